@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tsvl::test {
+
+/// A new empty directory that is removed with all its content at the end of the scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
+    [[nodiscard]] std::filesystem::path operator/(const std::filesystem::path& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+/// A TempDir that is the working directory while it lives, for code that drops diagnostic files there.
+class TempWorkingDir : public TempDir {
+public:
+    TempWorkingDir() { std::filesystem::current_path(path()); }
+    ~TempWorkingDir() { std::filesystem::current_path(m_previous); }
+
+private:
+    std::filesystem::path m_previous = std::filesystem::current_path();
+};
+
+/// Throws if the file cannot be opened.
+[[nodiscard]] std::string readFile(const std::filesystem::path& path);
+
+/// A file of the source tree, by its path from the project's root.
+[[nodiscard]] std::filesystem::path projectFile(const std::filesystem::path& relative);
+
+} // namespace tsvl::test
