@@ -1,0 +1,155 @@
+#pragma once
+
+#include "tsvl/utils/Enumeration.h"
+#include "tsvl/utils/PropertyTree.h"
+
+#include <concepts>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tsvl::utils {
+
+/// One place in the settings: the YAML nodes found there, in documents that lie over each other, and the property
+/// trees that record every value read from it. A value type that is cheap to copy; the documents never change.
+///
+/// A setting of the wrong kind throws a runtime error that names its key, its line and its value.
+class YamlConfigTree {
+public:
+    struct Entry;
+    template<class Item>
+    class Iterator;
+
+    /// A tree in which nothing is found, so that every read takes its default.
+    YamlConfigTree();
+    explicit YamlConfigTree(const YAML::Node& node, std::vector<PropertyTree> usedValues = {});
+    YamlConfigTree(const YamlConfigTree&) = default;
+    YamlConfigTree& operator=(const YamlConfigTree&) = default;
+
+    /// A tree of one document given as YAML text.
+    [[nodiscard]] static YamlConfigTree fromText(const std::string& yaml);
+
+    /// Lays a document over the earlier ones. All but the first must be maps.
+    void addFile(const std::string& path);
+
+    /// From now on, every value read here or below, a default too, is written to its place in `record`.
+    void addUsedValuesNode(const PropertyTree& record);
+
+    /// The newest value under exactly this key that is not a map; failing that, all maps that `key` reaches, oldest
+    /// first. For maps `key` may be a path with "/", and a "*" in a document's key stands for any text without "/".
+    [[nodiscard]] YamlConfigTree operator[](std::string_view key) const;
+
+    /// An element of a sequence. One past the end is not defined, and reading it fails even with a default.
+    [[nodiscard]] YamlConfigTree operator[](size_t index) const;
+
+    [[nodiscard]] bool isDefined() const;
+    [[nodiscard]] bool isMap() const;
+    [[nodiscard]] bool isScalar() const;
+    [[nodiscard]] bool isNull() const;
+    [[nodiscard]] bool isSequence() const;
+
+    [[nodiscard]] size_t arraySize() const;
+    [[nodiscard]] Iterator<YamlConfigTree> arrayBegin() const;
+    [[nodiscard]] std::default_sentinel_t arrayEnd() const { return {}; }
+
+    /// The entries of a map in document order; none for anything else. They record into this tree's own records.
+    /// Maps merged from several places cannot be iterated.
+    [[nodiscard]] std::vector<Entry> mapEntries() const;
+    [[nodiscard]] Iterator<Entry> mapBegin() const;
+    [[nodiscard]] std::default_sentinel_t mapEnd() const { return {}; }
+
+    /// A mandatory read. T is `bool`, an unsigned integer, a BitCount, a NamedEnum or `std::string`.
+    template<class T>
+    [[nodiscard]] T as() const {
+        return use(convert<T>());
+    }
+
+    /// A read that takes `fallback` unless exactly one node was found.
+    template<class T>
+    [[nodiscard]] T as(const T& fallback) const {
+        return use(holdsOneNode() ? convert<T>() : fallback);
+    }
+
+    [[nodiscard]] std::string as(const char* fallback) const { return as<std::string>(fallback); }
+
+    /// The keys that led here, joined by "/", for messages.
+    [[nodiscard]] const std::string& path() const;
+
+    /// Throws the error for a setting that is not what it has to be, for instance `reject("at most 64")`.
+    [[noreturn]] void reject(std::string_view expected) const;
+
+    /// Replaces each "$(NAME)" by that environment variable, which must be set. Every text read passes through this.
+    [[nodiscard]] static std::string replaceEnvVars(std::string_view text);
+
+private:
+    struct Place;
+
+    explicit YamlConfigTree(Place place);
+
+    [[nodiscard]] bool holdsOneNode() const;
+    [[nodiscard]] const YAML::Node& scalarNode(std::string_view expected) const;
+    [[nodiscard]] bool toBool() const;
+    [[nodiscard]] uint64_t toUnsigned(uint64_t max) const;
+    [[nodiscard]] std::string toText() const;
+    [[nodiscard]] const std::vector<PropertyTree>& usedValues() const;
+
+    template<class T>
+    [[nodiscard]] T convert() const {
+        if constexpr (std::same_as<T, bool>) {
+            return toBool();
+        } else if constexpr (std::unsigned_integral<T>) {
+            return T(toUnsigned(std::numeric_limits<T>::max()));
+        } else if constexpr (BitCount<T>) {
+            return T{convert<uint64_t>()};
+        } else if constexpr (NamedEnum<T>) {
+            T value{};
+            decodeEnum(scalarNode("a name"), value);
+            return value;
+        } else {
+            static_assert(std::same_as<T, std::string>, "numeric settings are unsigned: write as<size_t>(1)");
+            return toText();
+        }
+    }
+
+    template<class T>
+    [[nodiscard]] T use(T value) const {
+        if constexpr (std::same_as<T, std::string>)
+            value = replaceEnvVars(value);
+        for (PropertyTree record : usedValues())
+            record = value;
+        return value;
+    }
+
+    /// Never changed once shared: assigning to a YAML::Node or a PropertyTree would write through the handle.
+    std::shared_ptr<const Place> m_place;
+};
+
+struct YamlConfigTree::Entry {
+    std::string key;
+    YamlConfigTree value;
+};
+
+template<class Item>
+class YamlConfigTree::Iterator {
+public:
+    explicit Iterator(std::vector<Item> items) : m_items(std::move(items)) {}
+
+    const Item& operator*() const { return m_items[m_position]; }
+    const Item* operator->() const { return &**this; }
+    bool operator==(std::default_sentinel_t) const { return m_position == m_items.size(); }
+
+    Iterator& operator++() {
+        ++m_position;
+        return *this;
+    }
+
+private:
+    std::vector<Item> m_items;
+    size_t m_position = 0;
+};
+
+} // namespace tsvl::utils

@@ -1,0 +1,30 @@
+#include "tsvl/utils/Enumeration.h"
+
+#include "tsvl/utils/Text.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <stdexcept>
+
+namespace tsvl::utils::detail {
+
+size_t findEnumerator(const YAML::Node& node, std::string_view typeName, std::span<const char* const> names) {
+    // The reader's own conversion would turn an empty value into the text "null".
+    if (!node.IsScalar())
+        throw YAML::TypedBadConversion<std::string>(node.Mark());
+
+    for (size_t i = 0; i < names.size(); ++i)
+        if (equalsIgnoringCase(node.Scalar(), names[i]))
+            return i;
+
+    std::string message =
+        "unknown value '" + node.Scalar() + "' for enum " + std::string(typeName) + ". Valid values are ";
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            message += i + 1 == names.size() ? " or " : ", ";
+        message += names[i];
+    }
+    throw std::runtime_error(message + '\n');
+}
+
+} // namespace tsvl::utils::detail
