@@ -1,0 +1,114 @@
+#pragma once
+
+#include "tsvl/hlim/CreationSerial.h"
+#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/utils/PropertyTree.h"
+#include "tsvl/utils/StackTrace.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tsvl::hlim {
+
+class BaseNode;
+class Circuit;
+
+/// The base of what a group may carry for passes and components. Its classes are told apart by dynamic_cast.
+class NodeGroupMetaInfo {
+public:
+    virtual ~NodeGroupMetaInfo() = default;
+};
+
+/// One level of the design's hierarchy. A group owns its children and its meta information, but not its nodes, which
+/// join and leave through `BaseNode::moveToGroup`.
+class NodeGroup : public CreationSerial {
+public:
+    enum class GroupType : uint32_t {
+        ENTITY = 1, ///< A design unit of its own.
+        AREA = 2,   ///< A named region inside an entity.
+        SFU = 3     ///< A special-function unit, made for each detected memory.
+    };
+    using enum GroupType;
+
+    NodeGroup(Circuit& circuit, GroupType groupType);
+    NodeGroup(const NodeGroup&) = delete;
+    ~NodeGroup();
+
+    NodeGroup* addChildNodeGroup(GroupType groupType);
+    /// Gives the group a new instance name there. The old parent's last child takes the freed place.
+    void moveInto(NodeGroup* newParent);
+
+    /// Below the root, also makes the instance name: `name` and a number that the parent counts up for each name.
+    void setName(std::string name);
+    [[nodiscard]] const std::string& getName() const { return m_name; }
+    [[nodiscard]] const std::string& getInstanceName() const { return m_instanceName; }
+    /// "/" for the root, "/outer0/inner0" two levels below it.
+    [[nodiscard]] std::string getInstancePath() const;
+
+    [[nodiscard]] const std::string& getComment() const { return m_comment; }
+    void setComment(std::string comment) { m_comment = std::move(comment); }
+
+    [[nodiscard]] GroupType getGroupType() const { return m_groupType; }
+    void setGroupType(GroupType groupType) { m_groupType = groupType; }
+
+    [[nodiscard]] const utils::StackTrace& getStackTrace() const { return m_stackTrace; }
+    [[gnu::always_inline]] void recordStackTrace() { m_stackTrace.record(10, 1); }
+
+    [[nodiscard]] Circuit& getCircuit() const { return m_circuit; }
+    [[nodiscard]] NodeGroup* getParent() const { return m_parent; }
+    [[nodiscard]] const std::vector<BaseNode*>& getNodes() const { return m_nodes; }
+    [[nodiscard]] const std::vector<std::unique_ptr<NodeGroup>>& getChildren() const { return m_children; }
+
+    /// Null when there is no such child.
+    [[nodiscard]] NodeGroup* findChild(std::string_view instanceName) const;
+    /// Whether `ancestor` stands anywhere above this group.
+    [[nodiscard]] bool isChildOf(const NodeGroup* ancestor) const;
+    [[nodiscard]] bool isEmpty(bool recursive) const;
+
+    /// The name, every setting read through `config`, and whatever designs and passes add.
+    [[nodiscard]] utils::PropertyTree& getProperties() { return m_properties; }
+    [[nodiscard]] const utils::PropertyTree& getProperties() const { return m_properties; }
+    /// Only the settings read through `config`.
+    [[nodiscard]] const utils::PropertyTree& getUsedSettings() const { return m_usedSettings; }
+
+    [[nodiscard]] NodeGroupMetaInfo* getMetaInfo() const { return m_metaInfo.get(); }
+    /// Replaces the meta information.
+    template<class T, class... Arguments>
+    T* createMetaInfo(Arguments&&... arguments) {
+        m_metaInfo = std::make_unique<T>(std::forward<Arguments>(arguments)...);
+        return static_cast<T*>(m_metaInfo.get());
+    }
+    void dropMetaInfo() { m_metaInfo.reset(); }
+
+    /// The setting `key` of the first pattern that sets it and matches this group's path, or an empty tree. What is
+    /// read from it, defaults included, is recorded in both property trees.
+    [[nodiscard]] utils::YamlConfigTree config(std::string_view key);
+    /// Adds a map from instance-path patterns to settings to those that all groups of the process look up.
+    static void setConfigTree(const utils::YamlConfigTree& instances);
+    /// Forgets what `setConfigTree` has added.
+    static void clearConfigTree();
+
+private:
+    friend class BaseNode;
+
+    void takeNextInstanceName();
+
+    Circuit& m_circuit;
+    std::string m_name;
+    std::string m_instanceName;
+    std::string m_comment;
+    GroupType m_groupType;
+    utils::PropertyTree m_properties;
+    utils::PropertyTree m_usedSettings;
+    std::map<std::string, size_t> m_childNameCounters;
+    std::vector<BaseNode*> m_nodes;
+    std::vector<std::unique_ptr<NodeGroup>> m_children;
+    NodeGroup* m_parent = nullptr;
+    utils::StackTrace m_stackTrace;
+    std::unique_ptr<NodeGroupMetaInfo> m_metaInfo;
+};
+
+} // namespace tsvl::hlim
