@@ -1,0 +1,14 @@
+#pragma once
+
+#include "tsvl/hlim/NodePort.h"
+#include "tsvl/state/BitVectorState.h"
+
+namespace tsvl::hlim {
+
+class Circuit;
+
+/// The value of `output` right after power-on, from a simulation of its driving cone alone. Bits that power-on leaves
+/// open, such as those from pins, unconnected inputs and registers without a reset value, are undefined.
+[[nodiscard]] sim::BitVectorState evaluateStatically(Circuit& circuit, NodePort output);
+
+} // namespace tsvl::hlim
