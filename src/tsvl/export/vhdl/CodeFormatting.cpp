@@ -1,0 +1,21 @@
+#include "tsvl/export/vhdl/CodeFormatting.h"
+
+namespace tsvl::vhdl {
+
+std::ostream& CodeFormatting::indent(std::ostream& stream, int depth) const {
+    for (int level = 0; level < depth; ++level)
+        stream << m_indentation;
+    return stream;
+}
+
+void CodeFormatting::formatList(std::ostream& stream, int depth, std::span<const std::string> items,
+                                char separator) const {
+    for (const std::string& item : items) {
+        indent(stream, depth) << item;
+        if (&item != &items.back())
+            stream << separator;
+        stream << '\n';
+    }
+}
+
+} // namespace tsvl::vhdl

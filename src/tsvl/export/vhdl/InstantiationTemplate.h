@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tsvl::vhdl {
+
+class AST;
+
+/// Writes an entity "example" that shows how to instantiate the top entity from `library` (empty for "work").
+void writeInstantiationTemplate(const AST& ast, const std::string& library, const std::filesystem::path& path);
+
+} // namespace tsvl::vhdl

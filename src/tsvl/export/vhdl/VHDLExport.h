@@ -1,0 +1,81 @@
+#pragma once
+
+#include "tsvl/export/vhdl/InterfacePackageContent.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tsvl {
+class SynthesisTool;
+}
+
+namespace tsvl::hlim {
+class Circuit;
+}
+
+namespace tsvl::vhdl {
+
+class AST;
+class CodeFormatting;
+
+/// The entry point of the export: configure it, then call `exportCircuit` once. A file whose name or path is left
+/// empty is not written.
+class VHDLExport {
+public:
+    /// `destination` is a directory, or the one file for all units if it has an extension.
+    VHDLExport(std::filesystem::path destination, std::filesystem::path testbenchDestination);
+    /// Puts the testbenches beside the design.
+    explicit VHDLExport(std::filesystem::path destination);
+    ~VHDLExport();
+
+    VHDLExport& setSynthesisTool(std::unique_ptr<SynthesisTool> tool);
+    VHDLExport& setFormatting(std::unique_ptr<CodeFormatting> formatting);
+    /// The VHDL library that the units are compiled into; empty for "work".
+    VHDLExport& setLibrary(std::string library);
+    VHDLExport& setProjectFilename(std::string filename);
+    VHDLExport& setStandAloneProjectFilename(std::string filename);
+    VHDLExport& setConstraintsFilename(std::string filename);
+    VHDLExport& setClocksFilename(std::string filename);
+    VHDLExport& setInstantiationTemplatePath(std::filesystem::path path);
+    [[nodiscard]] InterfacePackageContent& getInterfacePackageContent() { return m_interfacePackageContent; }
+
+    /// Writes the VHDL of a post-processed circuit, the tool's files and the instantiation template. The circuit must
+    /// outlive the export.
+    void exportCircuit(hlim::Circuit& circuit);
+
+    [[nodiscard]] bool isSingleFileExport() const { return m_destination.has_extension(); }
+    /// As given to the constructor.
+    [[nodiscard]] const std::filesystem::path& getDestination() const { return m_destination; }
+    /// The directory of the VHDL and the tool's files.
+    [[nodiscard]] std::filesystem::path getDestinationPath() const;
+    [[nodiscard]] const std::filesystem::path& getTestbenchDestination() const { return m_testbenchDestination; }
+    [[nodiscard]] const CodeFormatting* getFormatting() const { return m_formatting.get(); }
+    /// Null before `exportCircuit`.
+    [[nodiscard]] const AST* getAST() const { return m_ast.get(); }
+    [[nodiscard]] const std::string& getLibrary() const { return m_library; }
+    [[nodiscard]] const std::string& getProjectFilename() const { return m_projectFilename; }
+    [[nodiscard]] const std::string& getStandAloneProjectFilename() const { return m_standAloneProjectFilename; }
+    [[nodiscard]] const std::string& getConstraintsFilename() const { return m_constraintsFilename; }
+    [[nodiscard]] const std::string& getClocksFilename() const { return m_clocksFilename; }
+
+private:
+    void writeDesign(const hlim::Circuit& circuit);
+    void writeToolFiles(const hlim::Circuit& circuit);
+
+    std::filesystem::path m_destination;
+    std::filesystem::path m_testbenchDestination;
+    std::unique_ptr<CodeFormatting> m_formatting;
+    std::unique_ptr<SynthesisTool> m_synthesisTool;
+    InterfacePackageContent m_interfacePackageContent;
+    std::unique_ptr<AST> m_ast;
+    std::string m_library;
+    std::string m_projectFilename;
+    std::string m_standAloneProjectFilename;
+    std::string m_constraintsFilename;
+    std::string m_clocksFilename;
+    std::filesystem::path m_instantiationTemplatePath;
+};
+
+} // namespace tsvl::vhdl
