@@ -26,6 +26,8 @@ private:
     std::span<const float> m_delays;
 };
 
+[[nodiscard]] std::vector<InputDelays> getAllInputDelays(SignalDelay& sigDelay, const BaseNode& node);
+
 /// The search for the slowest input bit. Of equally slow bits the one considered first wins, and `input` keeps its
 /// starting value while all delays are 0.
 struct SlowestBit {

@@ -34,6 +34,9 @@ public:
 
     void simulateEvaluate(sim::SimulatorCallbacks& callbacks, sim::BitVectorState& state, const size_t* internalOffsets,
                           const size_t* inputOffsets, const size_t* outputOffsets) const override;
+
+private:
+    void connectValue(size_t inputPort, NodePort value);
 };
 
 } // namespace tsvl::hlim

@@ -51,6 +51,8 @@ public:
                                                                  size_t outputBit) const override;
 
 private:
+    void dropEmptyInputs();
+
     ConnectionType m_desiredConnectionType{ConnectionType::BITVEC, 0};
     RewireOperation m_rewireOperation;
 };

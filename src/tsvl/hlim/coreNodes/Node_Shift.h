@@ -39,6 +39,9 @@ public:
                           const size_t* inputOffsets, const size_t* outputOffsets) const override;
 
 private:
+    /// Writes the output from an operand of at least one bit; both are given as offsets into the state.
+    void shift(sim::BitVectorState& state, size_t operand, size_t output, uint64_t amount) const;
+
     Direction m_direction;
     Kind m_kind;
 };
