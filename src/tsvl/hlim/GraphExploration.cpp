@@ -1,15 +1,9 @@
 #include "tsvl/hlim/GraphExploration.h"
 
-#include "tsvl/hlim/Node.h"
+#include "tsvl/hlim/supportNodes/Node_ExportOverride.h"
 #include "tsvl/utils/Exceptions.h"
 
 namespace tsvl::hlim {
-
-namespace {
-
-constexpr size_t EXPORT_SIDE = 1;
-
-} // namespace
 
 template<Direction direction>
 bool Exploration<direction>::Visit::isSignal() const {
@@ -75,7 +69,7 @@ void Exploration<direction>::Iterator::pushNeighbours(const BaseNode& node) {
             const NodePort driver = node.getDriver(i);
             if (!driver.node || (m_skipDependencies && outputIsDependency(driver)))
                 continue;
-            if (m_skipExportOnly && i == EXPORT_SIDE && node.is<Node_ExportOverride>())
+            if (m_skipExportOnly && i == Node_ExportOverride::EXPORT_INPUT && node.is<Node_ExportOverride>())
                 continue;
             m_stack.push_back(driver);
         }

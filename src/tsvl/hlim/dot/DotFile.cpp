@@ -1,0 +1,69 @@
+#include "tsvl/hlim/dot/DotFile.h"
+
+#include "tsvl/hlim/coreNodes/Node_Register.h"
+#include "tsvl/utils/OutputFile.h"
+#include "tsvl/utils/Text.h"
+
+#include <stdexcept>
+
+namespace tsvl::hlim::dot {
+
+namespace {
+
+/// Graphviz refuses a string with a much longer line.
+constexpr size_t MAX_LINE_LENGTH = 2000;
+
+utils::OutputFile open(const std::filesystem::path& path) {
+    try {
+        return utils::OutputFile(path);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string("Could not open file! ") + error.what());
+    }
+}
+
+} // namespace
+
+void writeGraph(const std::filesystem::path& path, const std::function<void(std::ostream&)>& writeBody) {
+    utils::OutputFile file = open(path);
+    file << "digraph G {\n";
+    writeBody(file);
+    file << "}\n";
+    file.close();
+}
+
+void writeNode(std::ostream& out, size_t number, std::string_view label, std::string_view shape,
+               std::string_view fillColour) {
+    out << "node_" << number << "[label=" << quote(label) << " shape=" << quote(shape);
+    if (!fillColour.empty())
+        out << " style=\"filled\" fillcolor=" << quote(fillColour);
+    out << "];\n";
+}
+
+std::string quote(std::string_view text) {
+    std::string result = "\"";
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i > 0 && i % MAX_LINE_LENGTH == 0)
+            result += "\\\n";
+        switch (text[i]) {
+        case '"': result += "\\\""; break;
+        case '\\': result += "\\\\"; break;
+        case '\n': result += "\\n"; break;
+        case '&': result += "&amp;"; break;
+        default: result += utils::hasControlCharacter(text.substr(i, 1)) ? ' ' : text[i];
+        }
+    }
+    return result + '"';
+}
+
+std::string describe(const ConnectionType& type) {
+    if (type.interpretation == ConnectionType::BITVEC)
+        return "BVEC(" + std::to_string(type.width) + ")";
+    return type.interpretation == ConnectionType::BOOL ? "BOOL" : "DEPENDENCY";
+}
+
+std::string retimingLetters(const Node_Register& reg) {
+    return std::string(reg.hasFlag(Node_Register::ALLOW_RETIMING_FORWARD) ? "F" : "") +
+           (reg.hasFlag(Node_Register::ALLOW_RETIMING_BACKWARD) ? "B" : "");
+}
+
+} // namespace tsvl::hlim::dot
