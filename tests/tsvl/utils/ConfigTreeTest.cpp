@@ -1,0 +1,181 @@
+#include "tsvl/utils/ConfigTree.h"
+
+#include "support/Errors.h"
+#include "support/Files.h"
+#include "tsvl/utils/Exceptions.h"
+#include "tsvl/utils/OutputFile.h"
+#include "tsvl/utils/Trace.h"
+
+#include <cstdlib>
+#include <sstream>
+
+using namespace tsvl::utils;
+using std::runtime_error;
+
+namespace {
+
+enum class Size { SMALL, MEDIUM, LARGE };
+
+struct Width {
+    uint64_t value;
+};
+
+} // namespace
+
+template<>
+struct tsvl::utils::EnumNames<Size> {
+    static constexpr std::string_view typeName = "test::Size";
+    static constexpr std::array names{"SMALL", "MEDIUM", "LARGE"};
+};
+
+namespace {
+
+YamlConfigTree load(std::initializer_list<const char*> documents) {
+    const tsvl::test::TempDir dir;
+    YamlConfigTree tree;
+    for (const char* document : documents) {
+        writeFile(dir / "config.yaml", document);
+        tree.addFile(dir / "config.yaml");
+    }
+    return tree;
+}
+
+YamlConfigTree setting(const std::string& value) {
+    return YamlConfigTree::fromText("core:\n  key: " + value)["core"]["key"];
+}
+
+std::string print(const PropertyTree& tree) {
+    return (std::ostringstream() << tree).str();
+}
+
+} // namespace
+
+TEST(ConfigTree, NewestValueWinsAndMapsAreMerged) {
+    const auto tree = load({"{a: 1, b: 1, c: 1, m: {x: 1, y: 1}}", "{a: 2, c: {x: 2}, m: {y: 2}}"});
+    EXPECT_EQ(tree["a"].as<size_t>(), 2u);
+    EXPECT_EQ(tree["b"].as<size_t>(), 1u);
+    EXPECT_EQ(tree["c"].as<size_t>(), 1u);
+    EXPECT_EQ(tree["m"]["x"].as<size_t>(), 1u);
+    EXPECT_EQ(tree["m"]["y"].as<size_t>(), 2u);
+    EXPECT_EQ(tree["m"].as<size_t>(7), 7u);
+    EXPECT_EQ(tree["m/x"].as<size_t>(7), 7u) << "paths reach only maps";
+    EXPECT_ERROR(InternalError, "m_nodes.size() == 1 Hint: no impl", tree["m"].mapBegin());
+}
+
+TEST(ConfigTree, OnlyTheFirstDocumentNeedNotBeAMap) {
+    for (const char* first : {"", "[1, 2]"})
+        EXPECT_FALSE(load({first})["a"]["b"].isDefined());
+    EXPECT_ERROR(runtime_error, "config.yaml is not a yaml map", load({"a: 1", "[1]"}));
+    for (const char* unreadable : {"/no/such/file", "/usr"})
+        EXPECT_ERROR(runtime_error, unreadable, YamlConfigTree().addFile(unreadable));
+}
+
+TEST(ConfigTree, ReadsAndRecordsValuesAndDefaults) {
+    setenv("CONFIG_TEST", "out", 1);
+    auto tree = load({"{n: 0x10, w: 18446744073709551615, b: yes, size: Medium, sub: {path: $(CONFIG_TEST)/x}}"});
+    const PropertyTree record;
+    tree.addUsedValuesNode(record);
+
+    EXPECT_EQ(tree["n"].as<size_t>(1), 16u);
+    EXPECT_EQ(tree["w"].as<Width>().value, UINT64_MAX);
+    EXPECT_TRUE(tree["b"].as(false));
+    EXPECT_EQ(tree["size"].as<Size>(), Size::MEDIUM);
+    EXPECT_EQ(tree["other"].as(Size::LARGE), Size::LARGE);
+    EXPECT_FALSE(tree["unread"].isDefined());
+    EXPECT_EQ(tree["sub"]["path"].as("none"), "out/x");
+    EXPECT_EQ(tree["sub"]["log"].as("$(CONFIG_TEST).log"), "out.log");
+    EXPECT_EQ(print(record), "n: 16\nw: 18446744073709551615\nb: true\nsize: MEDIUM\nother: LARGE\n"
+                             "sub:\n  path: out/x\n  log: out.log");
+}
+
+TEST(ConfigTree, WrongValuesAreNamedWithTheirKey) {
+    for (const std::string text : {"-1", "18446744073709551616", "1.5", "12 bits", "true"})
+        EXPECT_ERROR(runtime_error,
+                     "'core/key' (line 2) must be a whole number from 0 to 18446744073709551615, but is '" + text + "'",
+                     setting(text).as<size_t>(1));
+    EXPECT_ERROR(runtime_error, "but is ' -1'", setting("' -1'").as<size_t>(1));
+    EXPECT_ERROR(runtime_error, "to 4294967295, but is '4294967296'", setting("4294967296").as(1u));
+    EXPECT_ERROR(runtime_error, "must be true or false, but is '2'", setting("2").as(true));
+    EXPECT_ERROR(runtime_error, "unknown value 'Huge' for enum test::Size. Valid values are SMALL, MEDIUM or LARGE\n",
+                 setting("Huge").as(Size::SMALL));
+
+    for (const auto& [text, found] : {std::pair{"", "empty"}, {"~", "empty"}, {"[1]", "a sequence"}, {"{}", "a map"}}) {
+        const std::string complaint = std::string("but is ") + found;
+        const YamlConfigTree value = setting(text);
+        EXPECT_ERROR(runtime_error, complaint, value.as("text"));
+        EXPECT_ERROR(runtime_error, complaint, value.as<size_t>(1));
+        EXPECT_ERROR(runtime_error, complaint, value.as(Size::SMALL));
+    }
+    EXPECT_ERROR(runtime_error, "on a scalar: config value 'core/key' (line 2) must be a map", setting("5")["x"]);
+    EXPECT_ERROR(runtime_error, "a key of config value 'core/key'", setting("{[1]: 2}").mapEntries());
+    EXPECT_ERROR(runtime_error, "non optional config value not found: core/key/x", setting("{}")["x"].as<bool>());
+}
+
+TEST(ConfigTree, IteratesMapsAndSequencesInDocumentOrder) {
+    const auto map = setting("{z: [a, b], y: [c]}");
+    std::string seen;
+    for (auto entry = map.mapBegin(); entry != map.mapEnd(); ++entry) {
+        seen += entry->key;
+        for (auto element = entry->value.arrayBegin(); element != entry->value.arrayEnd(); ++element)
+            seen += element->as<std::string>();
+    }
+    EXPECT_EQ(seen, "zabyc");
+    EXPECT_TRUE(map["z"].mapEntries().empty());
+    EXPECT_FALSE(map[0].isDefined());
+    EXPECT_ERROR(runtime_error, "'core/key/z/2' must be a text, but is missing", map["z"][2].as("default"));
+}
+
+TEST(ConfigTree, AssigningATreeLeavesDocumentAndRecordAlone) {
+    auto root = load({"{a: 1, b: 2}"});
+    const PropertyTree record;
+    root.addUsedValuesNode(record);
+    YamlConfigTree place = root["a"];
+    place = root["b"];
+    EXPECT_EQ(place.as<size_t>(), 2u);
+    EXPECT_EQ(print(record), "b: 2");
+    EXPECT_EQ(root["a"].as<size_t>(), 1u);
+}
+
+TEST(ConfigTree, SubstitutesEnvironmentVariablesOnce) {
+    setenv("A", "$(B)", 1);
+    unsetenv("B");
+    for (const auto& [text, expected] :
+         {std::pair{"x$(A)y$(A)", "x$(B)y$(B)"}, {"$A $", "$A $"}, {"$$(A))", "$$(B))"}, {"$(A)$(A", "$(B)$(A"}})
+        EXPECT_EQ(YamlConfigTree::replaceEnvVars(text), expected);
+    for (const auto& [text, name] : {std::pair{"$(B)", "B"}, {"$(B", "B"}, {"$()", ""}, {"$(", ""}})
+        EXPECT_ERROR(runtime_error, std::string("environment variable '") + name + "' not found.",
+                     YamlConfigTree::replaceEnvVars(text));
+}
+
+TEST(PropertyTree, HandlesWriteToTheirPlace) {
+    const PropertyTree tree;
+    PropertyTree place = tree["a"];
+    EXPECT_TRUE(tree.empty());
+    place = 5;
+    EXPECT_FALSE(tree.empty());
+    EXPECT_TRUE(place.empty());
+    EXPECT_EQ(print(place), "5");
+    EXPECT_EQ(tree["a"].as<uint64_t>(), 5u);
+    EXPECT_THROW(place.push_back(tree), runtime_error);
+
+    place["b"] = "text";
+    {
+        const PropertyTree shared;
+        tree["c"] = shared;
+        tree["list"].push_back(shared);
+        shared["late"] = true;
+    }
+    EXPECT_EQ(print(tree), "a:\n  b: text\nc:\n  late: true\nlist:\n  - late: true");
+    EXPECT_EQ(tree["absent"].as<std::string>("fallback"), "fallback");
+    EXPECT_THROW((void)tree["absent"].as<std::string>(), runtime_error);
+}
+
+TEST(Trace, WritesLinesOnlyWhileAStreamIsInstalled) {
+    std::ostringstream stream;
+    setTraceStream(&stream);
+    TraceLine() << "clock " << 3;
+    TraceLine();
+    setTraceStream(nullptr);
+    TraceLine() << "dropped";
+    EXPECT_EQ(stream.str(), "clock 3\n\n");
+}
