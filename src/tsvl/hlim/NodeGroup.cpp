@@ -1,0 +1,115 @@
+#include "tsvl/hlim/NodeGroup.h"
+
+#include "tsvl/hlim/InstancePattern.h"
+#include "tsvl/hlim/Node.h"
+#include "tsvl/utils/Exceptions.h"
+
+#include <algorithm>
+
+namespace tsvl::hlim {
+namespace {
+
+struct InstanceSetting {
+    InstancePattern pattern;
+    utils::YamlConfigTree value;
+};
+
+/// By key, and for each key in the order of addition.
+auto& instanceSettings() {
+    static std::map<std::string, std::vector<InstanceSetting>, std::less<>> settings;
+    return settings;
+}
+
+utils::YamlConfigTree findInstanceSetting(std::string_view key, const std::string& instancePath) {
+    if (const auto candidates = instanceSettings().find(key); candidates != instanceSettings().end())
+        for (const InstanceSetting& setting : candidates->second)
+            if (setting.pattern.matches(instancePath))
+                return setting.value;
+    return {};
+}
+
+} // namespace
+
+NodeGroup::NodeGroup(Circuit& circuit, GroupType groupType) : m_circuit(circuit), m_groupType(groupType) {}
+
+NodeGroup::~NodeGroup() {
+    while (!m_nodes.empty())
+        m_nodes.back()->moveToGroup(nullptr);
+}
+
+NodeGroup* NodeGroup::addChildNodeGroup(GroupType groupType) {
+    NodeGroup* child = m_children.emplace_back(std::make_unique<NodeGroup>(m_circuit, groupType)).get();
+    child->m_parent = this;
+    return child;
+}
+
+void NodeGroup::moveInto(NodeGroup* newParent) {
+    if (newParent == m_parent)
+        return;
+    TSVL_CHECK(m_parent && newParent);
+    TSVL_CHECK(newParent != this && !newParent->isChildOf(this));
+
+    auto& siblings = m_parent->m_children;
+    const auto self = std::ranges::find(siblings, this, &std::unique_ptr<NodeGroup>::get);
+    std::swap(*self, siblings.back());
+    newParent->m_children.push_back(std::move(siblings.back()));
+    siblings.pop_back();
+
+    m_parent = newParent;
+    takeNextInstanceName();
+}
+
+void NodeGroup::setName(std::string name) {
+    if (name == m_name)
+        return;
+    m_name = std::move(name);
+    m_properties["name"] = m_name;
+    if (m_parent)
+        takeNextInstanceName();
+    else if (m_instanceName.empty())
+        m_instanceName = m_name;
+}
+
+void NodeGroup::takeNextInstanceName() {
+    m_instanceName = m_name + std::to_string(m_parent->m_childNameCounters[m_name]++);
+}
+
+std::string NodeGroup::getInstancePath() const {
+    std::string path;
+    for (const NodeGroup* group = this; group->m_parent; group = group->m_parent)
+        path.insert(0, '/' + group->m_instanceName);
+    return path.empty() ? "/" : path;
+}
+
+NodeGroup* NodeGroup::findChild(std::string_view instanceName) const {
+    const auto child = std::ranges::find(m_children, instanceName, &NodeGroup::m_instanceName);
+    return child == m_children.end() ? nullptr : child->get();
+}
+
+bool NodeGroup::isChildOf(const NodeGroup* ancestor) const {
+    return m_parent && (m_parent == ancestor || m_parent->isChildOf(ancestor));
+}
+
+bool NodeGroup::isEmpty(bool recursive) const {
+    return m_nodes.empty() &&
+           (!recursive || std::ranges::all_of(m_children, [](const auto& child) { return child->isEmpty(true); }));
+}
+
+utils::YamlConfigTree NodeGroup::config(std::string_view key) {
+    utils::YamlConfigTree setting = findInstanceSetting(key, getInstancePath());
+    setting.addUsedValuesNode(m_properties[key]);
+    setting.addUsedValuesNode(m_usedSettings[key]);
+    return setting;
+}
+
+void NodeGroup::setConfigTree(const utils::YamlConfigTree& instances) {
+    for (const auto& [pattern, settings] : instances.mapEntries())
+        for (const auto& [key, value] : settings.mapEntries())
+            instanceSettings()[key].push_back({InstancePattern(pattern), value});
+}
+
+void NodeGroup::clearConfigTree() {
+    instanceSettings().clear();
+}
+
+} // namespace tsvl::hlim
