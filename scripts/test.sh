@@ -8,6 +8,8 @@ source scripts/packages.sh
 install_build_tools
 install_missing "${test_packages[@]}"
 
+scripts/check-layers.sh
+
 (($#)) || set -- release sanitize
 for preset in "$@"; do
     cmake --preset "$preset" -DVIGIL_BUILD_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
