@@ -49,8 +49,8 @@ public:
     [[nodiscard]] bool hasResetValue() const { return getDriver(RESET_VALUE).node != nullptr; }
     [[nodiscard]] bool hasEnable() const { return getDriver(ENABLE).node != nullptr; }
 
-    /// The fully defined value that power-on and reset load, or null when there is none. Valid until `resetValues`
-    /// is asked again.
+    /// The value that power-on and reset load, or null when there is none. Only a constant may have undefined bits.
+    /// Valid until `resetValues` is asked again.
     [[nodiscard]] const sim::BitVectorState* computeResetValue(ResetValueSource& resetValues) const;
 
     /// Any combination of `Flag` values.

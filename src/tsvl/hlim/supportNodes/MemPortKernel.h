@@ -35,7 +35,8 @@ private:
         size_t wordWidth = 0;
     };
 
-    void read(sim::BitVectorState& state) const;
+    /// False, with the state untouched, when no word is read.
+    [[nodiscard]] bool read(sim::BitVectorState& state) const;
     void forward(sim::BitVectorState& state, const LatchedWrite& write, uint64_t word) const;
     void latchWrite(sim::BitVectorState& state) const;
     void checkWholeWords() const;

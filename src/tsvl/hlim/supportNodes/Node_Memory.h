@@ -90,6 +90,8 @@ public:
     void estimateSignalDelay(SignalDelay&) override {}
 
 private:
+    void sizeInitializationAddress(size_t size, size_t dataWidth);
+
     /// Shared with clones until one of them changes it. Null stands for `m_undefinedSize` undefined bits.
     mutable std::shared_ptr<sim::BitVectorState> m_powerOnState;
     size_t m_undefinedSize = 0;
