@@ -10,8 +10,12 @@ namespace tsvl::hlim::dot {
 
 namespace {
 
-/// Graphviz refuses a string with a much longer line.
-constexpr size_t MAX_LINE_LENGTH = 2000;
+/// Graphviz can neither parse nor lay out a label with very long lines, such as the value of a wide constant.
+constexpr size_t MAX_LINE_LENGTH = 256;
+
+bool continuesUtf8Character(char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 utils::OutputFile open(const std::filesystem::path& path) {
     try {
@@ -41,9 +45,14 @@ void writeNode(std::ostream& out, size_t number, std::string_view label, std::st
 
 std::string quote(std::string_view text) {
     std::string result = "\"";
+    size_t lineStart = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (i > 0 && i % MAX_LINE_LENGTH == 0)
-            result += "\\\n";
+        if (text[i] == '\n') {
+            lineStart = i + 1;
+        } else if (i - lineStart >= MAX_LINE_LENGTH && !continuesUtf8Character(text[i])) {
+            result += "\\n";
+            lineStart = i;
+        }
         switch (text[i]) {
         case '"': result += "\\\""; break;
         case '\\': result += "\\\\"; break;

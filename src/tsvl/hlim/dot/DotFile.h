@@ -21,7 +21,7 @@ void writeGraph(const std::filesystem::path& path, const std::function<void(std:
 void writeNode(std::ostream& out, size_t number, std::string_view label, std::string_view shape,
                std::string_view fillColour = {});
 
-/// `text` as a DOT string that is drawn as it stands, line breaks included.
+/// `text` as a DOT string that is drawn as it stands, line breaks included. Very long lines are wrapped.
 [[nodiscard]] std::string quote(std::string_view text);
 
 [[nodiscard]] std::string describe(const ConnectionType& type);

@@ -1,0 +1,82 @@
+#include "tsvl/hlim/Circuit.h"
+#include "tsvl/utils/ConfigTree.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace tsvl;
+using utils::YamlConfigTree;
+
+namespace {
+
+YamlConfigTree documentFor(const std::string& pattern) {
+    return YamlConfigTree::fromText("'" + pattern + "': {found: true}");
+}
+
+bool matchesAsKey(const std::string& pattern, const std::string& path) {
+    return documentFor(pattern)[path]["found"].as(false);
+}
+
+/// Every level of `path` ends in the instance number 0.
+bool matchesAsInstance(const std::string& pattern, const std::string& path) {
+    hlim::Circuit circuit;
+    hlim::NodeGroup* group = circuit.getRootNodeGroup();
+    std::istringstream levels(path);
+    for (std::string level; std::getline(levels, level, '/');) {
+        group = group->addChildNodeGroup(hlim::NodeGroup::ENTITY);
+        group->setName(level.substr(0, level.size() - 1));
+    }
+
+    hlim::NodeGroup::setConfigTree(documentFor(pattern));
+    const bool found = group->config("found").as(false);
+    hlim::NodeGroup::clearConfigTree();
+    return found;
+}
+
+} // namespace
+
+TEST(ConfigPatterns, KeysMatchWholePathsAndInstancePatternsPartsOfThem) {
+    const struct {
+        std::string pattern;
+        std::string path;
+        bool asKey;
+        bool asInstance;
+    } cases[] = {
+        {"top0", "top0", true, true},
+        {"Top0", "top0", false, false},
+        {"top", "top0", false, false},
+        {"top0", "top0/core0", false, false},
+        {"top0/core0", "top0/core0", true, true},
+        {"core0", "top0/core0", false, true},
+        {"re0", "top0/core0", false, true},
+        {"/top0/core0", "top0/core0", false, true},
+        {"/core0", "top0/core0", false, false},
+        {"*", "", true, true},
+        {"top0*", "top0", true, true},
+        {"op*", "top0", false, false},
+        {"top*", "top0/core0", false, true},
+        {"/core*", "top0/core0", false, false},
+        {"t*0", "t0t0", true, true},
+        {"t*e0", "top0/core0", false, false},
+        {"t**e0", "top0/core0", false, true},
+        {"t**0", "top0", true, true},
+        {"*/c*", "top0/core0", true, true},
+        {"top0/*/mem0", "top0/core0/stage0/mem0", false, false},
+        {"top0/**/mem0", "top0/core0/stage0/mem0", false, true},
+    };
+    for (const auto& [pattern, path, asKey, asInstance] : cases) {
+        EXPECT_EQ(matchesAsKey(pattern, path), asKey) << pattern << " on " << path;
+        EXPECT_EQ(matchesAsInstance(pattern, path), asInstance) << pattern << " on " << path;
+    }
+}
+
+TEST(ConfigPatterns, KeysDescendLevelByLevelAndSurviveManyStars) {
+    const auto tree = YamlConfigTree::fromText("{'a*': {'*b': {x: 1, y: 1}}, a1/2b: {y: 2}}");
+    EXPECT_EQ(tree["a1/2b"]["x"].as<size_t>(), 1u);
+    EXPECT_EQ(tree["a1/2b"]["y"].as<size_t>(), 2u);
+    EXPECT_FALSE(tree["a1/2c"].isDefined());
+
+    EXPECT_FALSE(matchesAsKey(std::string(200, '*') + "x", std::string(40, 'a') + "0"));
+    EXPECT_FALSE(matchesAsInstance(std::string(200, '*') + "x", std::string(40, 'a') + "0"));
+}
