@@ -1,0 +1,58 @@
+#pragma once
+
+#include "tsvl/simulation/WaveformRecorder.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace tsvl::sim {
+
+class VCDFile;
+
+/// Writes the tracked signals, and the clocks and resets that the circuit has when the sink is made, as a Value Change
+/// Dump. The file grows while the simulation runs; `finish` completes it.
+class VCDSink final : public WaveformRecorder {
+public:
+    /// A log file is created if one is named, and stays empty.
+    VCDSink(hlim::Circuit& circuit, Simulator& simulator, const std::filesystem::path& fileName,
+            const std::optional<std::filesystem::path>& logFileName = std::nullopt);
+    ~VCDSink() override;
+
+    /// Closes the file, to which nothing is added any more. Throws a runtime error naming it unless it was written in
+    /// full. The destructor closes it too, but cannot tell.
+    void finish();
+
+    void onClock(const hlim::Clock* clock, bool level) override { writeLevel(m_clocks, clock, level); }
+    void onReset(const hlim::Clock* clock, bool level) override { writeLevel(m_resets, clock, level); }
+
+private:
+    struct Module;
+
+    /// A clock or reset pin.
+    struct Line {
+        const hlim::Clock* clock;
+        std::string code; ///< Empty until the header is written.
+    };
+
+    VCDSink(std::unique_ptr<VCDFile> file, hlim::Circuit& circuit, Simulator& simulator);
+
+    void initialize() override;
+    void signalChanged(size_t id) override;
+    void advanceTick(const utils::Rational& time) override;
+
+    void assignCodes();
+    [[nodiscard]] Module buildModuleTree() const;
+    void declareModule(const Module& module);
+    void declareSignals(const Module& module, bool hidden);
+    void declareLines();
+    void dumpLines();
+    void writeLevel(const std::vector<Line>& lines, const hlim::Clock* clock, bool level);
+
+    std::unique_ptr<VCDFile> m_vcdFile;
+    std::vector<std::string> m_id2code;
+    std::vector<Line> m_clocks;
+    std::vector<Line> m_resets;
+};
+
+} // namespace tsvl::sim
