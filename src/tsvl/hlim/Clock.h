@@ -37,6 +37,9 @@ public:
     void setResetName(std::string name) { m_resetName = std::move(name); }
     [[nodiscard]] TriggerEvent getTriggerEvent() const { return m_triggerEvent; }
     void setTriggerEvent(TriggerEvent event) { m_triggerEvent = event; }
+    [[nodiscard]] bool isActiveEdge(bool rising) const {
+        return m_triggerEvent != (rising ? TriggerEvent::FALLING : TriggerEvent::RISING);
+    }
     [[nodiscard]] bool isPhaseSynchronousWithParent() const { return m_phaseSynchronousWithParent; }
     void setPhaseSynchronousWithParent(bool synchronous) { m_phaseSynchronousWithParent = synchronous; }
     [[nodiscard]] RegisterAttributes& getRegAttribs() { return m_regAttributes; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tsvl/hlim/Subnet.h"
 #include "tsvl/simulation/EventQueue.h"
 #include "tsvl/simulation/Simulator.h"
 
@@ -65,6 +66,8 @@ private:
         std::vector<Suspension> waiting;
     };
 
+    void compile(hlim::Circuit& circuit, const hlim::Subnet& nodes);
+
     void powerOnClocks();
     /// Returns whether a release is still to come.
     [[nodiscard]] bool powerOnResets();
@@ -74,7 +77,6 @@ private:
     void toggleClock(size_t pin);
     void setReset(size_t pin, bool high);
 
-    void stopProcesses();
     void startProcesses();
     void resumeDueProcesses();
     void resumeAt(const hlim::ClockRational& time, std::coroutine_handle<> handle);

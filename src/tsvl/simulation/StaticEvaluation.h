@@ -3,6 +3,10 @@
 #include "tsvl/hlim/NodePort.h"
 #include "tsvl/state/BitVectorState.h"
 
+namespace tsvl::sim {
+class ReferenceSimulator;
+}
+
 namespace tsvl::hlim {
 
 class Circuit;
@@ -10,5 +14,8 @@ class Circuit;
 /// The value of `output` right after power-on, from a simulation of its driving cone alone. Bits that power-on leaves
 /// open, such as those from pins, unconnected inputs and registers without a reset value, are undefined.
 [[nodiscard]] sim::BitVectorState evaluateStatically(Circuit& circuit, NodePort output);
+/// The same in a given simulator, which has not compiled anything yet.
+[[nodiscard]] sim::BitVectorState evaluateStatically(Circuit& circuit, NodePort output,
+                                                     sim::ReferenceSimulator& simulator);
 
 } // namespace tsvl::hlim

@@ -26,9 +26,11 @@ public:
             m_handle.destroy();
     }
 
+    [[nodiscard]] bool done() const { return !m_handle || m_handle.done(); }
+
     /// Runs the process up to its next wait, unless it has finished.
     void resume() {
-        if (m_handle && !m_handle.done())
+        if (!done())
             m_handle.resume();
     }
 

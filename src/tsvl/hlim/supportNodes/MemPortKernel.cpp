@@ -82,14 +82,14 @@ void MemPortKernel::powerOn(sim::BitVectorState& state) const {
     state.set(VALUE, m_write.pending, false);
 }
 
-void MemPortKernel::evaluate(sim::BitVectorState& state) const {
-    if (m_rdData != UNCONNECTED_OFFSET && !read(state))
+void MemPortKernel::evaluate(sim::BitVectorState& state, const sim::BitVectorState* content) const {
+    if (m_rdData != UNCONNECTED_OFFSET && !read(state, content))
         makeUndefined(state, m_rdData, m_write.wordWidth);
     if (m_isWritePort)
         latchWrite(state);
 }
 
-bool MemPortKernel::read(sim::BitVectorState& state) const {
+bool MemPortKernel::read(sim::BitVectorState& state, const sim::BitVectorState* content) const {
     if (!Enable(state, m_enable).isSet())
         return false;
     const std::optional<uint64_t> word = readAddress(state, m_address, m_write.addressWidth);
@@ -99,7 +99,11 @@ bool MemPortKernel::read(sim::BitVectorState& state) const {
     if (*word >= m_numWords)
         return false;
 
-    state.copyRange(m_rdData, state, m_content + *word * m_write.wordWidth, m_write.wordWidth);
+    if (content)
+        state.copyRange(m_rdData, *content, m_content + *word * m_write.wordWidth, m_write.wordWidth);
+    else
+        for (const auto plane : {VALUE, DEFINED})
+            state.setRange(plane, m_rdData, m_write.wordWidth, false);
     for (const LatchedWrite& write : m_precedingWrites)
         forward(state, write, *word);
     return true;
@@ -131,17 +135,20 @@ void MemPortKernel::latchWrite(sim::BitVectorState& state) const {
         makeUndefined(state, m_write.data, m_write.wordWidth);
 }
 
-bool MemPortKernel::advance(sim::BitVectorState& state) const {
-    if (!m_isWritePort || !state.get(VALUE, m_write.pending))
-        return false;
+bool MemPortKernel::isWritePending(const sim::BitVectorState& state) const {
+    return m_isWritePort && state.get(VALUE, m_write.pending);
+}
+
+void MemPortKernel::advance(const sim::BitVectorState& state, sim::BitVectorState& content) const {
+    if (!isWritePending(state))
+        return;
 
     if (const std::optional<uint64_t> word = readAddress(state, m_write.address, m_write.addressWidth)) {
         checkWholeWords();
-        state.copyRange(m_content + *word % m_numWords * m_write.wordWidth, state, m_write.data, m_write.wordWidth);
+        content.copyRange(m_content + *word % m_numWords * m_write.wordWidth, state, m_write.data, m_write.wordWidth);
     } else {
-        makeUndefined(state, m_content, m_memorySize);
+        makeUndefined(content, m_content, m_memorySize);
     }
-    return true;
 }
 
 void MemPortKernel::checkWholeWords() const {

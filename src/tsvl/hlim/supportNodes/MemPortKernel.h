@@ -18,12 +18,14 @@ public:
     void powerOn(sim::BitVectorState& state) const;
 
     /// Drives the read data and latches the write. Besides the inputs, this depends on the memory's content and on
-    /// what the preceding write ports have latched.
-    void evaluate(sim::BitVectorState& state) const;
+    /// what the preceding write ports have latched. The content's offset counts within `content`, which may be
+    /// `state` itself; null stands for a memory that is all undefined.
+    void evaluate(sim::BitVectorState& state, const sim::BitVectorState* content) const;
 
-    /// Carries out the latched write, and tells whether there was one. Ports that share an edge must be advanced in
-    /// the order of their chain.
-    bool advance(sim::BitVectorState& state) const;
+    [[nodiscard]] bool isWritePending(const sim::BitVectorState& state) const;
+    /// Carries out the latched write, if there is one. Ports that share an edge must be advanced in the order of
+    /// their chain.
+    void advance(const sim::BitVectorState& state, sim::BitVectorState& content) const;
 
 private:
     /// Where a write port keeps the write that it will carry out at the next edge.
@@ -36,7 +38,7 @@ private:
     };
 
     /// False, with the state untouched, when no word is read.
-    [[nodiscard]] bool read(sim::BitVectorState& state) const;
+    [[nodiscard]] bool read(sim::BitVectorState& state, const sim::BitVectorState* content) const;
     void forward(sim::BitVectorState& state, const LatchedWrite& write, uint64_t word) const;
     void latchWrite(sim::BitVectorState& state) const;
     void checkWholeWords() const;

@@ -163,12 +163,12 @@ void Node_MemPort::simulatePowerOn(sim::SimulatorCallbacks&, sim::BitVectorState
 
 void Node_MemPort::simulateEvaluate(sim::SimulatorCallbacks&, sim::BitVectorState& state, const size_t* internalOffsets,
                                     const size_t* inputOffsets, const size_t* outputOffsets) const {
-    MemPortKernel(*this, internalOffsets, inputOffsets, outputOffsets).evaluate(state);
+    MemPortKernel(*this, internalOffsets, inputOffsets, outputOffsets).evaluate(state, &state);
 }
 
 void Node_MemPort::simulateAdvance(sim::SimulatorCallbacks&, sim::BitVectorState& state, const size_t* internalOffsets,
                                    const size_t*, size_t, ResetValueSource&) const {
-    MemPortKernel(*this, internalOffsets).advance(state);
+    MemPortKernel(*this, internalOffsets).advance(state, state);
 }
 
 void Node_MemPort::estimateSignalDelay(SignalDelay& sigDelay) {

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] bool hasDefinedPowerOnState() const;
     /// Allocates the state of an undefined memory, which can be huge: ask `getSize` and `hasDefinedPowerOnState` first.
     [[nodiscard]] const sim::BitVectorState& getPowerOnState() const;
+    /// Allocates nothing: null stands for a state that is all undefined.
+    [[nodiscard]] const sim::BitVectorState* findPowerOnState() const { return m_powerOnState.get(); }
     /// For changes in place, of the size too. Clones share their state, so the reference ends with the next clone.
     [[nodiscard]] sim::BitVectorState& editPowerOnState();
 
