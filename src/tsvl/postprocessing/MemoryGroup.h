@@ -91,9 +91,9 @@ private:
     /// `word` behind the memory's name and an underscore, if it has a name.
     [[nodiscard]] std::string prefixedName(const std::string& word) const;
 
-    /// By how many cycles that has delayed each write port, in the order of `m_writePorts`.
-    [[nodiscard]] std::vector<size_t> pullUpLatencyRegisters(Circuit& circuit);
-    void buildHazardLogic(Circuit& circuit, const std::vector<size_t>& writeDelays);
+    /// Returns by how many cycles that has delayed the write ports, which are always delayed together.
+    [[nodiscard]] size_t pullUpLatencyRegisters(Circuit& circuit);
+    void buildHazardLogic(Circuit& circuit, size_t writeDelay);
 
     [[nodiscard]] Node_MemPort* pickResetWritePort() const;
     void buildResetFromInitNetwork(Circuit& circuit, Node_MemPort* resetWritePort);

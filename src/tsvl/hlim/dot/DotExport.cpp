@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <iostream>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -56,6 +57,16 @@ void visualize(const hlim::Circuit& circuit, const std::string& stem, const hlim
     const DotExport drawing(stem + ".dot");
     drawing(circuit, group);
     drawing.runGraphViz(stem + ".svg");
+}
+
+void drawForDiagnosis(const hlim::Circuit& circuit, const hlim::ConstSubnet& subnet, const std::string& stem) {
+    try {
+        const DotExport drawing(stem + ".dot");
+        drawing(circuit, subnet);
+        drawing.runGraphViz(stem + ".svg");
+    } catch (const std::exception& error) {
+        std::cout << "Warning: " << error.what() << '\n';
+    }
 }
 
 } // namespace tsvl

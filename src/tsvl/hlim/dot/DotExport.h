@@ -43,4 +43,7 @@ private:
 /// Writes the detailed drawing to `stem` + ".dot" and renders it to `stem` + ".svg".
 void visualize(const hlim::Circuit& circuit, const std::string& stem, const hlim::NodeGroup* group = nullptr);
 
+/// The same for the nodes that an error is about. A failure only prints a warning, so that it cannot hide that error.
+void drawForDiagnosis(const hlim::Circuit& circuit, const hlim::ConstSubnet& subnet, const std::string& stem);
+
 } // namespace tsvl

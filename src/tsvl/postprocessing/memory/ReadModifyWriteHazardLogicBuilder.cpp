@@ -1,0 +1,174 @@
+#include "tsvl/postprocessing/memory/ReadModifyWriteHazardLogicBuilder.h"
+
+#include "tsvl/hlim/coreNodes/Node_Register.h"
+#include "tsvl/hlim/supportNodes/Node_Memory.h"
+#include "tsvl/postprocessing/memory/MemoryDetection.h"
+#include "tsvl/postprocessing/memory/PortWiring.h"
+#include "tsvl/utils/BitManipulation.h"
+
+#include <algorithm>
+#include <bit>
+#include <set>
+
+namespace tsvl::hlim {
+
+void ReadModifyWriteHazardLogicBuilder::build(bool useRingBuffer) {
+    for (const WritePort& wrPort : m_writePorts)
+        m_maxDelay = std::max(m_maxDelay, wrPort.latencyCompensation);
+    if (m_maxDelay == 0 || m_readPorts.empty())
+        return;
+
+    m_totalDataWidth = getOutputWidth(m_readPorts.front().dataOutOutputDriver);
+    checkPorts();
+    determineDataWords();
+    if (useRingBuffer)
+        m_ringWritePointer = m_build.counter(std::bit_ceil(m_maxDelay + 1), m_clock, "ringbuffer_write_pointer");
+    prepareWriteSources();
+
+    for (const ReadPort& rdPort : m_readPorts)
+        correctReadPort(rdPort);
+}
+
+void ReadModifyWriteHazardLogicBuilder::checkPorts() const {
+    const size_t totalDataWidth = m_totalDataWidth;
+    for (const ReadPort& rdPort : m_readPorts) {
+        TSVL_DESIGN_CHECK(getOutputWidth(rdPort.dataOutOutputDriver) == totalDataWidth,
+                          "The RMW hazard logic builder requires all data busses of all read ports to be the same "
+                          "width.");
+        TSVL_DESIGN_CHECK(m_maxDelay <= rdPort.latency,
+                          "Writes that are delayed by " + std::to_string(m_maxDelay) +
+                              " cycles can not be forwarded to a read with a latency of " +
+                              std::to_string(rdPort.latency) + '.');
+    }
+    for (const WritePort& wrPort : m_writePorts)
+        TSVL_DESIGN_CHECK(getOutputWidth(wrPort.dataInInputDriver) == totalDataWidth,
+                          "The RMW hazard logic builder requires the data busses of the write ports to be the same "
+                          "width as the read ports.");
+}
+
+void ReadModifyWriteHazardLogicBuilder::determineDataWords() {
+    const size_t totalDataWidth = m_totalDataWidth;
+    std::set<size_t> wordEnds;
+    for (const WritePort& wrPort : m_writePorts) {
+        const size_t numWords = wrPort.enableMaskInputDriver.node ? getOutputWidth(wrPort.enableMaskInputDriver) : 1;
+        TSVL_CHECK(numWords != 0 && totalDataWidth % numWords == 0);
+        for (size_t word = 1; word <= numWords; ++word)
+            wordEnds.insert(word * (totalDataWidth / numWords));
+    }
+
+    size_t offset = 0;
+    for (const size_t end : wordEnds) {
+        m_dataWords.push_back({offset, end - offset});
+        offset = end;
+    }
+}
+
+void ReadModifyWriteHazardLogicBuilder::prepareWriteSources() {
+    const size_t indexWidth = m_ringWritePointer.node ? utils::Log2C(m_writePorts.size()) : 0;
+    for (size_t i = 0; i < m_writePorts.size(); ++i)
+        m_writeSources.push_back({split(m_writePorts[i].dataInInputDriver),
+                                  indexWidth == 0 ? NodePort{} : m_build.constantVector(i, indexWidth)});
+}
+
+std::vector<NodePort> ReadModifyWriteHazardLogicBuilder::split(NodePort data) const {
+    if (m_dataWords.size() == 1)
+        return {data};
+    std::vector<NodePort> words;
+    for (const DataWord& word : m_dataWords)
+        words.push_back(m_build.slice(data, word.offset, word.width,
+                                      "Because of (byte) enable mask of write port, extract each (byte/)word"));
+    return words;
+}
+
+void ReadModifyWriteHazardLogicBuilder::correctReadPort(const ReadPort& rdPort) const {
+    std::vector<WordStage> stages(m_dataWords.size());
+    NodePort address = rdPort.addrInputDriver;
+    compareWithWrites(address, 0, stages);
+    for (size_t stage = 1; stage < m_maxDelay; ++stage) {
+        address = m_build.delayed(address, m_clock);
+        for (WordStage& word : stages)
+            word = delayed(word, rdPort);
+        compareWithWrites(address, stage, stages);
+    }
+
+    const NodePort readData = rdPort.dataOutOutputDriver;
+    const std::vector<NodePort> consumers = readData.node->getDirectlyDriven(readData.port);
+    std::vector<NodePort> words = split(readData);
+    for (size_t w = 0; w < words.size(); ++w) {
+        // The register of the last stage follows the ring buffers, whose read latency it becomes.
+        const NodePort data = m_ringWritePointer.node ? readRingBuffers(stages[w], w) : stages[w].bypassData;
+        WordStage result{m_build.named(stages[w].conflict, "final_conflict_word_" + std::to_string(w)),
+                         m_build.named(data, "final_override_data_word_" + std::to_string(w)),
+                         {}};
+        for (size_t stage = m_maxDelay - 1; stage < rdPort.latency; ++stage)
+            result = delayed(result, rdPort);
+
+        words[w] = m_build.select(result.conflict, words[w], result.bypassData,
+                                  "If read and write addr match and read and write are enabled and write is not "
+                                  "masked, forward write data to read output.");
+    }
+    reconnect(consumers,
+              m_build.named(m_build.join(words, "Join individual words back together"), "hazard_corrected_data"));
+}
+
+void ReadModifyWriteHazardLogicBuilder::compareWithWrites(NodePort readAddress, size_t stage,
+                                                          std::vector<WordStage>& words) const {
+    for (size_t i = 0; i < m_writePorts.size(); ++i) {
+        const WritePort& wrPort = m_writePorts[i];
+        if (wrPort.latencyCompensation <= stage)
+            continue;
+        const NodePort sameAddress = m_build.equal(readAddress, wrPort.addrInputDriver, ADDRESS_COMPARE_COMMENT);
+        const NodePort writesAddress = m_build.logicAnd(sameAddress, wrPort.enableInputDriver);
+
+        for (size_t w = 0; w < words.size(); ++w) {
+            const NodePort hit = m_build.logicAnd(writesAddress, maskBit(wrPort, m_dataWords[w]));
+            const NodePort data = m_ringWritePointer.node ? m_ringWritePointer : m_writeSources[i].words[w];
+            const std::string place = "_word_" + std::to_string(w) + "_stage_" + std::to_string(stage);
+
+            WordStage& word = words[w];
+            word.conflict = m_build.named(m_build.logicOr(word.conflict, hit), "conflict" + place);
+            word.bypassData = m_build.named(m_build.select(hit, word.bypassData, data), "bypass_data" + place);
+            word.writePortIndex = m_build.select(hit, word.writePortIndex, m_writeSources[i].index);
+        }
+    }
+}
+
+NodePort ReadModifyWriteHazardLogicBuilder::maskBit(const WritePort& wrPort, const DataWord& word) const {
+    const NodePort mask = wrPort.enableMaskInputDriver;
+    return mask.node ? m_build.bit(mask, word.offset / (m_totalDataWidth / getOutputWidth(mask))) : NodePort{};
+}
+
+ReadModifyWriteHazardLogicBuilder::WordStage ReadModifyWriteHazardLogicBuilder::delayed(const WordStage& word,
+                                                                                        const ReadPort& rdPort) const {
+    // Read data that has a reset value must not be overridden at random in the first cycles.
+    const auto* dataRegister = nodeCast<Node_Register>(rdPort.dataOutOutputDriver.node);
+    const NodePort noConflict = dataRegister && dataRegister->hasResetValue() ? m_build.constantBit(false) : NodePort{};
+    return {m_build.delayed(word.conflict, m_clock, noConflict), m_build.delayed(word.bypassData, m_clock),
+            m_build.delayed(word.writePortIndex, m_clock)};
+}
+
+NodePort ReadModifyWriteHazardLogicBuilder::readRingBuffers(const WordStage& stage, size_t word) const {
+    std::vector<NodePort> candidates;
+    for (const WriteSource& source : m_writeSources)
+        candidates.push_back(buildRingBuffer(source.words[word], stage.bypassData));
+    return m_build.mux(stage.writePortIndex, candidates, "Mux between write port overrides from each write port.");
+}
+
+// A small memory has a single read port, so every reader gets a buffer of its own.
+NodePort ReadModifyWriteHazardLogicBuilder::buildRingBuffer(NodePort data, NodePort readPosition) const {
+    const size_t width = getOutputWidth(data);
+    auto* memory = m_build.create<Node_Memory>();
+    memory->setName("read_write_hazard_bypass_ringbuffer");
+    memory->setType(Node_Memory::MemType::SMALL, 1);
+    memory->setUndefinedPowerOnState(width << getOutputWidth(m_ringWritePointer));
+
+    m_build.createMemoryPort(memory, width, m_ringWritePointer, m_clock)->connectWrData(data);
+    // Ordered after the write, so that the last stage can forward the data of its own cycle.
+    Node_MemPort* read = m_build.createMemoryPort(memory, width, readPosition, nullptr);
+    const NodePort readData = m_build.named({read, Node_MemPort::Outputs::rdData}, "ringbuffer_data");
+
+    getOrCreateMemoryGroup(m_circuit, memory);
+    return readData;
+}
+
+} // namespace tsvl::hlim
