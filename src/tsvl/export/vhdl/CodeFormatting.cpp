@@ -18,4 +18,13 @@ void CodeFormatting::formatList(std::ostream& stream, int depth, std::span<const
     }
 }
 
+void CodeFormatting::formatPortMap(std::ostream& stream, int depth, std::span<const std::string> associations) const {
+    if (!associations.empty()) {
+        stream << " port map (\n";
+        formatList(stream, depth + 1, associations, ',');
+        indent(stream, depth) << ')';
+    }
+    stream << ";\n";
+}
+
 } // namespace tsvl::vhdl

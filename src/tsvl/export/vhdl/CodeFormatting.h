@@ -41,6 +41,8 @@ public:
     std::ostream& indent(std::ostream& stream, int depth) const;
     /// One indented line for each item, all but the last ending in `separator`: the body of a port clause or map.
     void formatList(std::ostream& stream, int depth, std::span<const std::string> items, char separator) const;
+    /// Ends an instantiation that the caller has begun at `depth`: with a port map, unless there is no port.
+    void formatPortMap(std::ostream& stream, int depth, std::span<const std::string> associations) const;
 
     virtual void formatEntityComment(std::ostream& stream, std::string_view name, std::string_view comment) const = 0;
     virtual void formatBlockComment(std::ostream& stream, std::string_view name, std::string_view comment) const = 0;

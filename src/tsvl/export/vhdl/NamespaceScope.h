@@ -55,7 +55,9 @@ private:
     template<class Key>
     using Declarations = std::unordered_map<Key, VHDLSignalDeclaration>;
     using Proposal = std::function<std::string(unsigned attempt)>;
+    using NamingRule = std::string (CodeFormatting::*)(std::string_view desiredName, unsigned attempt) const;
 
+    std::string allocate(const std::string& desiredName, NamingRule rule);
     std::string allocate(const std::string& desiredName, const Proposal& propose);
     /// The first attempt of a series of retries that is not known to be taken.
     [[nodiscard]] unsigned nextAttempt(const std::string& series) const;
