@@ -126,7 +126,7 @@ bool BasicBlock::holdsInstances(const NodeGroup* area) const {
     const auto isPrimitive = [&](const BaseNode* node) {
         return node->is<Node_External>() && m_ast.getLiveLogic().contains(node);
     };
-    const auto isOrHoldsInstance = [&](const auto& child) {
+    const auto isOrHoldsInstance = [&](const std::unique_ptr<NodeGroup>& child) {
         return child->getGroupType() != NodeGroup::AREA || holdsInstances(child.get());
     };
     return std::ranges::any_of(area->getNodes(), isPrimitive) ||
