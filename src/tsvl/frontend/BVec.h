@@ -107,15 +107,17 @@ public:
     /// Views live as long as the vector. Assigning to one replaces just its bits.
     [[nodiscard]] Bit& operator[](size_t idx) { return aliasBit(idx); }
     [[nodiscard]] const Bit& operator[](size_t idx) const { return aliasBit(idx); }
-    [[nodiscard]] Bit& lsb() { return aliasLsb(); }
-    [[nodiscard]] const Bit& lsb() const { return aliasLsb(); }
+    [[nodiscard]] Bit& lsb() { return aliasNodeBit(validRange().bitOffset(0)); }
+    [[nodiscard]] const Bit& lsb() const { return aliasNodeBit(validRange().bitOffset(0)); }
     /// Stays the top bit when the vector widens.
     [[nodiscard]] Bit& msb() { return aliasMsb(); }
     [[nodiscard]] const Bit& msb() const { return aliasMsb(); }
     [[nodiscard]] BVec& aliasRange(const Range& range) { return findOrCreateAlias(range); }
     [[nodiscard]] const BVec& aliasRange(const Range& range) const { return findOrCreateAlias(range); }
-    [[nodiscard]] BVec& operator()(const Selection& selection) { return aliasRange({selection, m_range}); }
-    [[nodiscard]] const BVec& operator()(const Selection& selection) const { return aliasRange({selection, m_range}); }
+    [[nodiscard]] BVec& operator()(const Selection& selection) { return aliasRange({selection, validRange()}); }
+    [[nodiscard]] const BVec& operator()(const Selection& selection) const {
+        return aliasRange({selection, validRange()});
+    }
     [[nodiscard]] BVec& operator()(int64_t offset, int64_t width, size_t stride = 1) {
         return (*this)(Selection{offset, width, stride});
     }
@@ -152,8 +154,9 @@ private:
     [[nodiscard]] hlim::NodePort extractRange(hlim::NodePort wholeValue) const;
     [[nodiscard]] hlim::NodePort replaceRange(hlim::NodePort value) const;
 
+    /// A design error for a vector without a node.
+    [[nodiscard]] const Range& validRange() const;
     [[nodiscard]] Bit& aliasBit(size_t idx) const;
-    [[nodiscard]] Bit& aliasLsb() const;
     [[nodiscard]] Bit& aliasMsb() const;
     [[nodiscard]] Bit& aliasNodeBit(size_t offset) const;
     [[nodiscard]] BVec& findOrCreateAlias(const Range& range) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tsvl/frontend/ClockFrequency.h"
 #include "tsvl/hlim/Attributes.h"
 #include "tsvl/hlim/Clock.h"
 #include "tsvl/hlim/ClockRational.h"
@@ -7,17 +8,12 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace tsvl {
 
 namespace utils {
 class YamlConfigTree;
 }
-
-/// The frequency in Hz that a period or frequency such as "10 ns" or "156.25MHz" stands for. The number is cut to
-/// three decimals.
-[[nodiscard]] hlim::ClockRational parseClockFrequency(std::string_view text);
 
 /// The settings of a clock. What is left empty keeps its default, or for a derived clock the parent's setting.
 struct ClockConfig {

@@ -1,0 +1,68 @@
+#include "tsvl/frontend/ClockConfig.h"
+
+#include "tsvl/utils/ConfigTree.h"
+
+#include <cmath>
+#include <ostream>
+
+namespace tsvl {
+
+namespace {
+
+template<class T>
+void readIfGiven(const utils::YamlConfigTree& setting, std::optional<T>& field) {
+    if (setting.isDefined())
+        field = setting.as<T>();
+}
+
+template<class T>
+void printIfGiven(std::ostream& stream, std::string_view label, const std::optional<T>& field) {
+    if (!field)
+        return;
+    stream << ", " << label << ": ";
+    if constexpr (utils::NamedEnum<T>)
+        stream << utils::enumName(*field);
+    else
+        stream << *field;
+}
+
+} // namespace
+
+void ClockConfig::loadConfig(const utils::YamlConfigTree& config) {
+    if (config.isScalar()) {
+        m_absoluteFrequency = parseClockFrequency(config.as<std::string>());
+        return;
+    }
+    if (const utils::YamlConfigTree period = config["period"]; period.isDefined())
+        m_absoluteFrequency = parseClockFrequency(period.as<std::string>());
+    readIfGiven(config["clock_edge"], m_triggerEvent);
+    readIfGiven(config["reset_name"], m_resetName);
+    readIfGiven(config["reset_type"], m_resetType);
+    readIfGiven(config["memory_reset_type"], m_memoryResetType);
+    readIfGiven(config["reset_active"], m_resetActive);
+    readIfGiven(config["initialize_registers"], m_initializeRegs);
+    readIfGiven(config["initialize_memories"], m_initializeMemory);
+    m_attributes.loadConfig(config["attributes"]);
+}
+
+std::ostream& operator<<(std::ostream& stream, const ClockConfig& config) {
+    stream << config.m_name.value_or("");
+    if (config.m_absoluteFrequency)
+        stream << ", period: " << std::llround(boost::rational_cast<double>(*config.m_absoluteFrequency) / 1e6)
+               << " MHz";
+    printIfGiven(stream, "clock edge", config.m_triggerEvent);
+    printIfGiven(stream, "reset name", config.m_resetName);
+    printIfGiven(stream, "reset type", config.m_resetType);
+    printIfGiven(stream, "memory reset type", config.m_memoryResetType);
+    printIfGiven(stream, "reset active", config.m_resetActive);
+    printIfGiven(stream, "initialize registers", config.m_initializeRegs);
+    printIfGiven(stream, "initialize memory", config.m_initializeMemory);
+
+    const auto& byVendor = config.m_attributes.userDefinedVendorAttributes;
+    if (const auto common = byVendor.find(hlim::Attributes::ALL_VENDORS); common != byVendor.end())
+        for (const auto& [name, attribute] : common->second)
+            stream << ", " << name << ": " << attribute.value;
+    return stream;
+}
+
+} // namespace tsvl
