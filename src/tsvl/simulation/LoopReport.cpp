@@ -70,17 +70,6 @@ Subnet withDrivenSignals(std::vector<BaseNode*> open) {
     return subnet;
 }
 
-void draw(const std::string& stem, const Circuit& circuit, const Subnet& nodes) {
-    try {
-        const DotExport drawing(stem + ".dot");
-        drawing(circuit, nodes);
-        drawing.runGraphViz(stem + ".svg");
-    } catch (const std::exception& error) {
-        // The loop is the error to report, not the drawing.
-        std::cout << "Warning: " << error.what() << '\n';
-    }
-}
-
 } // namespace
 
 void reportCombinationalLoop(Circuit& circuit, const Subnet& compiled, const StateMapping& mapping,
@@ -101,9 +90,9 @@ void reportCombinationalLoop(Circuit& circuit, const Subnet& compiled, const Sta
     for (BaseNode* node : loop)
         node->moveToGroup(loopGroup);
 
-    draw("loop", circuit, Subnet::all(circuit));
-    draw("loop_only", circuit, loop);
-    draw("all", circuit, compiled);
+    drawForDiagnosis(circuit, Subnet::all(circuit), "loop");
+    drawForDiagnosis(circuit, loop, "loop_only");
+    drawForDiagnosis(circuit, compiled, "all");
     utils::throwDesignError(__FILE__, __LINE__, "readyNode != nullptr", "Cyclic dependency!");
 }
 

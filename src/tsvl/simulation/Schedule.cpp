@@ -1,5 +1,7 @@
 #include "tsvl/simulation/Schedule.h"
 
+#include "tsvl/hlim/supportNodes/Node_Memory.h"
+
 #include <algorithm>
 #include <queue>
 
@@ -9,6 +11,9 @@ using namespace hlim;
 
 bool needsEvaluation(const Placement& value) {
     const auto [node, port] = value.source;
+    // Never driven in a simulation, so an initialisation network that leads back into its memory is no loop.
+    if (isNode<Node_Memory>(node) && port == Node_Memory::Outputs::INITIALIZATION_ADDR)
+        return false;
     // Vendor primitives have no model: their outputs stay undefined, so no loop runs through them.
     return node && node->getOutputType(port) == NodeIO::IMMEDIATE && !node->is<Node_External>();
 }

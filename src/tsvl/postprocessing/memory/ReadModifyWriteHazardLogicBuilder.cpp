@@ -29,6 +29,21 @@ void ReadModifyWriteHazardLogicBuilder::build(bool useRingBuffer) {
         correctReadPort(rdPort);
 }
 
+std::vector<NodePort> ReadModifyWriteHazardLogicBuilder::splitByMask(NodePort data, NodePort mask) const {
+    if (!mask.node)
+        return {data};
+    const size_t numWords = getOutputWidth(mask);
+    TSVL_CHECK(numWords != 0 && getOutputWidth(data) % numWords == 0);
+    const size_t width = getOutputWidth(data) / numWords;
+
+    std::vector<NodePort> words;
+    for (size_t i = 0; i < numWords; ++i)
+        words.push_back(m_build.slice(
+            data, i * width, width,
+            "Because of (byte) enable mask of write port, extract each (byte/)word and mux individually."));
+    return words;
+}
+
 void ReadModifyWriteHazardLogicBuilder::checkPorts() const {
     const size_t totalDataWidth = m_totalDataWidth;
     for (const ReadPort& rdPort : m_readPorts) {
@@ -95,14 +110,7 @@ void ReadModifyWriteHazardLogicBuilder::correctReadPort(const ReadPort& rdPort) 
     const std::vector<NodePort> consumers = readData.node->getDirectlyDriven(readData.port);
     std::vector<NodePort> words = split(readData);
     for (size_t w = 0; w < words.size(); ++w) {
-        // The register of the last stage follows the ring buffers, whose read latency it becomes.
-        const NodePort data = m_ringWritePointer.node ? readRingBuffers(stages[w], w) : stages[w].bypassData;
-        WordStage result{m_build.named(stages[w].conflict, "final_conflict_word_" + std::to_string(w)),
-                         m_build.named(data, "final_override_data_word_" + std::to_string(w)),
-                         {}};
-        for (size_t stage = m_maxDelay - 1; stage < rdPort.latency; ++stage)
-            result = delayed(result, rdPort);
-
+        const WordStage result = finishWord(stages[w], w, rdPort);
         words[w] = m_build.select(result.conflict, words[w], result.bypassData,
                                   "If read and write addr match and read and write are enabled and write is not "
                                   "masked, forward write data to read output.");
@@ -131,6 +139,19 @@ void ReadModifyWriteHazardLogicBuilder::compareWithWrites(NodePort readAddress, 
             word.writePortIndex = m_build.select(hit, word.writePortIndex, m_writeSources[i].index);
         }
     }
+}
+
+ReadModifyWriteHazardLogicBuilder::WordStage
+ReadModifyWriteHazardLogicBuilder::finishWord(WordStage stage, size_t word, const ReadPort& rdPort) const {
+    // With ring buffers the last stage's register follows them, and becomes their read latency.
+    const bool usesRingBuffer = m_ringWritePointer.node != nullptr;
+    stage = usesRingBuffer ? WordStage{stage.conflict, readRingBuffers(stage, word), {}} : delayed(stage, rdPort);
+
+    stage.conflict = m_build.named(stage.conflict, "final_conflict_word_" + std::to_string(word));
+    stage.bypassData = m_build.named(stage.bypassData, "final_override_data_word_" + std::to_string(word));
+    for (size_t cycle = usesRingBuffer ? m_maxDelay - 1 : m_maxDelay; cycle < rdPort.latency; ++cycle)
+        stage = delayed(stage, rdPort);
+    return stage;
 }
 
 NodePort ReadModifyWriteHazardLogicBuilder::maskBit(const WritePort& wrPort, const DataWord& word) const {

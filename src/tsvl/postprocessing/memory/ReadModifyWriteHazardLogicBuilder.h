@@ -39,6 +39,9 @@ public:
     /// still to be lowered, and only its position there travels with the read.
     void build(bool useRingBuffer);
 
+    /// `data` in as many equal words as `mask` has bits; whole if the mask is empty.
+    [[nodiscard]] std::vector<NodePort> splitByMask(NodePort data, NodePort mask) const;
+
 private:
     /// A part of the data that no mask bit divides.
     struct DataWord {
@@ -66,6 +69,8 @@ private:
 
     void correctReadPort(const ReadPort& rdPort) const;
     void compareWithWrites(NodePort readAddress, size_t stage, std::vector<WordStage>& words) const;
+    /// The last stage's conflict and the data to forward, at the time of the read data.
+    [[nodiscard]] WordStage finishWord(WordStage stage, size_t word, const ReadPort& rdPort) const;
     [[nodiscard]] NodePort maskBit(const WritePort& wrPort, const DataWord& word) const;
     [[nodiscard]] WordStage delayed(const WordStage& word, const ReadPort& rdPort) const;
     [[nodiscard]] NodePort readRingBuffers(const WordStage& stage, size_t word) const;
