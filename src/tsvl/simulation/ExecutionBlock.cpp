@@ -40,6 +40,11 @@ std::vector<BatchKey> findBatchKeys(const std::vector<Operation>& operations, si
     return keys;
 }
 
+template<class T>
+std::span<const T> entries(const T* table, auto range) {
+    return {table + range.first, range.size};
+}
+
 } // namespace
 
 ExecutionBlock::ExecutionBlock(std::vector<Operation> operations, size_t numWords) {
@@ -52,14 +57,13 @@ ExecutionBlock::ExecutionBlock(std::vector<Operation> operations, size_t numWord
     for (const size_t index : order) {
         const BatchKey& key = keys[index];
         m_firstBatch.resize(key.phase + 1, m_batches.size());
-        if (!openKey || key != *openKey || m_batches.back().numSteps == BATCH_SIZE)
-            m_batches.push_back({key.opcode, uint32_t(m_steps.size()), 0});
+        if (!openKey || key != *openKey || m_batches.back().steps.size == BATCH_SIZE)
+            m_batches.push_back({key.opcode, {uint32_t(m_steps.size()), 0}});
         openKey = &key;
         addStep(operations[index]);
     }
     m_firstBatch.push_back(m_batches.size());
-    TSVL_CHECK(std::max({m_batches.size() * BATCH_SIZE, m_operands.size(), numWords}) < UINT32_MAX,
-               "The circuit is too large to simulate!");
+    TSVL_CHECK(std::max(m_operands.size(), numWords) < UINT32_MAX, "The circuit is too large to simulate!");
 
     m_awake.resize(m_batches.size());
     indexReaders(numWords);
@@ -68,42 +72,48 @@ ExecutionBlock::ExecutionBlock(std::vector<Operation> operations, size_t numWord
 void ExecutionBlock::addStep(Operation& operation) {
     const bool isRoutine = operation.opcode == Opcode::ROUTINE;
     m_steps.push_back({.result = isRoutine ? uint32_t(m_routines.size()) : operation.results.front(),
-                       .firstOperand = uint32_t(m_operands.size()),
-                       .numOperands = uint32_t(operation.operands.size()),
+                       .operands = {uint32_t(m_operands.size()), uint32_t(operation.operands.size())},
+                       .readers = {},
                        .mask = operation.mask});
     m_operands.insert(m_operands.end(), operation.operands.begin(), operation.operands.end());
     if (isRoutine)
         m_routines.push_back({std::move(operation.routine), std::move(operation.results)});
-    ++m_batches.back().numSteps;
+    ++m_batches.back().steps.size;
 }
 
 void ExecutionBlock::indexReaders(size_t numWords) {
-    std::vector<std::pair<uint32_t, StepId>> reads;
+    std::vector<std::vector<Readers>> readersOfWord(numWords);
     for (size_t batch = 0; batch < m_batches.size(); ++batch) {
-        for (size_t place = 0; place < m_batches[batch].numSteps; ++place) {
-            const Step& step = m_steps[m_batches[batch].firstStep + place];
-            for (const Operand& operand : std::span(m_operands).subspan(step.firstOperand, step.numOperands))
-                reads.emplace_back(operand.word, batch * BATCH_SIZE + place);
+        uint64_t flag = 1;
+        for (const Step& step : entries(m_steps.data(), m_batches[batch].steps)) {
+            for (const Operand& operand : entries(m_operands.data(), step.operands)) {
+                std::vector<Readers>& readers = readersOfWord[operand.word];
+                if (readers.empty() || readers.back().batch != batch)
+                    readers.push_back({batch, 0});
+                readers.back().steps |= flag;
+            }
+            flag <<= 1;
         }
     }
-    std::ranges::sort(reads);
-    reads.erase(std::ranges::unique(reads).begin(), reads.end());
 
-    for (const auto& [word, reader] : reads) {
-        m_firstReader.resize(word + 1, m_readers.size());
-        m_readers.push_back(reader);
+    for (const std::vector<Readers>& readers : readersOfWord) {
+        m_readersOfWord.push_back({uint32_t(m_readers.size()), uint32_t(readers.size())});
+        m_readers.insert(m_readers.end(), readers.begin(), readers.end());
     }
-    m_firstReader.resize(numWords + 1, m_readers.size());
+    for (const auto& [opcode, range] : m_batches)
+        if (opcode != Opcode::ROUTINE)
+            for (Step& step : std::span(m_steps).subspan(range.first, range.size))
+                step.readers = m_readersOfWord[step.result];
 }
 
 void ExecutionBlock::wakeReadersOf(size_t word) {
-    for (uint32_t index = m_firstReader[word]; index < m_firstReader[word + 1]; ++index)
-        m_awake[m_readers[index] / BATCH_SIZE] |= uint64_t{1} << m_readers[index] % BATCH_SIZE;
+    for (const Readers& readers : entries(m_readers.data(), m_readersOfWord[word]))
+        m_awake[readers.batch] |= readers.steps;
 }
 
 void ExecutionBlock::wakeAll() {
     for (size_t batch = 0; batch < m_batches.size(); ++batch)
-        m_awake[batch] = utils::bitMask(m_batches[batch].numSteps);
+        m_awake[batch] = utils::bitMask(m_batches[batch].steps.size);
 }
 
 template<Opcode opcode>
@@ -111,20 +121,23 @@ void ExecutionBlock::runBatch(const Step* steps, uint64_t awake, BitVectorState&
     const StateWords words{state.data(DefaultConfig::VALUE), state.data(DefaultConfig::DEFINED)};
     for (; awake != 0; awake &= awake - 1) {
         const Step& step = steps[std::countr_zero(awake)];
-        if constexpr (opcode == Opcode::ROUTINE) {
-            if (const RoutineStep& call = m_routines[step.result]; call.routine())
-                for (const uint32_t word : call.results)
-                    wakeReadersOf(word);
-        } else {
-            const Word previous = words.load(step.result);
-            const Word result =
-                compute<opcode>(words, {m_operands.data() + step.firstOperand, step.numOperands}, step.mask, previous);
-            if (result != previous) {
-                words.store(step.result, result);
-                wakeReadersOf(step.result);
-            }
-        }
+        const Word previous = words.load(step.result);
+        const Word result = compute<opcode>(words, entries(m_operands.data(), step.operands), step.mask, previous);
+        words.store(step.result, result);
+
+        // Whether a result changes is as good as random, so a mask is cheaper than a branch.
+        const uint64_t changed = -uint64_t(((result.value ^ previous.value) | (result.defined ^ previous.defined)) != 0);
+        for (const Readers& readers : entries(m_readers.data(), step.readers))
+            m_awake[readers.batch] |= readers.steps & changed;
     }
+}
+
+template<>
+void ExecutionBlock::runBatch<Opcode::ROUTINE>(const Step* steps, uint64_t awake, BitVectorState&) {
+    for (; awake != 0; awake &= awake - 1)
+        if (const RoutineStep& step = m_routines[steps[std::countr_zero(awake)].result]; step.routine())
+            for (const uint32_t word : step.results)
+                wakeReadersOf(word);
 }
 
 void ExecutionBlock::run(Phase phase, BitVectorState& state) {
@@ -138,7 +151,7 @@ void ExecutionBlock::run(Phase phase, BitVectorState& state) {
     for (size_t index = m_firstBatch[phase], end = m_firstBatch[phase + 1]; index < end; ++index) {
         if (awake[index] != 0) {
             const Batch& batch = m_batches[index];
-            (this->*runners[size_t(batch.opcode)])(&m_steps[batch.firstStep], std::exchange(awake[index], 0), state);
+            (this->*runners[size_t(batch.opcode)])(&m_steps[batch.steps.first], std::exchange(awake[index], 0), state);
         }
     }
 }

@@ -27,20 +27,28 @@ public:
     void wakeAll();
 
 private:
-    /// A batch's index times 64, plus the step's place in the batch.
-    using StepId = uint32_t;
+    /// A run of entries in one of the tables below.
+    struct Range {
+        uint32_t first = 0;
+        uint32_t size = 0;
+    };
 
     struct Step {
         uint32_t result; ///< For a routine, its index in `m_routines`.
-        uint32_t firstOperand;
-        uint32_t numOperands;
+        Range operands;
+        Range readers;
         uint64_t mask;
     };
 
     struct Batch {
         Opcode opcode;
-        uint32_t firstStep;
-        uint32_t numSteps;
+        Range steps;
+    };
+
+    /// Those steps of one batch that read a word.
+    struct Readers {
+        size_t batch;
+        uint64_t steps;
     };
 
     struct RoutineStep {
@@ -58,10 +66,10 @@ private:
     std::vector<Operand> m_operands;
     std::vector<RoutineStep> m_routines;
     std::vector<Batch> m_batches;
-    std::vector<uint64_t> m_awake;
-    std::vector<size_t> m_firstBatch;    ///< For each phase, and one past the last.
-    std::vector<uint32_t> m_firstReader; ///< For each word, and one past the last: an index into `m_readers`.
-    std::vector<StepId> m_readers;
+    std::vector<uint64_t> m_awake;    ///< For each batch.
+    std::vector<size_t> m_firstBatch; ///< For each phase, and one past the last.
+    std::vector<Readers> m_readers;
+    std::vector<Range> m_readersOfWord;
 };
 
 } // namespace tsvl::sim

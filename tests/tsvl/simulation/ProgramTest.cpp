@@ -1,7 +1,12 @@
 #include "support/Errors.h"
-#include "support/Files.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
-#include "tsvl/hlim/coreNodes/Node_Register.h"
+#include "tsvl/hlim/coreNodes/Node_ClkRst2Signal.h"
+#include "tsvl/hlim/supportNodes/Node_Default.h"
+#include "tsvl/hlim/supportNodes/Node_External.h"
+#include "tsvl/hlim/supportNodes/Node_SignalTap.h"
+#include "tsvl/simulation/BitAllocator.h"
+#include "tsvl/simulation/StaticEvaluation.h"
+#include "tsvl/state/support/StateText.h"
 #include "tsvl/hlim/support/HookEvaluator.h"
 #include "tsvl/hlim/support/RandomCircuit.h"
 #include "tsvl/hlim/supportNodes/Node_Memory.h"
@@ -15,6 +20,7 @@ namespace {
 using namespace hlim;
 using sim::BitVectorState;
 using sim::SigHandle;
+using testing::ElementsAre;
 
 /// Does to a plain evaluation of all hooks whatever happens to the simulator, and compares the two at every commit:
 /// all outputs and internal states, down to the values of undefined bits.
@@ -106,6 +112,115 @@ TEST(Program, AgreesWithThePlainEvaluationOfAllHooksOnRandomCircuits) {
         }
         EXPECT_GE(shadow.numCommits, 10u);
     }
+}
+
+TEST(Program, RepeatsAWriteThatAnotherPortOverwrote) {
+    GraphBuilder g;
+    Clock* clock = g.clock();
+    Node_Memory* memory = g.memory(BitVectorState(8));
+    const NodePort address = g.constant("1");
+    const NodePort overwrite = g.inputBit();
+    const SigHandle stored(g.readPort(memory, clock, address, 4));
+    g.output(stored.getOutput());
+    g.writePort(memory, clock, address, g.constant(3, 4));
+    g.writePort(memory, clock, address, g.constant(9, 4), overwrite);
+
+    runProcess(g.circuit, [&]() -> SimProcess {
+        for (const bool second : {false, true, true, false}) {
+            SigHandle{overwrite} = second;
+            co_await sim::WaitClock(clock);
+            EXPECT_EQ(stored.value(), second ? 9u : 3u);
+        }
+    });
+    EXPECT_FALSE(memory->hasDefinedPowerOnState());
+}
+
+TEST(Program, ShowsValuesInPlaceAndTheResetLineToTaps) {
+    GraphBuilder g;
+    Clock* clock = g.clock();
+    const NodePort in = g.input(65);
+    const NodePort wire = g.signal(g.logic(Node_Logic::NOT, in));
+    g.output(wire);
+    auto* reset = g.create<Node_ClkRst2Signal>();
+    reset->setClock(clock);
+    auto* tap = g.create<Node_SignalTap>();
+    tap->addMessagePart(Node_SignalTap::SignalPart{uint32_t(tap->addInput({reset, 0}))});
+    const NodePort unused = g.constant("1");
+
+    ProcessRunner runner(g.circuit);
+    const sim::ValueView view = runner.simulator.getViewOfOutput(wire);
+    runner.run([&]() -> SimProcess {
+        SigHandle{in} = stateFromText("0" + std::string(62, '1') + "X0");
+        co_return;
+    });
+
+    EXPECT_EQ(view.width, 65u);
+    EXPECT_THAT(std::vector(view.value.begin(), view.value.end()), ElementsAre(3, 1));
+    EXPECT_THAT(std::vector(view.defined.begin(), view.defined.end()), ElementsAre(~uint64_t{2}, 1));
+    EXPECT_THAT(runner.debugMessages, ElementsAre("1", "1", "0"));
+    EXPECT_TRUE(runner.simulator.outputOptimizedAway(wire));
+    EXPECT_TRUE(runner.simulator.outputOptimizedAway(unused));
+    EXPECT_EQ(runner.simulator.getViewOfOutput(unused).width, 0u);
+    EXPECT_EQ(runner.simulator.getValueOfOutput(unused).size(), 0u);
+}
+
+class Primitive final : public Node_External {
+public:
+    Primitive() {
+        resizeInputs(1);
+        resizeOutputs(1);
+        setOutputConnectionType(0, {ConnectionType::BITVEC, 2});
+    }
+    std::string getTypeName() const override { return "primitive"; }
+    std::string getInputName(size_t) const override { return "i"; }
+    std::string getOutputName(size_t) const override { return "o"; }
+    std::unique_ptr<BaseNode> cloneUnconnected() const override { return std::make_unique<Primitive>(); }
+};
+
+TEST(Program, LeavesTheOutputsOfAPrimitiveUndefined) {
+    GraphBuilder g;
+    auto* primitive = g.create<Primitive>();
+    const NodePort masked = g.logic(Node_Logic::AND, {primitive, 0}, g.constant("10"));
+    primitive->connectInput(0, masked);
+    EXPECT_EQ(stateToText(evaluateStatically(g.circuit, masked)), "X0");
+}
+
+TEST(Program, PassesOnWhatNodesReject) {
+    const std::pair<const char*, std::function<NodePort(GraphBuilder&)>> cases[] = {
+        {"more than 64 bits", [](auto& g) { return g.arithmetic(Node_Arithmetic::ADD, g.input(65), g.input(1)); }},
+        {"more than 64 bits", [](auto& g) { return g.compare(Node_Compare::EQ, g.input(1), g.input(65)); }},
+        {"on booleans", [](auto& g) { return g.arithmetic(Node_Arithmetic::ADD, g.constantBit('1'), g.constantBit('1')); }},
+        {"Unhandled case", [](auto& g) { return g.compare(Node_Compare::LT, g.constantBit('1'), g.constantBit('1')); }},
+        {"different interpretations", [](auto& g) { return g.compare(Node_Compare::EQ, g.inputBit(), g.input(1)); }},
+        {"must resolve first", [](GraphBuilder& g) { return NodePort{g.create<Node_Default>(), 0}; }},
+        {"Assertion failed", [](auto& g) { return g.slice(g.input(8), 4, 5); }},
+    };
+    for (const auto& [message, build] : cases) {
+        GraphBuilder g;
+        EXPECT_ERROR(utils::InternalError, message, evaluateStatically(g.circuit, build(g)));
+    }
+}
+
+TEST(Program, CompilesLongChains) {
+    GraphBuilder g;
+    NodePort value = g.constant("1");
+    for (size_t i = 0; i < 30'000; ++i)
+        value = g.signal(value);
+    const NodePort end = value;
+    for (size_t i = 0; i < 10'001; ++i)
+        value = g.logic(Node_Logic::XOR, value, end);
+    EXPECT_EQ(stateToText(evaluateStatically(g.circuit, value)), "0");
+}
+
+TEST(BitAllocator, PacksSmallValuesBySizeClass) {
+    sim::BitAllocator allocator;
+    const std::pair<size_t, size_t> requests[] = {{1, 0},    {1, 1},    {3, 64},   {40, 128}, {0, 0},  {32, 192},
+                                                  {17, 224}, {32, 256}, {65, 320}, {4, 68},   {1, 2}};
+    for (const auto& [bits, offset] : requests)
+        EXPECT_EQ(allocator.allocate(bits), offset) << bits;
+    allocator.flushBuckets();
+    EXPECT_EQ(allocator.allocate(1), 448u);
+    EXPECT_EQ(allocator.getTotalSize(), 512u);
 }
 
 } // namespace
