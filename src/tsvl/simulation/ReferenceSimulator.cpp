@@ -39,9 +39,21 @@ bool assertedLevel(const Clock& clock) {
     return clock.getRegAttribs().resetActive == RegisterAttributes::Active::HIGH;
 }
 
-ClockRational firstPeriodEndAfter(const ClockRational& time, const ClockRational& frequency) {
-    const ClockRational periods = time * frequency;
-    return ClockRational(periods.numerator() / periods.denominator() + 1) / frequency;
+/// A pin's first toggle is an active edge only if all are.
+bool startsHigh(const Clock& pinSource) {
+    return pinSource.getTriggerEvent() == Clock::TriggerEvent::RISING;
+}
+
+ClockRational halfPeriodOf(const Clock& clock) {
+    return ClockRational(1, 2) / clock.getAbsoluteFrequency();
+}
+
+/// For a clock that the program does not use: when its edge would come if it did.
+ClockRational nextActiveEdge(const Clock& clock, const ClockRational& now) {
+    const ClockRational halfPeriod = halfPeriodOf(clock);
+    const uint64_t nextToggle = boost::rational_cast<uint64_t>(now / halfPeriod) + 1;
+    const bool rises = startsHigh(*clock.getClockPinSource()) == (nextToggle % 2 == 0);
+    return halfPeriod * (clock.isActiveEdge(rises) ? nextToggle : nextToggle + 1);
 }
 
 } // namespace
@@ -87,7 +99,8 @@ void ReferenceSimulator::powerOn() {
 
     const auto& resetPins = m_program->getClockPins().resetPins;
     if (resetPins.size() >= 2)
-        utils::throwInternalError(__FILE__, __LINE__, "m_program.m_stateMapping.clockPinAllocation.resetPins.size() < 2",
+        utils::throwInternalError(__FILE__, __LINE__,
+                                  "m_program.m_stateMapping.clockPinAllocation.resetPins.size() < 2",
                                   "For now, only one reset is supported!");
     if (!releasePending)
         startProcesses();
@@ -96,9 +109,7 @@ void ReferenceSimulator::powerOn() {
 void ReferenceSimulator::powerOnClocks() {
     for (size_t pin = 0; pin < m_clockState.size(); ++pin) {
         const Clock& source = *m_program->getClockPins().clockPins[pin].source;
-        m_clockState[pin] = {};
-        m_clockState[pin].high = source.getTriggerEvent() == Clock::TriggerEvent::RISING;
-        m_clockState[pin].halfPeriod = ClockRational(1, 2) / source.getAbsoluteFrequency();
+        m_clockState[pin] = {.high = startsHigh(source), .halfPeriod = halfPeriodOf(source)};
         scheduleNextToggle(pin);
     }
 }
@@ -258,7 +269,7 @@ void ReferenceSimulator::simulationProcessSuspending(std::coroutine_handle<> han
     if (const auto pin = m_program->findClockPin(clock))
         m_clockState[*pin].waiting.push_back({handle, m_nextEventSequence++, clock});
     else
-        resumeAt(firstPeriodEndAfter(m_simulationTime, clock->getAbsoluteFrequency()), handle);
+        resumeAt(nextActiveEdge(*clock, m_simulationTime), handle);
 }
 
 void ReferenceSimulator::simProcSetInputPin(Node_Pin* pin, const BitVectorState& value) {

@@ -63,7 +63,7 @@ private:
         bool high = false;
         hlim::ClockRational halfPeriod;
         uint64_t toggles = 0;
-        std::vector<Suspension> waiting;
+        std::vector<Suspension> waiting{};
     };
 
     void compile(hlim::Circuit& circuit, const hlim::Subnet& nodes);

@@ -45,7 +45,8 @@ public:
 
     [[nodiscard]] std::string now() const {
         const ClockRational time = simulator.getCurrentSimulationTime() / ns(1);
-        return std::to_string(time.numerator()) + (time.denominator() == 1 ? "" : "/" + std::to_string(time.denominator()));
+        return std::to_string(time.numerator()) +
+               (time.denominator() == 1 ? "" : "/" + std::to_string(time.denominator()));
     }
 
     /// Notes `name`, the time and the value at its start and after each wait.
@@ -137,6 +138,27 @@ TEST(ReferenceSimulator, RunsEachClockOnItsOwnEdgesAtExactTimes) {
     EXPECT_EQ(b.log, "r0=0 i0=0 f0=0 i5=1 f20/3=1 r10=1 f40/3=2 i15=2 r20=2 f20=3");
 }
 
+TEST(ReferenceSimulator, WaitsOnAnUnusedClockAsIfItWereUsed) {
+    for (const Edge parentEdge : {Edge::RISING, Edge::FALLING, Edge::RISING_AND_FALLING}) {
+        for (const Edge edge : {Edge::RISING, Edge::FALLING, Edge::RISING_AND_FALLING}) {
+            Bench used;
+            Bench unused;
+            for (Bench* b : {&used, &unused}) {
+                Clock* parent = b->clock(Reset::NONE);
+                parent->setTriggerEvent(parentEdge);
+                Clock* clock = b->circuit.createDerivedClock(parent);
+                clock->setTriggerEvent(edge);
+                if (b == &used)
+                    counter(*b, clock);
+                b->addWatcher("p", WaitClock(clock));
+                b->start();
+                b->simulator.advance(ns(30));
+            }
+            EXPECT_EQ(unused.log, used.log);
+        }
+    }
+}
+
 TEST(ReferenceSimulator, ResumesInTheOrderOfSuspensionWhateverTheWait) {
     Bench b;
     Clock* clock = b.clock(Reset::NONE);
@@ -156,7 +178,8 @@ TEST(ReferenceSimulator, ResumesInTheOrderOfSuspensionWhateverTheWait) {
 
     b.start();
     b.simulator.advance(ns(20));
-    EXPECT_EQ(b.log, "rst1 rst0 on t0 c0 u0 | 5: clk0 | 10: clk1 t10 c10 u10 | 15: clk0 | 20: clk1 t20 c20 u20 late again");
+    EXPECT_EQ(b.log,
+              "rst1 rst0 on t0 c0 u0 | 5: clk0 | 10: clk1 t10 c10 u10 | 15: clk0 | 20: clk1 t20 c20 u20 late again");
     EXPECT_FALSE(b.simulator.getValueOfClock(unused).defined);
     EXPECT_FALSE(b.simulator.getValueOfReset(unused).defined);
 }
