@@ -1,9 +1,11 @@
 // Prints the cycles a second that the simulator reaches on a synthetic pipeline of a few thousand nodes.
 
+#include "support/Files.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/hlim/support/GraphBuilder.h"
 #include "tsvl/hlim/support/HookEvaluator.h"
 #include "tsvl/simulation/support/ProcessRunner.h"
+#include "tsvl/simulation/waveformFormats/VCDSink.h"
 
 #include <algorithm>
 #include <ctime>
@@ -26,6 +28,7 @@ public:
     NodePort bitmap = concat({numberIn, logic(Node_Logic::NOT, numberIn)});
 
     Pipeline() {
+        group->setName("pipeline");
         for (size_t stage = 0; stage < 24; ++stage) {
             if (stage % 6 == 3)
                 addMemory();
@@ -67,8 +70,8 @@ private:
         Node_Memory* storage = memory(sim::createDefaultBitVectorState(content.size(), content.data()));
         const NodePort stored = readPort(storage, clk, slice(number, 0, 10), 128);
         writePort(storage, clk, slice(number, 10, 10), bitmap, m_flag, enable);
-        bitmap = logic(Node_Logic::XOR, stored,
-                       shift(Node_Shift::LEFT, Node_Shift::ROTATE, bitmap, slice(number, 20, 7)));
+        bitmap =
+            logic(Node_Logic::XOR, stored, shift(Node_Shift::LEFT, Node_Shift::ROTATE, bitmap, slice(number, 20, 7)));
     }
 
     NodePort m_flag = enable;
@@ -87,8 +90,13 @@ void report(const char* work, size_t numCycles, Run&& run) {
 }
 
 /// Reading between the assignments makes a cycle settle three times, as it does under several processes.
-void simulate(Pipeline& pipeline, size_t numCycles, size_t enabledOneIn) {
+void simulate(Pipeline& pipeline, size_t numCycles, size_t enabledOneIn, bool writeVcd = false) {
     test::ProcessRunner runner(pipeline.circuit);
+    const test::TempDir dir;
+    std::optional<sim::VCDSink> vcd;
+    if (writeVcd)
+        vcd.emplace(pipeline.circuit, runner.simulator, dir / "pins.vcd").addAllPins();
+
     std::mt19937_64 random;
     runner.run([&]() -> SimProcess {
         for (size_t cycle = 0; cycle < numCycles; ++cycle) {
@@ -123,5 +131,9 @@ int main() {
               << " of them neither signals nor constants\n";
     report("busy in every cycle", 20'000, [&](size_t cycles) { simulate(pipeline, cycles, 1); });
     report("busy in one cycle of 16", 200'000, [&](size_t cycles) { simulate(pipeline, cycles, 16); });
-    report("busy in every cycle, calling all hooks instead", 500, [&](size_t cycles) { callAllHooks(pipeline, cycles); });
+    report("busy in every cycle, with a VCD file", 20'000, [&](size_t cycles) { simulate(pipeline, cycles, 1, true); });
+    report("busy in one cycle of 16, with a VCD file", 200'000,
+           [&](size_t cycles) { simulate(pipeline, cycles, 16, true); });
+    report("busy in every cycle, calling all hooks instead", 500,
+           [&](size_t cycles) { callAllHooks(pipeline, cycles); });
 }

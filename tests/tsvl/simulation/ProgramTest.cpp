@@ -1,16 +1,17 @@
 #include "support/Errors.h"
-#include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/hlim/coreNodes/Node_ClkRst2Signal.h"
+#include "tsvl/hlim/coreNodes/Node_Pin.h"
+#include "tsvl/hlim/support/HookEvaluator.h"
+#include "tsvl/hlim/support/RandomCircuit.h"
 #include "tsvl/hlim/supportNodes/Node_Default.h"
 #include "tsvl/hlim/supportNodes/Node_External.h"
+#include "tsvl/hlim/supportNodes/Node_MemPort.h"
+#include "tsvl/hlim/supportNodes/Node_Memory.h"
 #include "tsvl/hlim/supportNodes/Node_SignalTap.h"
 #include "tsvl/simulation/BitAllocator.h"
 #include "tsvl/simulation/StaticEvaluation.h"
-#include "tsvl/state/support/StateText.h"
-#include "tsvl/hlim/support/HookEvaluator.h"
-#include "tsvl/hlim/support/RandomCircuit.h"
-#include "tsvl/hlim/supportNodes/Node_Memory.h"
 #include "tsvl/simulation/support/ProcessRunner.h"
+#include "tsvl/state/support/StateText.h"
 
 #include <gmock/gmock.h>
 
@@ -44,7 +45,8 @@ private:
     void onClock(const Clock*, bool level) override {
         m_hooks.clockEdge([&](const Clock& clock) {
             const auto edge = level ? Clock::TriggerEvent::RISING : Clock::TriggerEvent::FALLING;
-            return clock.getTriggerEvent() == edge || clock.getTriggerEvent() == Clock::TriggerEvent::RISING_AND_FALLING;
+            return clock.getTriggerEvent() == edge ||
+                   clock.getTriggerEvent() == Clock::TriggerEvent::RISING_AND_FALLING;
         });
         m_stale = true;
     }
@@ -135,6 +137,22 @@ TEST(Program, RepeatsAWriteThatAnotherPortOverwrote) {
     EXPECT_FALSE(memory->hasDefinedPowerOnState());
 }
 
+TEST(Program, LetsTheLastWriteOfTheChainWinWhicheverPortIsOlder) {
+    GraphBuilder g;
+    Clock* clock = g.clock();
+    Node_Memory* memory = g.memory(stateFromText("00"));
+    memory->setNoConflicts();
+    const NodePort read = g.readPort(memory, clock, {}, 2);
+    g.output(read);
+    Node_MemPort* older = g.writePort(memory, clock, {}, g.constant("01"));
+    older->orderAfter(g.writePort(memory, clock, {}, g.constant("10")));
+
+    runProcess(g.circuit, [&]() -> SimProcess {
+        co_await sim::WaitClock(clock);
+        EXPECT_EQ(sim::SigHandle(read).value(), 1u);
+    });
+}
+
 TEST(Program, ShowsValuesInPlaceAndTheResetLineToTaps) {
     GraphBuilder g;
     Clock* clock = g.clock();
@@ -189,10 +207,14 @@ TEST(Program, PassesOnWhatNodesReject) {
     const std::pair<const char*, std::function<NodePort(GraphBuilder&)>> cases[] = {
         {"more than 64 bits", [](auto& g) { return g.arithmetic(Node_Arithmetic::ADD, g.input(65), g.input(1)); }},
         {"more than 64 bits", [](auto& g) { return g.compare(Node_Compare::EQ, g.input(1), g.input(65)); }},
-        {"on booleans", [](auto& g) { return g.arithmetic(Node_Arithmetic::ADD, g.constantBit('1'), g.constantBit('1')); }},
+        {"on booleans",
+         [](auto& g) { return g.arithmetic(Node_Arithmetic::ADD, g.constantBit('1'), g.constantBit('1')); }},
         {"Unhandled case", [](auto& g) { return g.compare(Node_Compare::LT, g.constantBit('1'), g.constantBit('1')); }},
         {"different interpretations", [](auto& g) { return g.compare(Node_Compare::EQ, g.inputBit(), g.input(1)); }},
-        {"must resolve first", [](GraphBuilder& g) { return NodePort{g.create<Node_Default>(), 0}; }},
+        {"must resolve first",
+         [](GraphBuilder& g) {
+             return NodePort{g.create<Node_Default>(), 0};
+         }},
         {"Assertion failed", [](auto& g) { return g.slice(g.input(8), 4, 5); }},
     };
     for (const auto& [message, build] : cases) {
@@ -214,7 +236,7 @@ TEST(Program, CompilesLongChains) {
 
 TEST(BitAllocator, PacksSmallValuesBySizeClass) {
     sim::BitAllocator allocator;
-    const std::pair<size_t, size_t> requests[] = {{1, 0},    {1, 1},    {3, 64},   {40, 128}, {0, 0},  {32, 192},
+    const std::pair<size_t, size_t> requests[] = {{1, 0},    {1, 1},    {3, 64},   {40, 128}, {0, 0}, {32, 192},
                                                   {17, 224}, {32, 256}, {65, 320}, {4, 68},   {1, 2}};
     for (const auto& [bits, offset] : requests)
         EXPECT_EQ(allocator.allocate(bits), offset) << bits;
