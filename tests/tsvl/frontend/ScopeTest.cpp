@@ -102,11 +102,15 @@ TEST(ConditionalScope, AnElseTakesWhatNoBranchOfItsChainTook) {
 
     BVec nested(2_b);
     nested = 0;
+    // clang-format off
     IF (in[0])
         IF (in[1])
             nested = 1;
-    ELSE nested = 2;
-    ELSE nested = 3;
+        ELSE
+            nested = 2;
+    ELSE
+        nested = 3;
+    // clang-format on
 
     const OutputPins chainedOut(chained);
     const OutputPins nestedOut(nested);
