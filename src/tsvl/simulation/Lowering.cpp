@@ -206,8 +206,8 @@ private:
         if (!node.isWritePort())
             return;
 
-        // The write reads the content too, so it is repeated for as long as it is pending: another may undo it.
-        Operation write{.operands = {contentToken[0]}, .results = {contentToken[0].word}};
+        // Every write wakes all ports of the memory, so one that stays pending is repeated: another may undo it.
+        Operation write{.results = {contentToken[0].word}};
         for (const Words& latched : ownInternalState())
             latched.appendTo(write.operands);
         write.routine = [port, &state, &content] {

@@ -2,6 +2,8 @@
 
 #include "tsvl/hlim/supportNodes/Node_Memory.h"
 
+#include "tsvl/hlim/supportNodes/Node_Memory.h"
+
 #include <algorithm>
 #include <queue>
 
@@ -14,8 +16,11 @@ bool needsEvaluation(const Placement& value) {
     // Never driven in a simulation, so an initialisation network that leads back into its memory is no loop.
     if (isNode<Node_Memory>(node) && port == Node_Memory::Outputs::INITIALIZATION_ADDR)
         return false;
-    // Vendor primitives have no model: their outputs stay undefined, so no loop runs through them.
-    return node && node->getOutputType(port) == NodeIO::IMMEDIATE && !node->is<Node_External>();
+    if (!node || node->getOutputType(port) != NodeIO::IMMEDIATE)
+        return false;
+    // The simulation never drives these two, so no loop runs through them.
+    const bool isInitializationAddress = node->is<Node_Memory>() && port == Node_Memory::Outputs::INITIALIZATION_ADDR;
+    return !isInitializationAddress && !node->is<Node_External>();
 }
 
 Schedule scheduleNodes(const StateMapping& mapping) {

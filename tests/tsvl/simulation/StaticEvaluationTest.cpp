@@ -55,6 +55,14 @@ TEST(StaticEvaluation, GivesTheValueAfterPowerOnFromTheConeAlone) {
              return value;
          }},
         {"memory", "01", [](G& g) { return g.readPort(g.memory(stateFromText("0110")), g.clock(), g.constant("1"), 2); }},
+        {"memory with an initialization network", "10",
+         [](G& g) {
+             Node_Memory* memory = g.memory(stateFromText("0110"));
+             memory->setInitializationNetworkDataWidth(2);
+             const NodePort address{memory, Node_Memory::Outputs::INITIALIZATION_ADDR};
+             memory->connectInput(Node_Memory::Inputs::INITIALIZATION_DATA, g.concat({address, address}));
+             return g.readPort(memory, g.clock(), g.constant("0"), 2);
+         }},
         {"memory too large to allocate", "XX",
          [](G& g) {
              Node_Memory* memory = g.memory({});
