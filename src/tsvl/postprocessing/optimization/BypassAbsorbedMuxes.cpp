@@ -8,7 +8,7 @@ namespace tsvl::hlim {
 namespace {
 
 /// A search that has met this many inputs gives up. Without a limit the pass would be quadratic in a chain of muxes.
-constexpr size_t MAX_INPUTS_SEARCHED = 512;
+constexpr size_t MAX_INPUTS_SEARCHED = 256;
 
 /// Whether more than the downstream logic of `mux`'s own group depends on the node's inputs.
 bool exposesValue(const BaseNode& node, const BaseNode& mux) {

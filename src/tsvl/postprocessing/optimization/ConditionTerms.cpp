@@ -8,7 +8,7 @@ namespace tsvl::hlim {
 namespace {
 
 /// Any wire may serve as a term, so the analysis stays exact when it stops here, on a loop or a very long chain.
-constexpr size_t MAX_GATES = 256;
+constexpr size_t MAX_GATES = 64;
 
 } // namespace
 

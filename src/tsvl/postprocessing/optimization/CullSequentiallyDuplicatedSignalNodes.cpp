@@ -15,13 +15,8 @@ bool repeatsItsDriver(const Node_Signal& signal) {
 } // namespace
 
 void cullSequentiallyDuplicatedSignalNodes(Circuit& circuit) {
-    removeNodesIf(circuit, [](BaseNode& node) {
-        auto* signal = nodeCast<Node_Signal>(&node);
-        if (!signal || signal->isReferenced() || !repeatsItsDriver(*signal))
-            return false;
-        signal->bypassOutputToInput(0, 0);
-        return true;
-    });
+    removeRedundantLinks<Node_Signal>(
+        circuit, [](const Node_Signal& signal) { return !signal.isReferenced() && repeatsItsDriver(signal); });
 }
 
 } // namespace tsvl::hlim

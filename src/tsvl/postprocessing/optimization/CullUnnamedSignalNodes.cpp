@@ -1,3 +1,4 @@
+#include "tsvl/hlim/coreNodes/Node_Signal.h"
 #include "tsvl/postprocessing/optimization/PassTools.h"
 #include "tsvl/postprocessing/optimization/Passes.h"
 
@@ -6,8 +7,8 @@
 namespace tsvl::hlim {
 namespace {
 
-bool isAnonymousSignal(const BaseNode& node) {
-    return node.is<Node_Signal>() && node.getName().empty() && node.getComment().empty() && !node.isReferenced();
+bool isAnonymous(const BaseNode& signal) {
+    return signal.getName().empty() && signal.getComment().empty() && !signal.isReferenced();
 }
 
 bool separatesOtherNodes(const BaseNode& signal) {
@@ -18,12 +19,8 @@ bool separatesOtherNodes(const BaseNode& signal) {
 } // namespace
 
 void cullUnnamedSignalNodes(Circuit& circuit) {
-    removeNodesIf(circuit, [](BaseNode& node) {
-        if (!isAnonymousSignal(node) || separatesOtherNodes(node))
-            return false;
-        node.bypassOutputToInput(0, 0);
-        return true;
-    });
+    removeRedundantLinks<Node_Signal>(
+        circuit, [](const BaseNode& signal) { return isAnonymous(signal) && !separatesOtherNodes(signal); });
 }
 
 } // namespace tsvl::hlim

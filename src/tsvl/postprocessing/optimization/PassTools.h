@@ -3,6 +3,7 @@
 #include "tsvl/hlim/Circuit.h"
 #include "tsvl/hlim/Subnet.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace tsvl::hlim {
@@ -26,7 +27,7 @@ template<class T>
     return nodes;
 }
 
-/// Offers each node once, in list order, and deletes those for which `release` returns true. It may rewire them first.
+/// Asks about each node once, in list order, and deletes those for which `release` returns true.
 template<class Predicate>
 void removeNodesIf(Circuit& circuit, Predicate release) {
     for (size_t index = 0; index < circuit.getNodes().size();) {
@@ -36,6 +37,26 @@ void removeNodesIf(Circuit& circuit, Predicate release) {
         else
             ++index;
     }
+}
+
+/// Bypasses each node of class T for which `isRedundant` holds to its input 0, and deletes it unless it is referenced.
+/// A chain of such nodes is worked off from its source: the other way round, consumers would move once for each link.
+template<class T, class Predicate>
+void removeRedundantLinks(Circuit& circuit, Predicate isRedundant) {
+    std::unordered_set<const BaseNode*> offered;
+    std::unordered_set<const BaseNode*> bypassed;
+    std::vector<T*> chain;
+    for (T* link : nodesOfClass<T>(circuit)) {
+        for (; link && link->getNumInputPorts() > 0 && offered.insert(link).second;
+             link = nodeCast<T>(link->getDriver(0).node))
+            chain.push_back(link);
+        for (; !chain.empty(); chain.pop_back())
+            if (isRedundant(*chain.back())) {
+                chain.back()->bypassOutputToInput(0, 0);
+                bypassed.insert(chain.back());
+            }
+    }
+    removeNodesIf(circuit, [&](BaseNode& node) { return bypassed.contains(&node) && !node.isReferenced(); });
 }
 
 /// Whether the driver of `input` can stand in for output 0: it has the same type and a source other than the node.

@@ -5,14 +5,11 @@
 namespace tsvl::hlim {
 
 void removeNoOpRewires(Circuit& circuit, Subnet& subnet) {
-    removeNodesIf(circuit, [&](BaseNode& node) {
-        auto* rewire = nodeCast<Node_Rewire>(&node);
-        if (!rewire || !subnet.contains(rewire) || !rewire->isNoOp() || rewire->getNonSignalDriver(0).node == rewire)
+    removeRedundantLinks<Node_Rewire>(circuit, [&](const Node_Rewire& rewire) {
+        if (!subnet.contains(&rewire) || !rewire.isNoOp() || rewire.getNonSignalDriver(0).node == &rewire)
             return false;
-        rewire->bypassOutputToInput(0, 0);
-        if (rewire->isReferenced())
-            return false;
-        subnet.remove(rewire);
+        if (!rewire.isReferenced())
+            subnet.remove(&rewire);
         return true;
     });
 }
