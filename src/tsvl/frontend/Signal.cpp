@@ -22,7 +22,7 @@ SignalReadPort SignalReadPort::expand(BitWidth newWidth, ConnectionType::Interpr
     const size_t width = newWidth.bits();
     TSVL_DESIGN_CHECK(type.width <= width, "signal width cannot be implicitly decreased");
     TSVL_DESIGN_CHECK(type.width == width || expansionPolicy != Expansion::none,
-                      "missmatching operands size and no expansion policy");
+                      "missmatching operands size and no expansion policy specified");
 
     const ConnectionType newType{interpretation, width};
     if (newType == type)
