@@ -34,7 +34,7 @@ public:
     bool admit(const BaseNode& node) {
         if (m_area && !m_area->contains(&node))
             return refuse([&] {
-                return "leave the given operation area through node " + describe(node) +
+                return "leave the specified operation area through node " + describe(node) +
                        " without passing a register that can be retimed " + (isForward() ? "forward" : "backward") +
                        ". Note that registers with enable signals can't be retimed yet.\n" +
                        describeOrigin("First node outside the operation area from:", node);

@@ -110,6 +110,13 @@ const Shape SHAPES[] = {
          ram.show(next);
      },
      true},
+    {"write enable straight from a pin, so undefined at power-on",
+     [](const Ram& ram) {
+         const NodePort word = ram.read(ram.address());
+         ram.write(ram.address(), ram.modified(word), ram.g.inputBit());
+         ram.show(word);
+     },
+     true},
     {"write enable computed from the read data, read enable",
      [](const Ram& ram) {
          ClockedGraph& g = ram.g;
