@@ -6,18 +6,22 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tsvl::hlim {
 class Circuit;
+class Clock;
 class Node_PathAttributes;
+struct NodePort;
 } // namespace tsvl::hlim
 
 namespace tsvl::vhdl {
+class AST;
 class VHDLExport;
-}
+} // namespace tsvl::vhdl
 
 namespace tsvl {
 
@@ -36,10 +40,16 @@ public:
     /// Runs before anything is exported.
     virtual void prepareCircuit(hlim::Circuit&) {}
 
-    virtual void resolveRegisterAttributes(const hlim::RegisterAttributes& attributes,
-                                           ResolvedAttributes& resolved) = 0;
-    virtual void resolveSignalAttributes(const hlim::SignalAttributes& attributes, ResolvedAttributes& resolved) = 0;
-    virtual void resolveMemoryAttributes(const hlim::MemoryAttributes& attributes, ResolvedAttributes& resolved) = 0;
+    /// These add the user's attributes for the tool's vendors. A tool with attributes of its own adds them first.
+    virtual void resolveRegisterAttributes(const hlim::RegisterAttributes& attributes, ResolvedAttributes& resolved) {
+        addUserDefinedVendorAttributes(attributes, resolved);
+    }
+    virtual void resolveSignalAttributes(const hlim::SignalAttributes& attributes, ResolvedAttributes& resolved) {
+        addUserDefinedVendorAttributes(attributes, resolved);
+    }
+    virtual void resolveMemoryAttributes(const hlim::MemoryAttributes& attributes, ResolvedAttributes& resolved) {
+        addUserDefinedVendorAttributes(attributes, resolved);
+    }
 
     /// The writers run in this order, once the VHDL is written and the testbench recorders exist.
     virtual void writeConstraintFile(const vhdl::VHDLExport& vhdlExport, const hlim::Circuit& circuit,
@@ -58,6 +68,16 @@ protected:
     explicit SynthesisTool(std::vector<std::string> vendors) : m_vendors(std::move(vendors)) {}
 
     void addUserDefinedVendorAttributes(const hlim::Attributes& attributes, ResolvedAttributes& resolved) const;
+
+    /// The way from one directory to another: "." if they are the same. An empty path is the working directory.
+    [[nodiscard]] static std::filesystem::path relativeDirectory(const std::filesystem::path& from,
+                                                                 const std::filesystem::path& to);
+    /// In nanoseconds, with three decimals.
+    [[nodiscard]] static std::string formatPeriod(const hlim::Clock& clock);
+    /// The signal that holds `driver`, behind the labels of the instances and blocks around it. Nothing if the VHDL
+    /// declares none.
+    [[nodiscard]] static std::optional<std::string> findHierarchicalName(const vhdl::AST& ast, hlim::NodePort driver,
+                                                                         char separator);
 
     /// Calls back with every path attribute node and the hierarchical VHDL names of its two ends ("block/inst/s_x").
     static void forEachPathAttribute(const vhdl::VHDLExport& vhdlExport, const hlim::Circuit& circuit,

@@ -1,17 +1,22 @@
 #include "tsvl/export/vhdl/VHDLExport.h"
 
-#include "tsvl/export/SynthesisTool.h"
+#include "tsvl/export/DefaultSynthesisTool.h"
 #include "tsvl/export/vhdl/AST.h"
 #include "tsvl/export/vhdl/DefaultCodeFormatting.h"
+#include "tsvl/export/vhdl/FileBasedTestbenchRecorder.h"
 #include "tsvl/export/vhdl/InstantiationTemplate.h"
 #include "tsvl/export/vhdl/Syntax.h"
+#include "tsvl/export/vhdl/TestbenchRecorder.h"
+#include "tsvl/simulation/Simulator.h"
 #include "tsvl/utils/Exceptions.h"
+#include "tsvl/utils/Text.h"
 
 namespace tsvl::vhdl {
 
 VHDLExport::VHDLExport(std::filesystem::path destination, std::filesystem::path testbenchDestination)
     : m_destination(std::move(destination)), m_testbenchDestination(std::move(testbenchDestination)),
-      m_formatting(std::make_unique<DefaultCodeFormatting>()) {}
+      m_formatting(std::make_unique<DefaultCodeFormatting>()),
+      m_synthesisTool(std::make_unique<DefaultSynthesisTool>()) {}
 
 VHDLExport::VHDLExport(std::filesystem::path destination) : VHDLExport(std::move(destination), {}) {
     m_testbenchDestination = getDestinationPath();
@@ -59,6 +64,11 @@ VHDLExport& VHDLExport::setInstantiationTemplatePath(std::filesystem::path path)
     return *this;
 }
 
+VHDLExport& VHDLExport::addTestbenchRecorder(sim::Simulator& simulator, std::string name, bool inlineTestVectors) {
+    m_testbenchRequests.push_back({&simulator, std::move(name), inlineTestVectors});
+    return *this;
+}
+
 std::filesystem::path VHDLExport::getDestinationPath() const {
     if (!isSingleFileExport())
         return m_destination;
@@ -67,17 +77,27 @@ std::filesystem::path VHDLExport::getDestinationPath() const {
 
 void VHDLExport::exportCircuit(hlim::Circuit& circuit) {
     TSVL_CHECK(m_formatting && m_synthesisTool);
+    TSVL_CHECK(m_testbenchRecorders.empty(), "The recorders of the first export still use its syntax tree.");
     TSVL_DESIGN_CHECK(m_library.empty() || isUsableIdentifier(m_library),
                       "The library name '" + m_library + "' is not a VHDL identifier, or is reserved.");
+    for (const TestbenchRequest& request : m_testbenchRequests)
+        TSVL_DESIGN_CHECK(isUsableIdentifier(request.name),
+                          "The testbench name '" + request.name + "' is not a VHDL identifier, or is reserved.");
     for (const std::filesystem::path& directory : {getDestinationPath(), m_testbenchDestination})
         if (!directory.empty())
             std::filesystem::create_directories(directory);
 
     m_synthesisTool->prepareCircuit(circuit);
     writeDesign(circuit);
+    createRecorders();
     writeToolFiles(circuit);
     if (!m_instantiationTemplatePath.empty())
         writeInstantiationTemplate(*m_ast, m_library, m_instantiationTemplatePath);
+}
+
+void VHDLExport::finish() {
+    for (const auto& recorder : m_testbenchRecorders)
+        recorder->finish();
 }
 
 void VHDLExport::writeDesign(const hlim::Circuit& circuit) {
@@ -86,6 +106,23 @@ void VHDLExport::writeDesign(const hlim::Circuit& circuit) {
         m_ast->createInterfacePackage(m_interfacePackageContent);
     m_ast->convert(circuit, m_library);
     m_ast->writeVHDL(m_destination);
+}
+
+void VHDLExport::createRecorders() {
+    NamespaceScope& units = m_ast->getNamespaceScope();
+    for (const auto& [simulator, name, inlineTestVectors] : m_testbenchRequests) {
+        TSVL_DESIGN_CHECK(!units.isNameInUse(utils::toLower(name)),
+                          "The testbench name '" + name + "' is already that of another design unit.");
+        units.reserveName(name);
+
+        if (inlineTestVectors)
+            m_testbenchRecorders.push_back(
+                std::make_unique<TestbenchRecorder>(*m_ast, *simulator, m_testbenchDestination, name));
+        else
+            m_testbenchRecorders.push_back(
+                std::make_unique<FileBasedTestbenchRecorder>(*m_ast, *simulator, m_testbenchDestination, name));
+        simulator->addCallbacks(m_testbenchRecorders.back().get());
+    }
 }
 
 void VHDLExport::writeToolFiles(const hlim::Circuit& circuit) {

@@ -15,9 +15,14 @@ namespace tsvl::hlim {
 class Circuit;
 }
 
+namespace tsvl::sim {
+class Simulator;
+}
+
 namespace tsvl::vhdl {
 
 class AST;
+class BaseTestbenchRecorder;
 class CodeFormatting;
 
 /// The entry point of the export: configure it, then call `exportCircuit` once. A file whose name or path is left
@@ -39,11 +44,16 @@ public:
     VHDLExport& setConstraintsFilename(std::string filename);
     VHDLExport& setClocksFilename(std::string filename);
     VHDLExport& setInstantiationTemplatePath(std::filesystem::path path);
+    /// Has the simulator's next run recorded as a testbench: a self-contained one, or one that replays a file of test
+    /// vectors. The export must outlive that run.
+    VHDLExport& addTestbenchRecorder(sim::Simulator& simulator, std::string name, bool inlineTestVectors);
     [[nodiscard]] InterfacePackageContent& getInterfacePackageContent() { return m_interfacePackageContent; }
 
     /// Writes the VHDL of a post-processed circuit, the tool's files and the instantiation template. The circuit must
     /// outlive the export.
     void exportCircuit(hlim::Circuit& circuit);
+    /// Completes the testbenches, once the simulations have run. Throws if one could not be written in full.
+    void finish();
 
     [[nodiscard]] bool isSingleFileExport() const { return m_destination.has_extension(); }
     /// As given to the constructor.
@@ -54,6 +64,10 @@ public:
     [[nodiscard]] const CodeFormatting* getFormatting() const { return m_formatting.get(); }
     /// Null before `exportCircuit`.
     [[nodiscard]] const AST* getAST() const { return m_ast.get(); }
+    /// In the order of the requests; empty before `exportCircuit`.
+    [[nodiscard]] const std::vector<std::unique_ptr<BaseTestbenchRecorder>>& getTestbenchRecorders() const {
+        return m_testbenchRecorders;
+    }
     [[nodiscard]] const std::string& getLibrary() const { return m_library; }
     [[nodiscard]] const std::string& getProjectFilename() const { return m_projectFilename; }
     [[nodiscard]] const std::string& getStandAloneProjectFilename() const { return m_standAloneProjectFilename; }
@@ -61,7 +75,14 @@ public:
     [[nodiscard]] const std::string& getClocksFilename() const { return m_clocksFilename; }
 
 private:
+    struct TestbenchRequest {
+        sim::Simulator* simulator;
+        std::string name;
+        bool inlineTestVectors;
+    };
+
     void writeDesign(const hlim::Circuit& circuit);
+    void createRecorders();
     void writeToolFiles(const hlim::Circuit& circuit);
 
     std::filesystem::path m_destination;
@@ -70,6 +91,8 @@ private:
     std::unique_ptr<SynthesisTool> m_synthesisTool;
     InterfacePackageContent m_interfacePackageContent;
     std::unique_ptr<AST> m_ast;
+    std::vector<TestbenchRequest> m_testbenchRequests;
+    std::vector<std::unique_ptr<BaseTestbenchRecorder>> m_testbenchRecorders; ///< They refer to the tree.
     std::string m_library;
     std::string m_projectFilename;
     std::string m_standAloneProjectFilename;

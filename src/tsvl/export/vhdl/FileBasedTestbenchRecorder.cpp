@@ -1,0 +1,102 @@
+#include "tsvl/export/vhdl/FileBasedTestbenchRecorder.h"
+
+#include "tsvl/export/vhdl/AST.h"
+#include "tsvl/hlim/Node.h"
+#include "tsvl/utils/Exceptions.h"
+
+#include <algorithm>
+
+namespace tsvl::vhdl {
+namespace {
+
+using Pin = TestbenchPorts::Pin;
+
+/// Simulators count femtoseconds in 64 bits. The limit also keeps a very slow clock from filling the disk with waits.
+constexpr uint64_t MAX_PICOSECONDS = INT64_MAX / 1000;
+
+} // namespace
+
+FileBasedTestbenchRecorder::FileBasedTestbenchRecorder(const AST& ast, sim::Simulator& simulator,
+                                                       const std::filesystem::path& directory, std::string name)
+    : BaseTestbenchRecorder(ast, simulator, std::move(name)), m_vhdlPath(ast.getFilename(directory, getName())),
+      m_vectorPath(directory / (getName() + ".testvectors")), m_player(formatting(), m_ports, m_namespaceScope),
+      m_vectors(m_vectorPath) {
+    m_auxiliaryDataFiles.push_back(m_vectorPath.filename().string());
+}
+
+void FileBasedTestbenchRecorder::onPowerOn() {
+    m_vectors.emplace(m_vectorPath);
+    m_ports.attach(m_simulator);
+    m_lastTickTime = Picoseconds();
+    writeTestbenchVHDL();
+}
+
+void FileBasedTestbenchRecorder::writeTestbenchVHDL() const {
+    utils::OutputFile file(m_vhdlPath);
+    writeHead(file, "USE std.textio.all;");
+    TestVectorPlayer::writeDeclarations(file);
+    file << "    BEGIN\n";
+    writeInstance(file);
+    m_player.writeProcess(file, m_vectorPath.filename().string());
+    writeFooter(file);
+    file.close();
+}
+
+void FileBasedTestbenchRecorder::onClock(const hlim::Clock* clock, bool level) {
+    for (const TestbenchPorts::Line& line : m_ports.getClocks())
+        if (line.clock == clock)
+            m_vectors->writeClock(line.name, level);
+}
+
+void FileBasedTestbenchRecorder::onSimProcOutputRead(const hlim::NodePort& output, const sim::BitVectorState&) {
+    if (!m_ports.noteRead(output) && !hlim::isNode<hlim::Node_Pin>(findNonSignalSource(output).node))
+        rejectRead(output);
+}
+
+void FileBasedTestbenchRecorder::onNewTick(const utils::Rational& time) {
+    const Picoseconds now(time);
+    TSVL_DESIGN_CHECK(now.roundedDown() <= MAX_PICOSECONDS,
+                      "The testbench '" + getName() + "' would run for " +
+                          std::to_string(time.numerator() / time.denominator()) +
+                          " s, but the time of a VHDL simulation ends after 9223 s.");
+
+    // A tick of no length leaves the design no time to settle, so it is written along with the next.
+    if (now == m_lastTickTime)
+        return m_vectors->writeAdvance(0);
+
+    writeTick(uint64_t(now.since(m_lastTickTime)));
+    m_ports.clearNotes();
+    m_lastTickTime = now;
+}
+
+void FileBasedTestbenchRecorder::writeTick(uint64_t picoseconds) {
+    const bool hasChecks = std::ranges::any_of(m_ports.getReadPins(), &Pin::isAnyBitDefined);
+    uint64_t remaining = picoseconds;
+    const auto advance = [&](uint64_t step) {
+        m_vectors->writeAdvance(step);
+        remaining -= step;
+    };
+
+    if (m_ports.hasStimuli()) {
+        advance(picoseconds / (hasChecks ? 4 : 2));
+        writeStimuli();
+    }
+    if (hasChecks) {
+        advance(picoseconds / 2);
+        writeChecks();
+    }
+    advance(remaining);
+}
+
+void FileBasedTestbenchRecorder::writeStimuli() {
+    m_ports.forEachAssignedPin([&](const Pin& pin) { m_vectors->writeSet(pin.declaration.name, pin.value); });
+    m_ports.forEachChangedReset([&](const std::string& name, bool level) { m_vectors->writeReset(name, level); });
+}
+
+void FileBasedTestbenchRecorder::writeChecks() {
+    for (const Pin* pin : m_ports.getReadPins())
+        if (pin->isAnyBitDefined())
+            m_vectors->writeCheck(pin->declaration.name, pin->value);
+}
+
+} // namespace tsvl::vhdl

@@ -1,0 +1,164 @@
+#include "tsvl/export/vhdl/TestbenchRecorder.h"
+
+#include "tsvl/export/vhdl/AST.h"
+#include "tsvl/export/vhdl/Syntax.h"
+#include "tsvl/hlim/Clock.h"
+#include "tsvl/state/BitSpelling.h"
+#include "tsvl/utils/Exceptions.h"
+
+#include <algorithm>
+
+namespace tsvl::vhdl {
+namespace {
+
+using Pin = TestbenchPorts::Pin;
+
+std::string spell(const sim::ValueView& value) {
+    std::string bits(value.width + sim::SPELLING_OVERRUN, ' ');
+    sim::spellBits(bits.data(), value.value.data(), value.defined.data(), value.width);
+    bits.resize(value.width);
+    return bits;
+}
+
+std::string literal(const Pin& pin, const std::string& bits) {
+    const char quote = isVector(pin.declaration.dataType) ? '"' : '\'';
+    return quote + bits + quote;
+}
+
+bool canBeChecked(const Pin* pin) {
+    return pin->declaration.width == 0 || pin->isAnyBitDefined();
+}
+
+} // namespace
+
+TestbenchRecorder::TestbenchRecorder(const AST& ast, sim::Simulator& simulator, const std::filesystem::path& directory,
+                                     std::string name)
+    : BaseTestbenchRecorder(ast, simulator, std::move(name)), m_file(ast.getFilename(directory, getName())) {
+    for (const TestbenchPorts::Line& clock : m_ports.getClocks())
+        m_clockProcessLabels.push_back(m_namespaceScope.allocateAuxiliaryName("clock_process_" + clock.name));
+}
+
+TestbenchRecorder::~TestbenchRecorder() {
+    endProcess();
+}
+
+void TestbenchRecorder::finish() {
+    endProcess();
+    m_file.close();
+}
+
+void TestbenchRecorder::endProcess() {
+    if (std::exchange(m_inProcess, false))
+        writeFooter(m_file);
+}
+
+void TestbenchRecorder::onPowerOn() {
+    m_file.close();
+    m_file = utils::OutputFile(m_file.path());
+    m_ports.attach(m_simulator);
+    m_femtosecondsWaited = 0;
+    m_lastTickTime = 0;
+
+    writeHead(m_file, "use std.env.finish;");
+    m_file << "BEGIN\n";
+    writeInstance(m_file);
+    for (size_t i = 0; i < m_clockProcessLabels.size(); ++i)
+        writeClockProcess(m_ports.getClocks()[i], m_clockProcessLabels[i]);
+    indent(m_file, 1) << "sim_process : PROCESS\n";
+    indent(m_file, 1) << "BEGIN\n";
+    m_inProcess = true;
+}
+
+void TestbenchRecorder::writeClockProcess(const TestbenchPorts::Line& clock, const std::string& label) {
+    const Femtoseconds halfPeriod = interpolate(0, utils::Rational(1) / clock.clock->getAbsoluteFrequency(), 2);
+    TSVL_DESIGN_CHECK(halfPeriod.count != 0,
+                      "Half a period of the clock '" + clock.name + "' is less than the 1 fs that VHDL can wait for.");
+
+    indent(m_file, 1) << label << " : PROCESS\n";
+    indent(m_file, 1) << "BEGIN\n";
+    indent(m_file, 2) << "WAIT FOR " << formatTime(halfPeriod) << ";\n";
+    indent(m_file, 2) << clock.name << " <= not " << clock.name << ";\n";
+    indent(m_file, 2) << "IF TB_testbench_is_done = '1' THEN WAIT; END IF;\n";
+    indent(m_file, 1) << "END PROCESS;\n";
+}
+
+void TestbenchRecorder::onSimProcOutputRead(const hlim::NodePort& output, const sim::BitVectorState&) {
+    if (!m_ports.noteRead(output))
+        rejectRead(output);
+}
+
+void TestbenchRecorder::onNewTick(const utils::Rational& time) {
+    // A tick of no length leaves the design no time to settle, so it is written along with the next.
+    if (time == m_lastTickTime)
+        return;
+
+    if (m_ports.hasStimuli()) {
+        advanceTimeTo(interpolate(m_lastTickTime, time, 2));
+        writeStimuli();
+    }
+    if (std::ranges::any_of(m_ports.getReadPins(), canBeChecked)) {
+        advanceTimeTo(interpolate(m_lastTickTime, time, 3));
+        for (const Pin* pin : m_ports.getReadPins())
+            if (canBeChecked(pin))
+                writeAsserts(*pin);
+    }
+    m_ports.clearNotes();
+    m_lastTickTime = time;
+}
+
+void TestbenchRecorder::writeStimuli() {
+    m_ports.forEachAssignedPin([&](const Pin& pin) {
+        indent(m_file, 2) << pin.declaration.name << " <= " << literal(pin, spell(pin.value)) << ";\n";
+    });
+    m_ports.forEachChangedReset([&](const std::string& name, bool level) {
+        indent(m_file, 2) << name << " <= '" << char('0' + level) << "';\n";
+    });
+}
+
+void TestbenchRecorder::writeAsserts(const Pin& pin) {
+    const std::string& name = pin.declaration.name;
+    const std::string bits = spell(pin.value);
+    if (bits.find('X') == std::string::npos) {
+        indent(m_file, 2) << "ASSERT " << name << " = " << literal(pin, bits) << " severity failure;\n";
+        return;
+    }
+    for (size_t index = 0; index < bits.size(); ++index)
+        if (const char bit = bits[bits.size() - 1 - index]; bit != 'X')
+            m_file << "ASSERT " << name << '(' << index << ") = '" << bit << "' severity failure;\n";
+}
+
+void TestbenchRecorder::advanceTimeTo(Femtoseconds time) {
+    for (const std::string& wait : formatSplitTime({time.count - m_femtosecondsWaited, time.exact}))
+        indent(m_file, 2) << "WAIT FOR " << wait << ";\n";
+    m_femtosecondsWaited = time.count;
+}
+
+void TestbenchRecorder::advanceTimeToLastTick() {
+    advanceTimeTo(interpolate(m_lastTickTime, m_lastTickTime, 0));
+}
+
+void TestbenchRecorder::onAnnotationStart(const utils::Rational&, const std::string& id,
+                                          const std::string& description) {
+    advanceTimeToLastTick();
+    m_file << '\n';
+    writeComment("Begin: " + id);
+    if (description.ends_with('\n')) {
+        writeComment(std::string_view(description).substr(0, description.size() - 1));
+        m_file << '\n';
+    } else if (!description.empty()) {
+        writeComment(description);
+    }
+}
+
+void TestbenchRecorder::onAnnotationEnd(const utils::Rational&, const std::string& id) {
+    advanceTimeToLastTick();
+    writeComment("End: " + id);
+    m_file << '\n';
+}
+
+void TestbenchRecorder::writeComment(std::string_view text) {
+    for (const std::string& line : splitComment(text))
+        indent(m_file, 2) << "-- " << line << '\n';
+}
+
+} // namespace tsvl::vhdl

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "tsvl/export/vhdl/BaseTestbenchRecorder.h"
+#include "tsvl/export/vhdl/TestbenchTime.h"
+#include "tsvl/utils/OutputFile.h"
+
+namespace tsvl::vhdl {
+
+/// Records a self-contained testbench: free-running clocks, and one process with a statement for every stimulus and
+/// check. A tick's stimuli are applied half way to the next tick and its checks at three quarters, clear of all edges.
+class TestbenchRecorder final : public BaseTestbenchRecorder {
+public:
+    TestbenchRecorder(const AST& ast, sim::Simulator& simulator, const std::filesystem::path& directory,
+                      std::string name);
+    /// Without `finish`, still completes the file, but reports nothing.
+    ~TestbenchRecorder() override;
+
+    void finish() override;
+
+    void onPowerOn() override;
+    void onNewTick(const utils::Rational& time) override;
+    void onSimProcOutputRead(const hlim::NodePort& output, const sim::BitVectorState& value) override;
+    void onAnnotationStart(const utils::Rational& time, const std::string& id, const std::string& description) override;
+    void onAnnotationEnd(const utils::Rational& time, const std::string& id) override;
+
+private:
+    void writeClockProcess(const TestbenchPorts::Line& clock, const std::string& label);
+    void writeStimuli();
+    void writeAsserts(const TestbenchPorts::Pin& pin);
+    void writeComment(std::string_view text);
+    void advanceTimeTo(Femtoseconds time);
+    void advanceTimeToLastTick();
+    void endProcess();
+
+    utils::OutputFile m_file;
+    std::vector<std::string> m_clockProcessLabels;
+    bool m_inProcess = false;
+    /// The sum of all waits written, so that what one loses by rounding the next makes up for.
+    __uint128_t m_femtosecondsWaited = 0;
+    utils::Rational m_lastTickTime;
+};
+
+} // namespace tsvl::vhdl

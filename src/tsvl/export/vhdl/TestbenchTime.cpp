@@ -1,0 +1,54 @@
+#include "tsvl/export/vhdl/TestbenchTime.h"
+
+#include <boost/multiprecision/cpp_int.hpp>
+
+#include <array>
+
+namespace tsvl::vhdl {
+namespace {
+
+using boost::multiprecision::cpp_int;
+
+constexpr std::array UNITS{"fs", "ps", "ns", "us", "ms", "sec"};
+constexpr uint64_t FEMTOSECONDS_PER_SECOND = 1'000'000'000'000'000;
+
+struct Literal {
+    __uint128_t count;
+    size_t unit; ///< Into UNITS.
+
+    [[nodiscard]] std::string text() const { return cpp_int(count).str() + ' ' + UNITS[unit]; }
+};
+
+Literal inCoarsestUnit(Femtoseconds time) {
+    Literal literal{time.count, 0};
+    while (time.exact && literal.count % 1000 == 0 && literal.unit + 1 < UNITS.size())
+        literal = {literal.count / 1000, literal.unit + 1};
+    return literal;
+}
+
+} // namespace
+
+Femtoseconds interpolate(const utils::Rational& from, const utils::Rational& to, unsigned quarters) {
+    const cpp_int numerator = (cpp_int(from.numerator()) * to.denominator() * (4 - quarters) +
+                               cpp_int(to.numerator()) * from.denominator() * quarters) *
+                              FEMTOSECONDS_PER_SECOND;
+    const cpp_int denominator = cpp_int(from.denominator()) * to.denominator() * 4;
+    cpp_int quotient;
+    cpp_int remainder;
+    divide_qr(numerator, denominator, quotient, remainder);
+    return {quotient.convert_to<__uint128_t>(), remainder.is_zero()};
+}
+
+std::string formatTime(Femtoseconds time) {
+    return inCoarsestUnit(time).text();
+}
+
+std::vector<std::string> formatSplitTime(Femtoseconds time) {
+    constexpr uint64_t MILLION = 1'000'000;
+    const Literal whole = inCoarsestUnit(time);
+    if (whole.count <= MILLION || whole.unit + 2 >= UNITS.size())
+        return {whole.text()};
+    return {Literal{whole.count / MILLION, whole.unit + 2}.text(), Literal{whole.count % MILLION, whole.unit}.text()};
+}
+
+} // namespace tsvl::vhdl

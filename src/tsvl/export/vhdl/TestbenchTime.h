@@ -1,0 +1,52 @@
+#pragma once
+
+#include "tsvl/utils/Rational.h"
+
+#include <string>
+#include <vector>
+
+/// The simulator's exact times in the whole units that a testbench can wait for. Nothing here overflows, whatever the
+/// clock's frequency.
+namespace tsvl::vhdl {
+
+/// A time in the finest unit of VHDL, rounded down.
+struct Femtoseconds {
+    __uint128_t count = 0;
+    bool exact = true;
+};
+
+/// The moment `quarters` quarters of the way from one time to a later one.
+[[nodiscard]] Femtoseconds interpolate(const utils::Rational& from, const utils::Rational& to, unsigned quarters);
+
+/// A VHDL literal, "2500 ps", in the coarsest unit that holds the time exactly, else in femtoseconds.
+[[nodiscard]] std::string formatTime(Femtoseconds time);
+/// The same as two literals that add up to the time, where the count would be above a million.
+[[nodiscard]] std::vector<std::string> formatSplitTime(Femtoseconds time);
+
+/// A time that tells cheaply how far another is from it.
+class Picoseconds {
+public:
+    explicit Picoseconds(const utils::Rational& seconds = {}) : m_denominator(seconds.denominator()) {
+        const __uint128_t scaled = __uint128_t(seconds.numerator()) * 1'000'000'000'000;
+        m_whole = scaled / m_denominator;
+        m_remainder = uint64_t(scaled - m_whole * m_denominator);
+    }
+
+    /// The exact distance, rounded down.
+    [[nodiscard]] __uint128_t since(const Picoseconds& earlier) const {
+        const bool borrow =
+            __uint128_t(m_remainder) * earlier.m_denominator < __uint128_t(earlier.m_remainder) * m_denominator;
+        return m_whole - earlier.m_whole - borrow;
+    }
+
+    [[nodiscard]] __uint128_t roundedDown() const { return m_whole; }
+
+    bool operator==(const Picoseconds&) const = default;
+
+private:
+    __uint128_t m_whole;
+    uint64_t m_remainder;
+    uint64_t m_denominator;
+};
+
+} // namespace tsvl::vhdl

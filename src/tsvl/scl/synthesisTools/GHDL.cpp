@@ -1,0 +1,48 @@
+#include "tsvl/scl/synthesisTools/GHDL.h"
+
+#include "tsvl/export/vhdl/AST.h"
+#include "tsvl/export/vhdl/BaseTestbenchRecorder.h"
+#include "tsvl/export/vhdl/VHDLExport.h"
+#include "tsvl/utils/OutputFile.h"
+
+namespace tsvl {
+namespace {
+
+/// `path` as one word of a shell command that GHDL takes for neither an option nor a response file.
+std::string quotePath(const std::filesystem::path& path) {
+    const std::string text = path.string();
+    std::string word = text.starts_with('-') || text.starts_with('@') ? "\"./" : "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\' || c == '$' || c == '`')
+            word += '\\';
+        word += c;
+    }
+    return word + '"';
+}
+
+} // namespace
+
+void GHDL::writeStandAloneProject(const vhdl::VHDLExport& vhdlExport, const std::string& filename) {
+    // The names of the library and the testbenches need no quotes: the export accepts only VHDL identifiers.
+    const std::string work = vhdlExport.getLibrary().empty() ? "" : "--work=" + vhdlExport.getLibrary() + ' ';
+    const std::string options = "--std=08 --ieee=synopsys -frelaxed " + work;
+    const std::filesystem::path designDirectory =
+        relativeDirectory(vhdlExport.getTestbenchDestination(), vhdlExport.getDestinationPath());
+
+    utils::OutputFile script(vhdlExport.getTestbenchDestination() / filename);
+    script << "set -e\n";
+    for (const std::filesystem::path& source : sourceFiles(vhdlExport, true, false))
+        script << "ghdl -a " << options << quotePath(designDirectory / source) << '\n';
+
+    for (const auto& recorder : vhdlExport.getTestbenchRecorders()) {
+        const std::vector<std::string>& units = recorder->getDependencySortedEntityNames();
+        for (const std::string& unit : units)
+            script << "ghdl -a " << options << quotePath(vhdlExport.getAST()->getFilename({}, unit)) << '\n';
+        script << "ghdl -e " << options << units.back() << '\n';
+        script << "ghdl -r --std=08 " << work << units.back() << " --ieee-asserts=disable --vcd=" << recorder->getName()
+               << "_signals.vcd --wave=" << recorder->getName() << "_signals.ghw\n";
+    }
+    script.close();
+}
+
+} // namespace tsvl
