@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tsvl/frontend/ConstructionTimeSimulationContext.h"
 #include "tsvl/frontend/GroupScope.h"
 #include "tsvl/frontend/ScopeStack.h"
 #include "tsvl/frontend/tech/TechnologyCapabilities.h"
@@ -57,6 +58,7 @@ private:
     GroupScope m_rootScope;
     std::unique_ptr<TargetTechnology> m_targetTech;
     std::optional<TechnologyScope> m_technologyScope;
+    sim::ConstructionTimeSimulationContext m_simContext;
 };
 
 } // namespace tsvl

@@ -7,6 +7,11 @@
 /// Signals on the connections of a circuit that is already built.
 namespace tsvl {
 
+namespace internal {
+inline constexpr std::string_view NOT_A_BIT = "Attempting to create Bit hook from a signal node that is not a Bit";
+inline constexpr std::string_view NOT_A_BVEC = "Attempting to create BVec hook from a signal node that is not a BVec";
+} // namespace internal
+
 /// The value at a node's input. An unconnected input gives the default; without one it is a design error.
 [[nodiscard]] Bit getBitBefore(hlim::NodePort input);
 [[nodiscard]] Bit getBitBefore(hlim::NodePort input, const Bit& defaultValue);

@@ -86,6 +86,14 @@ public:
     /// The setting `key` of the first pattern that sets it and matches this group's path, or an empty tree. What is
     /// read from it, defaults included, is recorded in both property trees.
     [[nodiscard]] utils::YamlConfigTree config(std::string_view key);
+    /// Records that the design uses `value` in place of the setting `key`, if that has been read.
+    template<class T>
+    void overrideSetting(std::string_view key, const T& value) {
+        if (m_usedSettings[key].isDefined()) {
+            m_usedSettings[key] = value;
+            m_properties[key] = value;
+        }
+    }
     /// Adds a map from instance-path patterns to settings to those that all groups of the process look up.
     static void setConfigTree(const utils::YamlConfigTree& instances);
     /// Forgets what `setConfigTree` has added.

@@ -52,7 +52,6 @@ private:
     void requireSetup() const;
     void buildFlags();
     void orderReadAfterWrite();
-    [[nodiscard]] BVec toAddress(const BVec& pointer) const;
 
     FifoMeta* m_meta;
     Memory<BVec> m_memory;
