@@ -29,6 +29,14 @@ void checkSize(size_t numWords, size_t wordSize) {
     TSVL_DESIGN_CHECK(numWords <= maxSize / wordSize, memory + " is too large to be allocated.");
 }
 
+BVec fitAddress(const BVec& address, size_t addressWidth) {
+    if (address.size() > addressWidth)
+        return address(0, static_cast<int64_t>(addressWidth));
+    return zext(address, BitWidth(addressWidth - address.size()));
+}
+
+} // namespace
+
 uint64_t allowedSizeCategories(MemType type) {
     using enum MemoryCapabilities::SizeCategory;
     switch (type) {
@@ -38,14 +46,6 @@ uint64_t allowedSizeCategories(MemType type) {
     default: return MemoryCapabilities::ANY_SIZE_CATEGORY;
     }
 }
-
-BVec fitAddress(const BVec& address, size_t addressWidth) {
-    if (address.size() > addressWidth)
-        return address(0, static_cast<int64_t>(addressWidth));
-    return zext(address, BitWidth(addressWidth - address.size()));
-}
-
-} // namespace
 
 template<class Word>
 MemoryPortFactory<Word>::MemoryPortFactory(hlim::Node_Memory* memoryNode, const BVec& address, size_t wordSize)

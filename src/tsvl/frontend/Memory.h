@@ -12,6 +12,9 @@ namespace tsvl {
 
 using MemType = hlim::Node_Memory::MemType;
 
+/// The mask of size categories with which a memory of this type is requested from the technology.
+[[nodiscard]] uint64_t allowedSizeCategories(MemType type);
+
 /// One addressed word of a memory. Each read or assignment builds a port, which sees the writes of the ports built
 /// before it. Inside a conditional scope the port is enabled only while the condition holds.
 template<class Word>

@@ -1,0 +1,64 @@
+#include "tsvl/scl/arch/general/EmbeddedMemory.h"
+
+#include "tsvl/frontend/DesignScope.h"
+#include "tsvl/hlim/Clock.h"
+#include "tsvl/hlim/supportNodes/Node_MemPort.h"
+#include "tsvl/hlim/supportNodes/Node_Memory.h"
+#include "tsvl/postprocessing/MemoryGroup.h"
+#include "tsvl/utils/BitManipulation.h"
+
+namespace tsvl::scl::arch {
+
+namespace {
+
+constexpr uint64_t PRIORITY_PER_SIZE_CATEGORY = 1000;
+/// The read multiplexer behind more block RAMs than this gets a register stage of its own.
+constexpr uint64_t MAX_BLOCKS_WITHOUT_OUTPUT_REGISTER = 7;
+
+bool isWritableDuringReset(const hlim::MemoryGroup::WritePort& wp) {
+    return wp.node->getClocks()[0]->getRegAttribs().resetType != hlim::RegisterAttributes::ResetType::NONE;
+}
+
+bool suitsAnyKind(const hlim::MemoryGroup& memoryGroup) {
+    const hlim::Node_Memory* memory = memoryGroup.getMemory();
+    const auto& writePorts = memoryGroup.getWritePorts();
+    if (memory->getType() == hlim::Node_Memory::MemType::EXTERNAL || memoryGroup.getReadPorts().size() != 1 ||
+        writePorts.size() > 1)
+        return false;
+    return !memory->hasDefinedPowerOnState() || (!writePorts.empty() && isWritableDuringReset(writePorts.front()));
+}
+
+} // namespace
+
+EmbeddedMemory::EmbeddedMemory(const FPGADevice& device, EmbeddedMemoryDesc desc)
+    : m_targetDevice(device), m_desc(std::move(desc)) {}
+
+uint64_t EmbeddedMemory::priority() const {
+    return static_cast<uint64_t>(m_desc.sizeCategory) * PRIORITY_PER_SIZE_CATEGORY;
+}
+
+MemoryCapabilities::Choice EmbeddedMemory::choiceFor(const MemoryCapabilities::Request& request) const {
+    uint64_t outputRegs = m_desc.outputRegs;
+    if (outputRegs == 0 && m_desc.sizeCategory == SizeCategory::MEDIUM &&
+        utils::divideRoundingUp(request.size, m_desc.size) > MAX_BLOCKS_WITHOUT_OUTPUT_REGISTER)
+        outputRegs = 1;
+    return {.inputRegs = m_desc.inputRegs, .outputRegs = outputRegs, .totalReadLatency = m_desc.inputRegs + outputRegs};
+}
+
+bool EmbeddedMemory::apply(hlim::NodeGroup* nodeGroup) const {
+    hlim::MemoryGroup* memoryGroup = hlim::MemoryGroup::of(nodeGroup);
+    if (!memoryGroup || !suitsAnyKind(*memoryGroup) || !accepts(*memoryGroup))
+        return false;
+
+    hlim::Circuit& circuit = DesignScope::requireCircuit();
+    memoryGroup->bypassWriteBeforeRead(circuit);
+    memoryGroup->retimeRegistersIntoMemory(circuit);
+    if (!acceptsRetimed(*memoryGroup))
+        return false;
+
+    memoryGroup->runLoweringSteps(circuit);
+    buildPrimitives(*memoryGroup);
+    return true;
+}
+
+} // namespace tsvl::scl::arch

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "tsvl/frontend/tech/TechnologyCapabilities.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tsvl::hlim {
+class MemoryGroup;
+}
+
+namespace tsvl::scl::arch {
+
+class FPGADevice;
+
+struct EmbeddedMemoryDesc {
+    /// What the setting "memory_block" and the property "primitive" call the kind.
+    std::string memoryName;
+    /// The bits in one block.
+    uint64_t size = 0;
+    MemoryCapabilities::SizeCategory sizeCategory = MemoryCapabilities::SizeCategory::SMALL;
+    bool inputRegs = false;
+    uint64_t outputRegs = 0;
+    /// Of a block's deepest configuration.
+    uint64_t addressBits = 0;
+};
+
+/// One kind of memory that a device offers, and the way onto its primitives.
+///
+/// A mapping leaves the generic memory in the graph for the simulator and builds the primitives beside it, for the
+/// export alone. See MemorySignals.h for how the two are joined.
+class EmbeddedMemory {
+public:
+    using SizeCategory = MemoryCapabilities::SizeCategory;
+
+    EmbeddedMemory(const EmbeddedMemory&) = delete;
+    virtual ~EmbeddedMemory() = default;
+
+    [[nodiscard]] const EmbeddedMemoryDesc& getDesc() const { return m_desc; }
+    /// The catalogue tries lower values first.
+    [[nodiscard]] uint64_t priority() const;
+    /// The registers that a memory of this kind needs.
+    [[nodiscard]] MemoryCapabilities::Choice choiceFor(const MemoryCapabilities::Request& request) const;
+
+    /// Maps the memory of `nodeGroup`, or declines it by returning false. No kind takes an external memory, one with
+    /// other than one read port and at most one write port, or one whose initial content no reset will write: the
+    /// primitives carry none.
+    bool apply(hlim::NodeGroup* nodeGroup) const;
+
+protected:
+    EmbeddedMemory(const FPGADevice& device, EmbeddedMemoryDesc desc);
+
+    /// The kind's own conditions, asked while nothing has been changed yet.
+    [[nodiscard]] virtual bool accepts(const hlim::MemoryGroup& memoryGroup) const = 0;
+    /// Those that need the read-latency registers and the final order of the ports. A memory that is declined here
+    /// keeps its bypass logic and retiming, which the generic memory needs as well.
+    [[nodiscard]] virtual bool acceptsRetimed(const hlim::MemoryGroup&) const { return true; }
+    /// Builds the primitives for a memory that has been through all lowering steps. May drop the memory group.
+    virtual void buildPrimitives(hlim::MemoryGroup& memoryGroup) const = 0;
+
+    const FPGADevice& m_targetDevice;
+
+private:
+    EmbeddedMemoryDesc m_desc;
+};
+
+} // namespace tsvl::scl::arch

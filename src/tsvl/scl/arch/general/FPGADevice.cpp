@@ -1,0 +1,74 @@
+#include "tsvl/scl/arch/general/FPGADevice.h"
+
+#include "tsvl/scl/arch/general/EmbeddedMemoryPattern.h"
+#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/utils/Exceptions.h"
+
+#include <algorithm>
+#include <regex>
+
+namespace tsvl::scl::arch {
+
+namespace {
+
+/// Far beyond any part number. The matcher recurses once a character, so a huge text would overflow the stack.
+constexpr size_t MAX_DEVICE_LENGTH = 256;
+
+} // namespace
+
+FPGADevice::FPGADevice(VendorTable table) : m_table(std::move(table)) {
+    m_techCaps.registerCap(MemoryCapabilities::NAME, &m_memoryCapabilities);
+    m_techCaps.registerCap(FifoCapabilities::NAME, &m_fifoCapabilities);
+    m_techMapping.addPattern(std::make_unique<EmbeddedMemoryPattern>(*this));
+}
+
+void FPGADevice::fromConfig(const utils::YamlConfigTree& config) {
+    m_vendor = config["vendor"].as("");
+    m_family = config["family"].as("");
+    m_device = config["device"].as("");
+
+    if (const utils::YamlConfigTree customComposition = config["custom_composition"]; customComposition.isDefined())
+        setupCustomComposition(customComposition);
+    else if (!m_device.empty())
+        setupDevice(m_device);
+    else
+        setupDevice(std::string(getDefaultDevice(m_family.empty() ? m_table.defaultFamily : m_family)));
+}
+
+void FPGADevice::setupCustomComposition(const utils::YamlConfigTree& customComposition) {
+    for (const Feature& feature : m_table.features)
+        if (customComposition[feature.key].as(false))
+            feature.addTo(*this);
+}
+
+void FPGADevice::setupDevice(std::string device) {
+    const Family& family = decodeDevice(device);
+    m_vendor = m_table.vendor;
+    m_family = family.name;
+    m_device = std::move(device);
+
+    for (const Feature& feature : m_table.features)
+        if (std::ranges::count(family.featureKeys, feature.key) != 0)
+            feature.addTo(*this);
+}
+
+std::string_view FPGADevice::getDefaultDevice(std::string_view familyName) const {
+    const auto family = std::ranges::find(m_table.families, familyName, &Family::name);
+    if (family == m_table.families.end())
+        TSVL_DESIGN_FAIL("The device family " + std::string(familyName) +
+                         " is not among the supported device families. Use custom_composition to specify the "
+                         "device's hardware features.");
+    return family->defaultDevice;
+}
+
+const FPGADevice::Family& FPGADevice::decodeDevice(const std::string& device) const {
+    if (device.size() <= MAX_DEVICE_LENGTH)
+        for (const Family& family : m_table.families)
+            if (std::regex_match(device, std::regex(family.devicePattern.begin(), family.devicePattern.end())))
+                return family;
+    TSVL_DESIGN_FAIL("The device string " + device +
+                     " does not match the pattern of any of the known device families. Specify a familiy or use "
+                     "custom_composition to specify the device's hardware features.");
+}
+
+} // namespace tsvl::scl::arch

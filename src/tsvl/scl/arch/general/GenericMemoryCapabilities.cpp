@@ -1,0 +1,16 @@
+#include "tsvl/scl/arch/general/GenericMemoryCapabilities.h"
+
+#include "tsvl/scl/arch/general/FPGADevice.h"
+#include "tsvl/utils/Exceptions.h"
+
+namespace tsvl::scl::arch {
+
+MemoryCapabilities::Choice GenericMemoryCapabilities::select(hlim::NodeGroup* group, const Request& request) const {
+    const EmbeddedMemory* memChoice = m_targetDevice.getEmbeddedMemoryList().select(group, request);
+    TSVL_DESIGN_CHECK(memChoice != nullptr,
+                      "No suitable memory configuration could be found. Usually this means that the memory was "
+                      "restricted to a single size category that doesn't exist on the target device.");
+    return memChoice->choiceFor(request);
+}
+
+} // namespace tsvl::scl::arch

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "tsvl/frontend/BVec.h"
+#include "tsvl/frontend/Bit.h"
+#include "tsvl/postprocessing/MemoryGroup.h"
+
+/// The signals at the ports of a lowered memory, for the mappings that build primitives beside it.
+namespace tsvl::scl::arch {
+
+/// As wide as the memory's depth asks for, so without bits for a single word.
+[[nodiscard]] BVec addressSignal(hlim::Node_MemPort* port);
+[[nodiscard]] BVec writeDataSignal(hlim::Node_MemPort* port);
+/// The constant '1' for a port that acts in every cycle.
+[[nodiscard]] Bit enableSignal(hlim::Node_MemPort* port);
+
+/// Makes the exported design read `readData` where the simulation goes on reading the port's last latency register.
+/// Surplus high bits are dropped.
+void overrideReadData(const hlim::MemoryGroup::ReadPort& rp, const BVec& readData);
+
+} // namespace tsvl::scl::arch
