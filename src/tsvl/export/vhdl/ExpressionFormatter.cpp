@@ -92,7 +92,8 @@ std::string ExpressionFormatter::formatCondition(NodePort port, int indentation)
 }
 
 std::string ExpressionFormatter::formatEnable(NodePort port) {
-    return port.node ? formatCondition(port, m_indentation) : std::string();
+    const bool isDriven = m_grouping.getAST().getLiveLogic().getSource(port).node != nullptr;
+    return isDriven ? formatCondition(port, m_indentation) : std::string();
 }
 
 std::string ExpressionFormatter::formatNumber(NodePort port, int indentation) {
@@ -138,7 +139,8 @@ auto ExpressionFormatter::unfold(const BaseNode& node, VHDLDataType context) -> 
     case NodeKind::SIGNAL: return formatExpression(node.getDriver(0), context, width);
     case NodeKind::EXPORT_OVERRIDE:
         return formatExpression(node.getDriver(Node_ExportOverride::EXPORT_INPUT), context, width);
-    case NodeKind::CLK_2_SIGNAL: return formatName(scope.getClockName(node.getClocks()[0]->getClockPinSource()), context);
+    case NodeKind::CLK_2_SIGNAL:
+        return formatName(scope.getClockName(node.getClocks()[0]->getClockPinSource()), context);
     case NodeKind::CLK_RST_2_SIGNAL:
         return formatName(scope.getResetName(node.getClocks()[0]->getResetPinSource()), context);
     case NodeKind::PIN: return formatName(scope.getIoPinName(nodeCast<Node_Pin>(&node)), context);
@@ -235,9 +237,10 @@ auto ExpressionFormatter::formatPiece(const Node_Rewire& node, const OutputRange
 auto ExpressionFormatter::formatSlice(NodePort port, size_t offset, size_t width, VHDLDataType context) -> Expression {
     TSVL_CHECK(offset + width <= widthOf(port), "A rewire node reads beyond its input.");
     addCommentOf(*port.node);
-    const VHDLSignalDeclaration& vector = port.node->is<Node_Pin>() && !m_grouping.hasName(port)
-                                              ? m_grouping.getNamespaceScope().getIoPinName(nodeCast<Node_Pin>(port.node))
-                                              : readByName(port);
+    const VHDLSignalDeclaration& vector =
+        port.node->is<Node_Pin>() && !m_grouping.hasName(port)
+            ? m_grouping.getNamespaceScope().getIoPinName(nodeCast<Node_Pin>(port.node))
+            : readByName(port);
     if (isVector(context))
         return {convert(vector.name + bitRange(offset, width), vector.dataType, context)};
     return {bitIn(vector.name + '(' + std::to_string(offset) + ')', context)};

@@ -21,7 +21,7 @@ public:
     [[nodiscard]] std::string formatValue(hlim::NodePort port, const VHDLSignalDeclaration& target, int indentation,
                                           bool forceUnfold = false);
     [[nodiscard]] std::string formatCondition(hlim::NodePort port, int indentation);
-    /// The condition of an enable input; empty for an unconnected one, which always holds.
+    /// The condition of an enable input; empty if nothing drives it, since it then always holds.
     [[nodiscard]] std::string formatEnable(hlim::NodePort port);
     /// An UNSIGNED of at least one bit whose type needs no context: a selector or an address.
     [[nodiscard]] std::string formatNumber(hlim::NodePort port, int indentation);
