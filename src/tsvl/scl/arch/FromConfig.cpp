@@ -1,0 +1,25 @@
+#include "tsvl/scl/arch/FromConfig.h"
+
+#include "tsvl/scl/arch/intel/IntelDevice.h"
+#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/utils/Exceptions.h"
+
+namespace tsvl::scl::arch {
+
+namespace {
+
+std::unique_ptr<FPGADevice> createDevice(const std::string& vendor) {
+    if (vendor == "intel")
+        return std::make_unique<intel::IntelDevice>();
+    TSVL_DESIGN_FAIL("Unknown target technology vendor: " + vendor);
+}
+
+} // namespace
+
+std::unique_ptr<TargetTechnology> technologyFromConfig(const utils::YamlConfigTree& config) {
+    std::unique_ptr<FPGADevice> device = createDevice(config["vendor"].as<std::string>());
+    device->fromConfig(config);
+    return device;
+}
+
+} // namespace tsvl::scl::arch

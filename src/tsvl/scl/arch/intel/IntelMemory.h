@@ -1,0 +1,23 @@
+#pragma once
+
+#include "tsvl/scl/arch/general/EmbeddedMemory.h"
+
+namespace tsvl::scl::arch::intel {
+
+class MemoryPrimitive;
+
+/// What the memory kinds of Intel devices share: each gives the whole memory to one primitive.
+class IntelMemory : public EmbeddedMemory {
+protected:
+    using EmbeddedMemory::EmbeddedMemory;
+
+    /// The primitives need an address, which a single word does not have.
+    [[nodiscard]] bool accepts(const hlim::MemoryGroup& memoryGroup) const override;
+    /// Everything must run on one rising clock, and the read registers have neither reset value nor enable.
+    [[nodiscard]] bool acceptsRetimed(const hlim::MemoryGroup& memoryGroup) const override;
+
+    /// Tells the primitive which blocks of which device family to use.
+    void setupTarget(MemoryPrimitive& primitive) const;
+};
+
+} // namespace tsvl::scl::arch::intel
