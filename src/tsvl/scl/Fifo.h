@@ -20,6 +20,8 @@ struct FifoMeta : hlim::NodeGroupMetaInfo {
 
     FifoCapabilities::Choice fifoChoice;
     std::vector<LevelFlag> almostFullFlags;
+    /// Fifo builds no such flags.
+    std::vector<LevelFlag> almostEmptyFlags;
 };
 
 /// The hardware of a Fifo, which sees elements only as packed words.
