@@ -1,6 +1,7 @@
 #include "tsvl/scl/arch/FromConfig.h"
 
 #include "tsvl/scl/arch/intel/IntelDevice.h"
+#include "tsvl/scl/arch/xilinx/XilinxDevice.h"
 #include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/Exceptions.h"
 
@@ -11,6 +12,8 @@ namespace {
 std::unique_ptr<FPGADevice> createDevice(const std::string& vendor) {
     if (vendor == "intel")
         return std::make_unique<intel::IntelDevice>();
+    if (vendor == "xilinx")
+        return std::make_unique<xilinx::XilinxDevice>();
     TSVL_DESIGN_FAIL("Unknown target technology vendor: " + vendor);
 }
 

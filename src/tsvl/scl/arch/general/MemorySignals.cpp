@@ -25,6 +25,11 @@ Bit enableSignal(hlim::Node_MemPort* port) {
     return enable.node ? Bit(SignalReadPort(enable)) : Bit('1');
 }
 
+BVec zextTo(const BVec& value, BitWidth width) {
+    TSVL_CHECK(value.size() <= width.bits());
+    return zext(value, BitWidth(width.bits() - value.size()));
+}
+
 void overrideReadData(const hlim::MemoryGroup::ReadPort& rp, const BVec& readData) {
     BVec hook = hookBVecAfter(rp.dataOutput);
     exportOverride(hook, readData(0, hook.size()));

@@ -13,6 +13,9 @@ namespace tsvl::scl::arch {
 /// The constant '1' for a port that acts in every cycle.
 [[nodiscard]] Bit enableSignal(hlim::Node_MemPort* port);
 
+/// `value` with zeros on top, to fill a port of a primitive. It must not be wider than that.
+[[nodiscard]] BVec zextTo(const BVec& value, BitWidth width);
+
 /// Makes the exported design read `readData` where the simulation goes on reading the port's last latency register.
 /// Surplus high bits are dropped.
 void overrideReadData(const hlim::MemoryGroup::ReadPort& rp, const BVec& readData);

@@ -39,26 +39,26 @@ VendorPrimitive::VendorPrimitive(const PrimitiveDesc& desc) : m_desc(desc) {
 
 void VendorPrimitive::connectInput(size_t input, const Bit& bit) {
     if (!isOfKind(m_desc.inputs, input, PrimitivePort::BIT))
-        TSVL_DESIGN_FAIL("Trying to connect bit to bvec input of " + getTypeName() + '!');
+        TSVL_DESIGN_FAIL("Trying to connect bit to bvec input of " + std::string(m_desc.typeName) + '!');
     NodeIO::connectInput(input, bit.readPort());
     checkSingleDriver();
 }
 
 void VendorPrimitive::connectInput(size_t input, const BVec& bvec) {
     if (!isOfKind(m_desc.inputs, input, PrimitivePort::VECTOR))
-        TSVL_DESIGN_FAIL("Trying to connect bvec to bit input of " + getTypeName() + '!');
+        TSVL_DESIGN_FAIL("Trying to connect bvec to bit input of " + std::string(m_desc.typeName) + '!');
     NodeIO::connectInput(input, bvec.readPort());
 }
 
 Bit VendorPrimitive::getOutputBit(size_t output) {
     if (!isOfKind(m_desc.outputs, output, PrimitivePort::BIT))
-        TSVL_DESIGN_FAIL("Trying to connect bit from bvec output of " + getTypeName() + '!');
+        TSVL_DESIGN_FAIL("Trying to connect bit from bvec output of " + std::string(m_desc.typeName) + '!');
     return Bit(SignalReadPort(hlim::NodePort{this, output}));
 }
 
 BVec VendorPrimitive::getOutputBVec(size_t output) {
     if (!isOfKind(m_desc.outputs, output, PrimitivePort::VECTOR))
-        TSVL_DESIGN_FAIL("Trying to connect bvec from bit output of " + getTypeName() + '!');
+        TSVL_DESIGN_FAIL("Trying to connect bvec from bit output of " + std::string(m_desc.typeName) + '!');
     return BVec(SignalReadPort(hlim::NodePort{this, output}));
 }
 

@@ -37,8 +37,8 @@ public:
     virtual void connectInput(size_t input, const Bit& bit);
     virtual void connectInput(size_t input, const BVec& bvec);
 
-    [[nodiscard]] Bit getOutputBit(size_t output);
-    [[nodiscard]] BVec getOutputBVec(size_t output);
+    [[nodiscard]] virtual Bit getOutputBit(size_t output);
+    [[nodiscard]] virtual BVec getOutputBVec(size_t output);
 
     [[nodiscard]] std::string getTypeName() const override { return std::string(m_desc.typeName); }
     /// Empty for an index beyond the table.

@@ -1,6 +1,7 @@
 #include "tsvl/scl/arch/xilinx/BUFG.h"
 
 #include "tsvl/frontend/DesignScope.h"
+#include "tsvl/scl/arch/xilinx/Unisim.h"
 
 namespace tsvl::scl::arch::xilinx {
 
@@ -8,7 +9,7 @@ namespace {
 
 constexpr PrimitivePort INPUTS[] = {{"I"}};
 constexpr PrimitivePort OUTPUTS[] = {{"O"}};
-constexpr PrimitiveDesc DESC{"BUFG", "BUFG", "UNISIM", "VCOMPONENTS", INPUTS, OUTPUTS};
+constexpr PrimitiveDesc DESC{"BUFG", "BUFG", UNISIM_LIBRARY, UNISIM_PACKAGE, INPUTS, OUTPUTS};
 
 } // namespace
 

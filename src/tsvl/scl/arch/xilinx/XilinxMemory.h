@@ -1,0 +1,42 @@
+#pragma once
+
+#include "tsvl/postprocessing/MemoryGroup.h"
+#include "tsvl/scl/arch/general/EmbeddedMemory.h"
+
+namespace tsvl {
+class BVec;
+}
+
+namespace tsvl::scl::arch::xilinx {
+
+/// What the Xilinx kinds share. Their primitives have a fixed size, so a memory is split until each piece fits one.
+///
+/// They decline a memory without read latency, with ports of several widths or on several clocks. A clock that is not
+/// rising, and a latency register with a reset value or an enable, are errors.
+class XilinxMemory : public EmbeddedMemory {
+protected:
+    using EmbeddedMemory::EmbeddedMemory;
+
+    /// Splits the memory of `group` once, or returns false if it fits one primitive.
+    [[nodiscard]] virtual bool splitIfTooLarge(hlim::NodeGroup* group, size_t depth, size_t width) const = 0;
+    /// Builds the primitive for a piece in the current group. Returns the read data as it is behind the first latency
+    /// register, possibly with surplus bits on top.
+    [[nodiscard]] virtual BVec mapToPrimitive(const hlim::MemoryGroup& piece) const = 0;
+
+    /// How many primitives in their deepest form hold that many words.
+    [[nodiscard]] size_t countBlocksInDepth(size_t depth) const;
+    static void splitAtHighestAddressBit(hlim::NodeGroup* group, size_t depth);
+
+    /// Both make sure that the clock is rising, like those of the primitives.
+    [[nodiscard]] static hlim::Clock* readClockOf(const hlim::MemoryGroup::ReadPort& rp);
+    [[nodiscard]] static hlim::Clock* writeClockOf(const hlim::MemoryGroup::WritePort& wp);
+
+private:
+    [[nodiscard]] bool accepts(const hlim::MemoryGroup& memoryGroup) const final;
+    void buildPrimitives(hlim::MemoryGroup& memoryGroup) const final;
+
+    void mapRecursively(hlim::NodeGroup* group) const;
+    void mapPiece(const hlim::MemoryGroup& piece) const;
+};
+
+} // namespace tsvl::scl::arch::xilinx
