@@ -63,6 +63,26 @@ SimProcess exerciseAllPins(const hlim::Circuit& circuit, const hlim::Clock* cloc
 
 } // namespace
 
+void analyseLibraries(const std::vector<VhdlLibrary>& libraries, const std::filesystem::path& directory) {
+    for (const VhdlLibrary& library : libraries) {
+        std::vector<std::string> command{"ghdl", "-a", "--std=08", "-frelaxed", "--work=" + library.name};
+        command.insert(command.end(), library.files.begin(), library.files.end());
+        const CommandResult result = runCommand(command, directory);
+        if (result.exitCode != 0)
+            throw std::runtime_error("the library " + library.name + " does not analyse:\n" + result.output());
+    }
+}
+
+testing::AssertionResult ranCleanly(const CommandResult& result) {
+    if (result.exitCode != 0)
+        return failure("GHDL failed", result);
+    // A model's complaint, a design that never settles, a component without an entity.
+    for (const char* symptom : {"(assertion error)", "(report error)", "simulation stopped", "is not bound"})
+        if (contains(result.output(), symptom))
+            return failure("GHDL reported a problem", result);
+    return testing::AssertionSuccess();
+}
+
 GhdlReplay::GhdlReplay(hlim::Circuit& circuit, ReplayOptions options)
     : m_options(std::move(options)), m_runner(circuit),
       m_export(m_directory / m_options.destination, m_directory / m_options.testbenchDestination) {
@@ -75,7 +95,7 @@ GhdlReplay::GhdlReplay(hlim::Circuit& circuit, ReplayOptions options)
     m_export.exportCircuit(circuit);
     simulate(circuit);
     m_export.finish();
-    analyseLibraries();
+    analyseLibraries(m_options.libraries, m_export.getTestbenchDestination());
 }
 
 void GhdlReplay::simulate(hlim::Circuit& circuit) {
@@ -91,16 +111,6 @@ void GhdlReplay::simulate(hlim::Circuit& circuit) {
     m_runner.simulator.advanceEvent();
 }
 
-void GhdlReplay::analyseLibraries() const {
-    for (const VhdlLibrary& library : m_options.libraries) {
-        std::vector<std::string> command{"ghdl", "-a", "--std=08", "-frelaxed", "--work=" + library.name};
-        command.insert(command.end(), library.files.begin(), library.files.end());
-        const CommandResult result = runCommand(command, m_export.getTestbenchDestination());
-        if (result.exitCode != 0)
-            throw std::runtime_error("the library " + library.name + " does not analyse:\n" + result.output());
-    }
-}
-
 testing::AssertionResult GhdlReplay::passes() const {
     if (!m_runner.asserts.empty())
         return testing::AssertionFailure() << "the simulation failed: " << m_runner.asserts.front();
@@ -109,14 +119,7 @@ testing::AssertionResult GhdlReplay::passes() const {
           contains(readFile(m_export.getAST()->getFilename(testbenchFile(""), INLINE_TESTBENCH)), "ASSERT ")))
         return testing::AssertionFailure() << "no output was ever read with a defined bit, so nothing is checked";
 
-    const CommandResult result = runCommand({"sh", "ghdl.sh"}, m_export.getTestbenchDestination());
-    if (result.exitCode != 0)
-        return failure("ghdl.sh failed", result);
-    // GHDL's exit code tells neither of a model's complaint nor of a design that never settles.
-    for (const char* symptom : {"(assertion error)", "(report error)", "simulation stopped"})
-        if (contains(result.output(), symptom))
-            return failure("GHDL reported a problem", result);
-    return testing::AssertionSuccess();
+    return ranCleanly(runCommand({"sh", "ghdl.sh"}, m_export.getTestbenchDestination()));
 }
 
 testing::AssertionResult GhdlReplay::catchesFault() const {

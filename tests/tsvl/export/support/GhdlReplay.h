@@ -18,6 +18,12 @@ struct VhdlLibrary {
     std::vector<std::filesystem::path> files;
 };
 
+/// Makes them known to GHDL's runs in `directory`. Throws if one does not analyse.
+void analyseLibraries(const std::vector<VhdlLibrary>& libraries, const std::filesystem::path& directory);
+
+/// A run of GHDL succeeded and shows none of the problems that leave its exit code at 0.
+[[nodiscard]] testing::AssertionResult ranCleanly(const CommandResult& result);
+
 struct ReplayOptions {
     /// The default stimulus sets every input pin and reads every output pin once in each cycle of the design's first
     /// clock, or every 10 ns if it has none.
@@ -76,7 +82,6 @@ public:
 
 private:
     void simulate(hlim::Circuit& circuit);
-    void analyseLibraries() const;
     /// Runs a copy of the script that has no line for the given testbenches.
     [[nodiscard]] CommandResult runScriptWithout(const std::vector<std::string>& testbenches) const;
     /// Runs GHDL once the design files are analysed.
