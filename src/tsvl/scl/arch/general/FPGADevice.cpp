@@ -36,6 +36,8 @@ void FPGADevice::fromConfig(const utils::YamlConfigTree& config) {
 }
 
 void FPGADevice::setupCustomComposition(const utils::YamlConfigTree& customComposition) {
+    if (customComposition.isScalar() || customComposition.isSequence())
+        customComposition.reject("a map from features to true or false");
     for (const Feature& feature : m_table.features)
         if (customComposition[feature.key].as(false))
             feature.addTo(*this);

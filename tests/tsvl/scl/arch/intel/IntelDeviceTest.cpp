@@ -1,0 +1,60 @@
+#include "support/Errors.h"
+#include "tsvl/scl/arch/FromConfig.h"
+#include "tsvl/scl/arch/general/FPGADevice.h"
+#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/utils/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+namespace tsvl::test {
+namespace {
+
+/// "vendor|family|device|kind kind ".
+std::string describeTarget(const std::string& entries) {
+    const auto technology = scl::arch::technologyFromConfig(utils::YamlConfigTree::fromText('{' + entries + '}'));
+    const auto& device = dynamic_cast<const scl::arch::FPGADevice&>(*technology);
+    std::string text = device.getVendor() + '|' + device.getFamily() + '|' + device.getDevice() + '|';
+    for (const auto& kind : device.getEmbeddedMemoryList().getMemories())
+        text += kind->getDesc().memoryName + ' ';
+    return text;
+}
+
+TEST(IntelDevice, IsSetUpFromCompositionDeviceOrFamily) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "Cyclone 10|10CX220YF780I5G|MLAB M20K "},
+        {"family: Cyclone 10", "Cyclone 10|10CX220YF780I5G|MLAB M20K "},
+        {"family: Agilex", "Agilex|AGFA012R24B1E1V|MLAB M20K "},
+        {"family: Arria 10", "Arria 10|10AX115U1F45I1SG|MLAB M20K "},
+        {"family: Stratix 10", "Stratix 10|1SG10MLN1F74I1VG|MLAB M20K "},
+        {"family: MAX 10", "MAX 10|10M50DAF672I6|M9K "},
+        {"device: 10CL025YU256C8G", "Cyclone 10|10CL025YU256C8G|M9K "},
+        {"device: 10M08SAE144C8G", "MAX 10|10M08SAE144C8G|M9K "},
+        {"device: 10AT090N2F40E2LGES", "Arria 10|10AT090N2F40E2LGES|MLAB M20K "},
+        {"device: AGIB027R29A1E2VR0", "Agilex|AGIB027R29A1E2VR0|MLAB M20K "},
+        {"family: Arria 10, device: 1SX280HU2F50E1VGAS", "Stratix 10|1SX280HU2F50E1VGAS|MLAB M20K "},
+        {"custom_composition: {eSRAM: true, M20K: true, M9K: true, MLAB: true}", "||MLAB M9K M20K eSRAM "},
+        {"family: f, device: d, custom_composition: {eSRAM: true, MLAB: false}", "f|d|eSRAM "},
+        {"family: MAX 10, custom_composition: {}", "MAX 10||"},
+    };
+    for (const auto& [settings, expected] : cases)
+        EXPECT_EQ(describeTarget("vendor: intel, " + settings), "intel|" + expected) << settings;
+}
+
+TEST(IntelDevice, RefusesWhatItDoesNotKnow) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"family: Agilex", "non optional config value not found"},
+        {"vendor: Intel", "Unknown target technology vendor: Intel"},
+        {"vendor: intel, family: cyclone 10", "The device family cyclone 10 is not among the supported"},
+        {"vendor: intel, device: 10AX115U1F45I1SGX", "The device string 10AX115U1F45I1SGX does not match"},
+        {"vendor: intel, device: 10m50daf672i6", "The device string 10m50daf672i6 does not match"},
+        {"vendor: intel, device: XC7Z100-3FFG900I", "The device string XC7Z100-3FFG900I does not match"},
+        {"vendor: intel, device: AGFA012R24B1E1V" + std::string(1'000'000, 'x'), "does not match"},
+        {"vendor: intel, custom_composition: {M20K: many}", "many"},
+        {"vendor: intel, custom_composition: [M20K]", "custom_composition"},
+    };
+    for (const auto& [settings, message] : cases)
+        EXPECT_ERROR(std::runtime_error, message, describeTarget(settings));
+}
+
+} // namespace
+} // namespace tsvl::test
