@@ -61,7 +61,8 @@ BVec registerReadData(const BVec& data, const MemoryShape& shape, const Bit& ena
     }
     if (shape.readRegisters == MemoryShape::WITH_RESET_VALUE)
         return reg(data, constBVec(1, data.getWidth()));
-    return shape.readRegisters == MemoryShape::ON_OTHER_CLOCK ? otherClock(data) : reg(data);
+    return shape.readRegisters == MemoryShape::ON_OTHER_CLOCK ? otherClock(data)
+                                                              : reg(data, {.allowRetimingBackward = true});
 }
 
 } // namespace
