@@ -102,6 +102,13 @@ const BaseGrouping* AST::getGrouping(const hlim::BaseNode* node) const {
     return found != m_nodeToGrouping.end() ? found->second : nullptr;
 }
 
+const std::string& AST::getDesiredSignalName(hlim::NodePort port) {
+    std::string& name = m_desiredSignalNames[port];
+    if (name.empty())
+        name = findDesiredSignalName(port);
+    return name;
+}
+
 void AST::reservePrimitiveLibraries() {
     for (const hlim::BaseNode* node : m_exportSubnet)
         if (const auto* primitive = hlim::nodeCast<hlim::Node_External>(node))

@@ -66,6 +66,9 @@ public:
     /// The process, block or entity that writes the node; null if none does.
     [[nodiscard]] const BaseGrouping* getGrouping(const hlim::BaseNode* node) const;
 
+    /// `findDesiredSignalName`, worked out once: it reads all consumers, and each of them may be an entity that asks.
+    [[nodiscard]] const std::string& getDesiredSignalName(hlim::NodePort port);
+
 private:
     void reservePrimitiveLibraries();
     void checkEveryNodeIsPlaced() const;
@@ -76,6 +79,7 @@ private:
     std::vector<std::unique_ptr<Entity>> m_entities;
     std::vector<std::unique_ptr<Package>> m_packages;
     std::unordered_map<const hlim::BaseNode*, const BaseGrouping*> m_nodeToGrouping;
+    std::unordered_map<hlim::NodePort, std::string> m_desiredSignalNames;
     hlim::ConstSubnet m_exportSubnet;
     LiveLogic m_liveLogic;
 };

@@ -8,7 +8,7 @@
 
 namespace tsvl::vhdl {
 
-void AttributeWriter::writeFor(hlim::NodePort port, bool isVariable) {
+void AttributeWriter::writeFor(hlim::NodePort port, std::string_view objectName, bool isVariable) {
     const AST& ast = m_grouping.getAST();
     ResolvedAttributes attributes;
     if (port.node->is<hlim::Node_Register>()) {
@@ -18,7 +18,7 @@ void AttributeWriter::writeFor(hlim::NodePort port, bool isVariable) {
     }
     for (const hlim::Node_Attributes* node : ast.getLiveLogic().getAttributeNodes(port))
         ast.getSynthesisTool().resolveSignalAttributes(node->getAttribs(), attributes);
-    write(attributes, m_grouping.getNamespaceScope().getNodePortName(port).name, isVariable);
+    write(attributes, objectName, isVariable);
 }
 
 void AttributeWriter::write(const ResolvedAttributes& attributes, std::string_view objectName, bool isVariable) {

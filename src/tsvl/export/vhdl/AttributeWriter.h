@@ -16,7 +16,7 @@ public:
         : m_stream(stream), m_grouping(grouping), m_depth(indentation + 1) {}
 
     /// What the tool asks for on the signal or variable of `port`: as a register, and through attribute nodes.
-    void writeFor(hlim::NodePort port, bool isVariable);
+    void writeFor(hlim::NodePort port, std::string_view objectName, bool isVariable);
     void write(const ResolvedAttributes& attributes, std::string_view objectName, bool isVariable);
 
 private:

@@ -86,7 +86,7 @@ void BaseGrouping::verifySignalUnique() const {
 
 void BaseGrouping::allocateSignalNames(const Ports& ports, CodeFormatting::SignalType signalType) {
     for (const NodePort port : ports)
-        m_namespaceScope.allocateSignalName(port, findDesiredSignalName(port), chooseDataTypeFromOutput(port),
+        m_namespaceScope.allocateSignalName(port, m_ast.getDesiredSignalName(port), chooseDataTypeFromOutput(port),
                                             signalType);
 }
 
@@ -105,7 +105,7 @@ void BaseGrouping::writeLocalDeclarations(std::ostream& stream, bool asVariables
         stream << formatInitialValue(port, declaration.dataType) << "; \n";
     }
     for (const NodePort port : m_localSignals)
-        attributes.writeFor(port, asVariables);
+        attributes.writeFor(port, m_namespaceScope.getNodePortName(port).name, asVariables);
 }
 
 std::string findDesiredSignalName(NodePort nodePort) {

@@ -143,7 +143,7 @@ void Entity::writePortBlock(std::ostream& stream, AttributeWriter& attributes) c
 
     for (const NodePort output : m_outputs)
         if (output.node->is<Node_Register>())
-            attributes.writeFor(output, false);
+            attributes.writeFor(output, m_namespaceScope.getNodePortName(output).name, false);
 }
 
 } // namespace tsvl::vhdl

@@ -88,8 +88,6 @@ void GenericMemoryEntity::addReadPort(const MemoryGroup::ReadPort& port) {
     ReadPort& readPort = m_readPorts.emplace_back(ReadPort{port.node, {}, port.dataOutput, {}});
     for (const Node_Register* reg : port.dedicatedReadLatencyRegisters) {
         TSVL_CHECK(reg != nullptr);
-        TSVL_CHECK(!reg->hasResetValue() || !reg->getClocks()[0]->getRegAttribs().initializeRegs,
-                   "Power on reset values not implemented yet for memory registers!");
         m_ast.assignNodeToGrouping(reg, this);
         readPort.registers.push_back(reg);
     }
@@ -136,9 +134,12 @@ void GenericMemoryEntity::writeDeclarations(std::ostream& stream, AttributeWrite
 
     for (const ReadPort& port : m_readPorts)
         for (size_t stage = 0; stage + 1 < port.registers.size(); ++stage) {
-            indent(stream, 1) << "SIGNAL " << port.stageNames[stage] << " : ";
-            formatting().formatDataType(stream, m_namespaceScope.getNodePortName(port.dataOutput));
-            stream << "; \n";
+            const VHDLSignalDeclaration& data = m_namespaceScope.getNodePortName(port.dataOutput);
+            const NodePort output = outputOf(port.registers[stage]);
+            formatting().formatDeclaration(indent(stream, 1) << "SIGNAL ",
+                                           {data.dataType, data.width, port.stageNames[stage]});
+            stream << formatInitialValue(output, data.dataType) << "; \n";
+            attributes.writeFor(output, port.stageNames[stage], false);
         }
 }
 
@@ -225,8 +226,8 @@ void GenericMemoryEntity::writeStageReset(std::ostream& stream, int depth, const
     const RegisterConfig config = RegisterConfig::of(reg);
     if (config.hasReset(type))
         writeGuarded(stream, depth, formatting(), config.resetCondition(m_namespaceScope),
-                     port.stageNames[stage] + " <= " +
-                         formatConstant(*findResetValue(reg), chooseDataTypeFromOutput(port.dataOutput)));
+                     port.stageNames[stage] +
+                         " <= " + formatConstant(*findResetValue(reg), chooseDataTypeFromOutput(port.dataOutput)));
 }
 
 std::string GenericMemoryEntity::formatWord(const Node_MemPort& port) const {

@@ -14,11 +14,9 @@ using namespace hlim;
 RegisterConfig RegisterConfig::of(const Node_Register& reg) {
     const Clock* ownClock = reg.getClocks()[0];
     RegisterConfig config = withoutReset(ownClock);
-    const RegisterAttributes& attributes = ownClock->getRegAttribs();
-    const bool usesResetValue = config.resetType != ResetType::NONE || attributes.initializeRegs;
-    if (usesResetValue && findResetValue(reg) && config.resetType != ResetType::NONE) {
+    if (config.resetType != ResetType::NONE && findResetValue(reg)) {
         config.reset = ownClock->getResetPinSource();
-        config.resetHighActive = attributes.resetActive == RegisterAttributes::Active::HIGH;
+        config.resetHighActive = ownClock->getRegAttribs().resetActive == RegisterAttributes::Active::HIGH;
     }
     return config;
 }

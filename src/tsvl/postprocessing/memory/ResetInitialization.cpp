@@ -44,7 +44,7 @@ NodePort buildInReset(const NodeBuilder& build, Clock* clock) {
     return build.logicNot({resetLine, 0}, "The clock domain uses a low-active reset so we need to negate it.");
 }
 
-/// Makes the port write `data` to `address` during reset.
+/// Makes the port write `data` to `address` during reset, and keeps the memory's other ports from overwriting that.
 void buildResetWritePort(const NodeBuilder& build, NodePort address, NodePort data, Node_MemPort* port) {
     const NodePort inReset = buildInReset(build, port->getClocks()[0]);
 
@@ -57,6 +57,10 @@ void buildResetWritePort(const NodeBuilder& build, NodePort address, NodePort da
                                      "initialization data (reset case)."));
     if (const NodePort enable = writeEnableOf(port); enable.node)
         setWriteEnable(port, build.logicOr(enable, inReset, "During reset, enable write to initialize the memory."));
+
+    for (Node_MemPort* other : port->getMemory()->getPorts())
+        if (other != port && other->isWritePort())
+            setWriteEnable(other, build.logicAnd(writeEnableOf(other), build.logicNot(inReset)));
 }
 
 } // namespace

@@ -263,9 +263,8 @@ NodePort addMemory(GraphBuilder& g, Clock* clock, const MemoryCase& shape) {
         const NodePort write = g.inputBit();
         g.writePort(memory, clock, g.input(addressWidth), g.input(shape.width), write, write);
     }
-    const bool mayHaveResetValue = !clock->getRegAttribs().initializeRegs;
     for (size_t i = 0; i < shape.readLatency; ++i)
-        data = g.reg(clock, data, mayHaveResetValue ? g.constant(1, shape.width) : NodePort{},
+        data = g.reg(clock, data, shape.hasContent ? g.constant(1, shape.width) : NodePort{},
                      shape.readLatency > 1 ? g.inputBit() : NodePort{});
     return data;
 }
@@ -279,7 +278,7 @@ TEST(ReplayedCircuits, Memories) {
     for (const ResetType type : {ResetType::SYNCHRONOUS, ResetType::ASYNCHRONOUS, ResetType::NONE}) {
         GraphBuilder g;
         Clock* clock = g.clock(type);
-        clock->getRegAttribs().initializeRegs = type == ResetType::NONE;
+        clock->getRegAttribs().initializeRegs = type != ResetType::ASYNCHRONOUS;
         if (type == ResetType::ASYNCHRONOUS) {
             clock->getRegAttribs().resetActive = Active::LOW;
             clock->setTriggerEvent(Clock::TriggerEvent::FALLING);
@@ -299,6 +298,26 @@ TEST(ReplayedCircuits, AMemoryThatFeedsItself) {
     const NodePort write = g.inputBit();
     g.writePort(memory, clock, g.input(2), pointer, write, write);
     expectSoundAfterPostprocessing(g.circuit);
+}
+
+TEST(ReplayedCircuits, AMemoryWhoseSecondPortWouldWriteDuringReset) {
+    GraphBuilder g;
+    Clock* clock = g.clock();
+    Node_Memory* memory = g.memory(test::stateFromText("00111001"));
+    g.output(g.readPort(memory, clock, g.input(2), 2));
+    const NodePort write = g.inputBit();
+    g.writePort(memory, clock, g.input(2), g.input(2), write, write);
+    g.writePort(memory, clock, g.input(2), g.input(2));
+    g.circuit.postprocess(DefaultPostprocessing());
+
+    const auto readContent = [&]() -> SimProcess {
+        for (const uint64_t address : {0, 1, 2, 3}) {
+            sim::SigHandle({g.inputs[0], 0}) = address;
+            EXPECT_TRUE(sim::SigHandle(g.outputs[0]->getDriver(0)).allDefined()) << address;
+            co_await sim::WaitFor({1, 1'000'000'000});
+        }
+    };
+    EXPECT_TRUE(GhdlReplay(g.circuit, {.stimulus = readContent, .destination = ONE_FILE}).passes());
 }
 
 TEST(ReplayedCircuits, HostileNames) {
@@ -332,14 +351,16 @@ class RandomCircuits : public testing::TestWithParam<uint64_t> {};
 
 TEST_P(RandomCircuits, ReplayAsSimulated) {
     const uint64_t seed = GetParam();
-    // Under an undefined selector a CASE statement gives X, also in the bits on which all choices agree.
+    // Under an undefined selector a CASE statement gives X, also in the bits on which all choices agree. So wide
+    // multiplexers go with defined inputs only, and without state that could keep the undefined ones of the reset.
     const bool undefinedValues = seed % 2 == 0;
     const bool optimized = seed % 4 < 2;
     test::RandomCircuit g(seed, {.shifts = false,
                                  .division = false,
                                  .wideMultiplexers = !undefinedValues,
+                                 .registers = undefinedValues,
                                  .computedResetValues = optimized,
-                                 .memories = optimized,
+                                 .memories = undefinedValues && optimized,
                                  .undefinedValues = undefinedValues,
                                  .unconnectedInputs = undefinedValues,
                                  .groups = true});
