@@ -1,5 +1,6 @@
-#include "support/Errors.h"
 #include "tsvl/scl/arch/FromConfig.h"
+
+#include "support/Errors.h"
 #include "tsvl/scl/arch/general/FPGADevice.h"
 #include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/Exceptions.h"
@@ -19,8 +20,9 @@ std::string describeTarget(const std::string& entries) {
     return text;
 }
 
-TEST(IntelDevice, IsSetUpFromCompositionDeviceOrFamily) {
-    const std::pair<std::string, std::string> cases[] = {
+TEST(TargetDevice, IsSetUpFromCompositionDeviceOrFamily) {
+    using Cases = std::vector<std::pair<std::string, std::string>>;
+    const Cases intel = {
         {"", "Cyclone 10|10CX220YF780I5G|MLAB M20K "},
         {"family: Cyclone 10", "Cyclone 10|10CX220YF780I5G|MLAB M20K "},
         {"family: Agilex", "Agilex|AGFA012R24B1E1V|MLAB M20K "},
@@ -36,11 +38,23 @@ TEST(IntelDevice, IsSetUpFromCompositionDeviceOrFamily) {
         {"family: f, device: d, custom_composition: {eSRAM: true, MLAB: false}", "f|d|eSRAM "},
         {"family: MAX 10, custom_composition: {}", "MAX 10||"},
     };
-    for (const auto& [settings, expected] : cases)
-        EXPECT_EQ(describeTarget("vendor: intel, " + settings), "intel|" + expected) << settings;
+    const Cases xilinx = {
+        {"", "Zynq7|XC7Z100-3FFG900I|RAM64 "},
+        {"family: Kintex Ultrascale", "Kintex Ultrascale|XCKU035-1FBVA900C|RAM64 RAMBxE2 "},
+        {"family: Virtex Ultrascale", "Virtex Ultrascale|XCVU190-1FBVA900C|RAM64 RAMBxE2 "},
+        {"family: Virtex Ultrascale, device: XC7Z007S-L1CLG225I", "Zynq7|XC7Z007S-L1CLG225I|RAM64 "},
+        {"family: Zynq7, device: XCKU115-L1FLVA1517I", "Kintex Ultrascale|XCKU115-L1FLVA1517I|RAM64 RAMBxE2 "},
+        {"device: XCVU095-H1FFVA2104E", "Virtex Ultrascale|XCVU095-H1FFVA2104E|RAM64 RAMBxE2 "},
+        {"device: d, custom_composition: {BlockramUltrascale: true, BUFG: true}", "|d|RAMBxE2 "},
+        {"custom_composition: {BlockramUltrascale: true, LutramUltrascale: true, Lutram7Series: true}",
+         "||RAM64 RAM64 RAMBxE2 "},
+    };
+    for (const auto& [vendor, cases] : {std::pair<std::string, Cases>{"intel", intel}, {"xilinx", xilinx}})
+        for (const auto& [settings, expected] : cases)
+            EXPECT_EQ(describeTarget("vendor: " + vendor + ", " + settings), vendor + '|' + expected) << settings;
 }
 
-TEST(IntelDevice, RefusesWhatItDoesNotKnow) {
+TEST(TargetDevice, RefusesWhatItDoesNotKnow) {
     const std::pair<std::string, std::string> cases[] = {
         {"family: Agilex", "non optional config value not found"},
         {"vendor: Intel", "Unknown target technology vendor: Intel"},
@@ -49,6 +63,10 @@ TEST(IntelDevice, RefusesWhatItDoesNotKnow) {
         {"vendor: intel, device: 10m50daf672i6", "The device string 10m50daf672i6 does not match"},
         {"vendor: intel, device: XC7Z100-3FFG900I", "The device string XC7Z100-3FFG900I does not match"},
         {"vendor: intel, device: AGFA012R24B1E1V" + std::string(1'000'000, 'x'), "does not match"},
+        {"vendor: xilinx, family: Kintex UltraScale", "The device family Kintex UltraScale is not among the supported"},
+        {"vendor: xilinx, device: XC7K325T-2FFG900C", "The device string XC7K325T-2FFG900C does not match"},
+        {"vendor: xilinx, device: XCKU5P-2FFVB676E", "The device string XCKU5P-2FFVB676E does not match"},
+        {"vendor: xilinx, device: XC7Z100-3FFG900IES", "The device string XC7Z100-3FFG900IES does not match"},
         {"vendor: intel, custom_composition: {M20K: many}", "many"},
         {"vendor: intel, custom_composition: [M20K]", "custom_composition"},
     };
