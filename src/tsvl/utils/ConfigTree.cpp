@@ -84,7 +84,7 @@ struct YamlConfigTree::Place {
 
     [[nodiscard]] std::optional<YAML::Node> findNewestValue(std::string_view key) const {
         for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
-            if (!node->IsDefined())
+            if (!node->IsDefined() || node->IsSequence())
                 throw std::runtime_error(complaint(path, *node, "a map"));
             if (node->IsScalar())
                 throw std::runtime_error("operator[] call on a scalar: " + complaint(path, *node, "a map"));
@@ -191,6 +191,8 @@ YamlConfigTree::Iterator<YamlConfigTree> YamlConfigTree::arrayBegin() const {
 }
 
 std::vector<YamlConfigTree::Entry> YamlConfigTree::mapEntries() const {
+    if (isScalar() || isSequence())
+        reject("a map");
     if (!isMap())
         return {};
     if (!holdsOneNode())

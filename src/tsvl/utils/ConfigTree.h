@@ -56,8 +56,8 @@ public:
     [[nodiscard]] Iterator<YamlConfigTree> arrayBegin() const;
     [[nodiscard]] std::default_sentinel_t arrayEnd() const { return {}; }
 
-    /// The entries of a map in document order; none for anything else. They record into this tree's own records.
-    /// Maps merged from several places cannot be iterated.
+    /// The entries of a map in document order; none if it is missing or empty. They record into this tree's own
+    /// records. Maps merged from several places cannot be iterated.
     [[nodiscard]] std::vector<Entry> mapEntries() const;
     [[nodiscard]] Iterator<Entry> mapBegin() const;
     [[nodiscard]] std::default_sentinel_t mapEnd() const { return {}; }

@@ -63,8 +63,8 @@ TEST(ConfigTree, NewestValueWinsAndMapsAreMerged) {
 }
 
 TEST(ConfigTree, OnlyTheFirstDocumentNeedNotBeAMap) {
-    for (const char* first : {"", "[1, 2]"})
-        EXPECT_FALSE(load({first})["a"]["b"].isDefined());
+    EXPECT_FALSE(load({""})["a"]["b"].isDefined());
+    EXPECT_ERROR(runtime_error, "must be a map, but is a sequence", load({"[1, 2]"})["a"]);
     EXPECT_ERROR(runtime_error, "config.yaml is not a yaml map", load({"a: 1", "[1]"}));
     for (const char* unreadable : {"/no/such/file", "/usr"})
         EXPECT_ERROR(runtime_error, unreadable, YamlConfigTree().addFile(unreadable));
@@ -120,7 +120,8 @@ TEST(ConfigTree, IteratesMapsAndSequencesInDocumentOrder) {
             seen += element->as<std::string>();
     }
     EXPECT_EQ(seen, "zabyc");
-    EXPECT_TRUE(map["z"].mapEntries().empty());
+    EXPECT_TRUE(map["absent"].mapEntries().empty());
+    EXPECT_ERROR(runtime_error, "'core/key/z' (line 2) must be a map", map["z"].mapEntries());
     EXPECT_FALSE(map[0].isDefined());
     EXPECT_ERROR(runtime_error, "'core/key/z/2' must be a text, but is missing", map["z"][2].as("default"));
 }
