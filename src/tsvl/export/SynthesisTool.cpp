@@ -8,7 +8,9 @@
 #include "tsvl/hlim/Circuit.h"
 #include "tsvl/hlim/supportNodes/Node_PathAttributes.h"
 #include "tsvl/utils/Exceptions.h"
+#include "tsvl/utils/Text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <ostream>
@@ -55,12 +57,18 @@ std::vector<std::filesystem::path> SynthesisTool::sourceFiles(const vhdl::VHDLEx
     return files;
 }
 
+void SynthesisTool::addAttribute(ResolvedAttributes& resolved, const std::string& name, ResolvedAttribute attribute) {
+    if (std::ranges::none_of(resolved, [&](const auto& entry) { return utils::equalsIgnoringCase(entry.first, name); }))
+        resolved.emplace(name, std::move(attribute));
+}
+
 void SynthesisTool::addUserDefinedVendorAttributes(const hlim::Attributes& attributes,
                                                    ResolvedAttributes& resolved) const {
     const auto& byVendor = attributes.userDefinedVendorAttributes;
     for (const std::string& vendor : m_vendors)
         if (const auto entry = byVendor.find(vendor); entry != byVendor.end())
-            resolved.insert(entry->second.begin(), entry->second.end());
+            for (const auto& [name, attribute] : entry->second)
+                addAttribute(resolved, name, attribute);
 }
 
 std::filesystem::path SynthesisTool::relativeDirectory(const std::filesystem::path& from,

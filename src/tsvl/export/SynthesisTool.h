@@ -62,22 +62,24 @@ public:
     /// The names of the VHDL files in the order of analysis, each relative to the directory that holds it.
     [[nodiscard]] static std::vector<std::filesystem::path> sourceFiles(const vhdl::VHDLExport& vhdlExport, bool design,
                                                                         bool testbench);
-
-protected:
-    /// The vendor names whose user-defined attributes apply to this tool; of two with one name the earlier wins.
-    explicit SynthesisTool(std::vector<std::string> vendors) : m_vendors(std::move(vendors)) {}
-
-    void addUserDefinedVendorAttributes(const hlim::Attributes& attributes, ResolvedAttributes& resolved) const;
-
-    /// The way from one directory to another: "." if they are the same. An empty path is the working directory.
-    [[nodiscard]] static std::filesystem::path relativeDirectory(const std::filesystem::path& from,
-                                                                 const std::filesystem::path& to);
     /// In nanoseconds, with three decimals.
     [[nodiscard]] static std::string formatPeriod(const hlim::Clock& clock);
     /// The signal that holds `driver`, behind the labels of the instances and blocks around it. Nothing if the VHDL
     /// declares none.
     [[nodiscard]] static std::optional<std::string> findHierarchicalName(const vhdl::AST& ast, hlim::NodePort driver,
                                                                          char separator);
+
+protected:
+    /// The vendor names whose user-defined attributes apply to this tool; of two with one name the earlier wins.
+    explicit SynthesisTool(std::vector<std::string> vendors) : m_vendors(std::move(vendors)) {}
+
+    /// Unless the name is taken, in whatever case: VHDL would see one attribute given twice.
+    static void addAttribute(ResolvedAttributes& resolved, const std::string& name, ResolvedAttribute attribute);
+    void addUserDefinedVendorAttributes(const hlim::Attributes& attributes, ResolvedAttributes& resolved) const;
+
+    /// The way from one directory to another: "." if they are the same. An empty path is the working directory.
+    [[nodiscard]] static std::filesystem::path relativeDirectory(const std::filesystem::path& from,
+                                                                 const std::filesystem::path& to);
 
     /// Calls back with every path attribute node and the hierarchical VHDL names of its two ends ("block/inst/s_x").
     static void forEachPathAttribute(const vhdl::VHDLExport& vhdlExport, const hlim::Circuit& circuit,

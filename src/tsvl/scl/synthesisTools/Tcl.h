@@ -1,0 +1,24 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace tsvl::vhdl {
+class AST;
+}
+
+/// What the writers of the vendors' files share. Scripts, project settings and constraints are all Tcl.
+namespace tsvl {
+
+/// `text` as it has to stand between double quotes, also where these lie within braces.
+[[nodiscard]] std::string escapeTcl(std::string_view text);
+
+/// `word` as one Tcl argument. Plain words come back unchanged, so ordinary scripts stay readable. `prefix` and
+/// `suffix` are Tcl that becomes part of the argument as it is, such as "$directory/".
+[[nodiscard]] std::string quoteTcl(std::string_view word, std::string_view prefix = {}, std::string_view suffix = {});
+
+/// One "create_clock" for each clock port of the top entity.
+void writeCreateClock(const vhdl::AST& ast, std::ostream& stream);
+
+} // namespace tsvl
