@@ -4,11 +4,20 @@
 #include "tsvl/utils/Exceptions.h"
 #include "tsvl/utils/Text.h"
 
+#include <algorithm>
+#include <set>
+
 namespace tsvl::hlim {
 namespace {
 
 bool isQuoted(std::string_view text) {
     return text.size() >= 2 && text.front() == '"' && text.back() == '"';
+}
+
+/// VHDL is read as Latin-1, whose second range of control characters lies within many a UTF-8 sequence.
+bool isVhdlText(std::string_view text) {
+    return !utils::hasControlCharacter(text) &&
+           std::ranges::none_of(text, [](unsigned char byte) { return byte >= 0x80 && byte < 0xA0; });
 }
 
 AttributeValue readAttribute(const utils::YamlConfigTree& setting) {
@@ -24,17 +33,21 @@ AttributeValue readAttribute(const utils::YamlConfigTree& setting) {
 } // namespace
 
 void Attributes::loadConfig(const utils::YamlConfigTree& config) {
+    std::set<std::string> lowerCaseNames;
     for (const auto& entry : config.mapEntries()) {
         const std::string& name = entry.key;
         TSVL_DESIGN_CHECK(utils::isVhdlBasicIdentifier(name),
                           "The name of attribute '" + name + "' is no VHDL identifier");
+        TSVL_DESIGN_CHECK(lowerCaseNames.insert(utils::toLower(name)).second,
+                          "The attribute '" + name + "' is given twice; VHDL ignores letter case");
 
         // Unlike the entry's own value, a look-up records what it reads under the attribute's name.
         const AttributeValue attribute = readAttribute(config[name]);
         TSVL_DESIGN_CHECK(utils::isVhdlBasicIdentifier(attribute.type),
                           "The type '" + attribute.type + "' of attribute '" + name + "' is no VHDL identifier");
-        TSVL_DESIGN_CHECK(!attribute.value.empty() && !utils::hasControlCharacter(attribute.value),
-                          "The value of attribute '" + name + "' is empty or holds a control character");
+        TSVL_DESIGN_CHECK(!attribute.value.empty() && isVhdlText(attribute.value),
+                          "The value of attribute '" + name +
+                              "' is empty or holds a character that VHDL does not allow");
         userDefinedVendorAttributes[ALL_VENDORS][name] = attribute;
     }
 }

@@ -1,6 +1,7 @@
 #include "tsvl/hlim/Clock.h"
 
 #include "tsvl/hlim/Node.h"
+#include "tsvl/utils/BitManipulation.h"
 #include "tsvl/utils/Exceptions.h"
 
 #include <algorithm>
@@ -8,14 +9,11 @@
 namespace tsvl::hlim {
 namespace {
 
-size_t roundUp(const ClockRational& value) {
-    return value.numerator() / value.denominator() + (value.numerator() % value.denominator() != 0);
-}
-
 /// The cycles of its parent for which `clock` is held in reset if it needs `cycles` of its own.
 size_t toParentCycles(size_t cycles, const DerivedClock& clock) {
     const ClockRational& multiplier = clock.getFrequencyMultiplier();
-    return roundUp(ClockRational(cycles) * std::max(multiplier, ClockRational(1) / multiplier));
+    const ClockRational exact = ClockRational(cycles) * std::max(multiplier, ClockRational(1) / multiplier);
+    return utils::divideRoundingUp(exact.numerator(), exact.denominator());
 }
 
 } // namespace

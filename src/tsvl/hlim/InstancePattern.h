@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-#include <regex>
 #include <string>
 
 namespace tsvl::hlim {
@@ -18,8 +16,8 @@ public:
     [[nodiscard]] bool matches(const std::string& instancePath) const;
 
 private:
-    std::string m_text; ///< With a closing "/".
-    std::optional<std::regex> m_expression;
+    /// Widened by "**" where the pattern leaves an end open, so that it must cover a path and its closing "/".
+    std::string m_wholePathPattern;
 };
 
 } // namespace tsvl::hlim

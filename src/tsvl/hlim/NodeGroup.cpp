@@ -5,6 +5,7 @@
 #include "tsvl/utils/Exceptions.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace tsvl::hlim {
 namespace {
@@ -28,9 +29,17 @@ utils::YamlConfigTree findInstanceSetting(std::string_view key, const std::strin
     return {};
 }
 
+utils::PropertyTree emptyMap() {
+    const utils::PropertyTree tree;
+    // Asking for a child makes a map, in which that child does not count until it is written to.
+    std::ignore = tree[""];
+    return tree;
+}
+
 } // namespace
 
-NodeGroup::NodeGroup(Circuit& circuit, GroupType groupType) : m_circuit(circuit), m_groupType(groupType) {}
+NodeGroup::NodeGroup(Circuit& circuit, GroupType groupType)
+    : m_circuit(circuit), m_groupType(groupType), m_properties(emptyMap()), m_usedSettings(emptyMap()) {}
 
 NodeGroup::~NodeGroup() {
     while (!m_nodes.empty())

@@ -13,6 +13,7 @@ TEST(Attributes, LoadAsVhdlText) {
     const std::pair<std::string, AttributeValue> cases[] = {
         {"plain", {"string", R"("plain")"}},
         {R"('say "hi"')", {"string", R"("say ""hi""")"}},
+        {R"("\u00b5s")", {"string", "\"\u00b5s\""}},
         {"''", {"string", R"("")"}},
         {"", {"string", R"("true")"}},
         {"{type: boolean}", {"boolean", "true"}},
@@ -29,8 +30,9 @@ TEST(Attributes, LoadAsVhdlText) {
 }
 
 TEST(Attributes, ThatWouldBreakTheVhdlAreRefusedByName) {
-    for (const char* yaml : {R"(bad: "two\nlines")", R"(bad: {type: integer, value: "1\t"})", "bad: {type: 'a; b'}",
-                             "bad: {type: integer, value: ''}", "bad name: x", "bad_: x"})
+    for (const char* yaml :
+         {R"(bad: "two\nlines")", R"(bad: {type: integer, value: "1\t"})", "bad: {type: 'a; b'}",
+          "bad: {type: integer, value: ''}", R"(bad: "\u00dc")", "{BAD: x, bad: y}", "bad name: x", "bad_: x"})
         EXPECT_ERROR(utils::DesignError, "attribute 'bad", Attributes().loadConfig(YamlConfigTree::fromText(yaml)))
             << yaml;
 }

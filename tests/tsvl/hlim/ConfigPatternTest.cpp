@@ -11,7 +11,7 @@ using utils::YamlConfigTree;
 namespace {
 
 YamlConfigTree documentFor(const std::string& pattern) {
-    return YamlConfigTree::fromText("'" + pattern + "': {found: true}");
+    return YamlConfigTree::fromText("? '" + pattern + "'\n: {found: true}");
 }
 
 bool matchesAsKey(const std::string& pattern, const std::string& path) {
@@ -52,7 +52,12 @@ TEST(ConfigPatterns, KeysMatchWholePathsAndInstancePatternsPartsOfThem) {
         {"re0", "top0/core0", false, true},
         {"/top0/core0", "top0/core0", false, true},
         {"/core0", "top0/core0", false, false},
+        {"/", "", false, true},
+        {"", "top0", false, false},
         {"*", "", true, true},
+        {"/t*", "top0/core0", false, true},
+        {"c*", "top0/core0/mem0", false, true},
+        {"c*e", "top0/core0", false, false},
         {"top0*", "top0", true, true},
         {"op*", "top0", false, false},
         {"top*", "top0/core0", false, true},
@@ -77,6 +82,13 @@ TEST(ConfigPatterns, KeysDescendLevelByLevelAndSurviveManyStars) {
     EXPECT_EQ(tree["a1/2b"]["y"].as<size_t>(), 2u);
     EXPECT_FALSE(tree["a1/2c"].isDefined());
 
-    EXPECT_FALSE(matchesAsKey(std::string(200, '*') + "x", std::string(40, 'a') + "0"));
-    EXPECT_FALSE(matchesAsInstance(std::string(200, '*') + "x", std::string(40, 'a') + "0"));
+    std::string ambiguous;
+    for (size_t i = 0; i < 16; ++i)
+        ambiguous += "**a";
+    const std::string path = std::string(40, 'a') + '0';
+    for (const std::string& pattern : {ambiguous + 'x', std::string(100'000, 'a') + '*'}) {
+        EXPECT_FALSE(matchesAsKey(pattern, path));
+        EXPECT_FALSE(matchesAsInstance(pattern, path));
+    }
+    EXPECT_TRUE(matchesAsInstance(ambiguous + '0', path));
 }

@@ -233,6 +233,7 @@ TEST(NodeGroup, TakesEachSettingFromTheFirstMatchAndRecordsIt) {
     Circuit circuit;
     NodeGroup* group = circuit.getRootNodeGroup()->addChildNodeGroup(NodeGroup::ENTITY);
     group->setName("core");
+    EXPECT_EQ(testing::PrintToString(group->getUsedSettings()), "{}");
     NodeGroup::setConfigTree(
         YamlConfigTree::fromText("{a-b: {width: 1}, 'c*': {width: 2}, core0: {width: 3, depth: 4}}"));
     EXPECT_EQ(group->config("width").as<size_t>(0), 2u);

@@ -77,6 +77,7 @@ TEST(ConfigTree, ReadsAndRecordsValuesAndDefaults) {
     tree.addUsedValuesNode(record);
 
     EXPECT_EQ(tree["n"].as<size_t>(1), 16u);
+    EXPECT_EQ(setting("010").as<size_t>(), 8u) << "a leading zero means octal, as in YAML 1.1";
     EXPECT_EQ(tree["w"].as<Width>().value, UINT64_MAX);
     EXPECT_TRUE(tree["b"].as(false));
     EXPECT_EQ(tree["size"].as<Size>(), Size::MEDIUM);
@@ -89,7 +90,7 @@ TEST(ConfigTree, ReadsAndRecordsValuesAndDefaults) {
 }
 
 TEST(ConfigTree, WrongValuesAreNamedWithTheirKey) {
-    for (const std::string text : {"-1", "18446744073709551616", "1.5", "12 bits", "true"})
+    for (const std::string text : {"-1", "18446744073709551616", "1.5", "08", "12 bits", "true"})
         EXPECT_ERROR(runtime_error,
                      "'core/key' (line 2) must be a whole number from 0 to 18446744073709551615, but is '" + text + "'",
                      setting(text).as<size_t>(1));

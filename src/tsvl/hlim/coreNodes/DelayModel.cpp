@@ -7,14 +7,15 @@
 
 namespace tsvl::hlim {
 
-std::span<float> getOutputDelays(SignalDelay& sigDelay, BaseNode& node, size_t outputPort) {
-    const NodePort output{&node, outputPort};
-    TSVL_CHECK(sigDelay.contains(output));
+std::span<float> getOutputDelays(SignalDelay& sigDelay, BaseNode& node) {
+    const NodePort output{&node, 0};
+    if (!sigDelay.contains(output))
+        utils::throwInternalError(__FILE__, __LINE__, "sigDelay.contains({.node = this, .port = 0ull})");
     return sigDelay.getDelay(output);
 }
 
-void setOutputDelays(SignalDelay& sigDelay, BaseNode& node, float delay, size_t outputPort) {
-    std::ranges::fill(getOutputDelays(sigDelay, node, outputPort), delay);
+void setOutputDelays(SignalDelay& sigDelay, BaseNode& node, float delay) {
+    std::ranges::fill(getOutputDelays(sigDelay, node), delay);
 }
 
 InputDelays::InputDelays(SignalDelay& sigDelay, const BaseNode& node, size_t inputPort)

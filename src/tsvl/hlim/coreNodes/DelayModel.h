@@ -6,11 +6,11 @@
 
 namespace tsvl::hlim {
 
-/// Where a delay model writes its result. The table must have an entry for the output.
-[[nodiscard]] std::span<float> getOutputDelays(SignalDelay& sigDelay, BaseNode& node, size_t outputPort = 0);
+/// Where a delay model writes its result: output 0, for which the table must have an entry.
+[[nodiscard]] std::span<float> getOutputDelays(SignalDelay& sigDelay, BaseNode& node);
 
-/// Gives all bits of the output one delay.
-void setOutputDelays(SignalDelay& sigDelay, BaseNode& node, float delay, size_t outputPort = 0);
+/// Gives all bits of output 0 one delay.
+void setOutputDelays(SignalDelay& sigDelay, BaseNode& node, float delay);
 
 /// The delays at one input of a node. Bits that the driver lacks, or all if there is none, have delay 0.
 class InputDelays {

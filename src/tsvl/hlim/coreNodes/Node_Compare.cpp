@@ -1,5 +1,6 @@
 #include "tsvl/hlim/coreNodes/Node_Compare.h"
 
+#include "tsvl/hlim/SignalDelay.h"
 #include "tsvl/hlim/coreNodes/DelayModel.h"
 #include "tsvl/hlim/coreNodes/NameInference.h"
 #include "tsvl/hlim/coreNodes/StateAccess.h"
@@ -77,6 +78,7 @@ std::string Node_Compare::attemptInferOutputName(size_t) const {
 }
 
 void Node_Compare::estimateSignalDelay(SignalDelay& sigDelay) {
+    TSVL_CHECK(sigDelay.contains({.node = this, .port = 0}));
     const float slowestOperand = findSlowestOperandBit(sigDelay, *this).delay;
     setOutputDelays(sigDelay, *this,
                     slowestOperand + ROUTING_DELAY + (isOrdering(m_op) ? ORDERING_DELAY : EQUALITY_DELAY));

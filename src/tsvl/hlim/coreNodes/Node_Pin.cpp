@@ -1,7 +1,9 @@
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 
-#include "tsvl/hlim/coreNodes/DelayModel.h"
+#include "tsvl/hlim/SignalDelay.h"
 #include "tsvl/state/BitVectorState.h"
+
+#include <algorithm>
 
 namespace tsvl::hlim {
 
@@ -53,8 +55,10 @@ void Node_Pin::simulateEvaluate(sim::SimulatorCallbacks&, sim::BitVectorState& s
 }
 
 void Node_Pin::estimateSignalDelay(SignalDelay& sigDelay) {
-    if (m_isInputPin)
-        setOutputDelays(sigDelay, *this, 0.0f);
+    for (size_t i = 0; i < getNumOutputPorts(); ++i) {
+        TSVL_CHECK(sigDelay.contains({.node = this, .port = i}));
+        std::ranges::fill(sigDelay.getDelay({this, i}), 0.0f);
+    }
 }
 
 } // namespace tsvl::hlim

@@ -1,15 +1,22 @@
 #include "tsvl/hlim/supportNodes/Node_MemPort.h"
 
+#include "tsvl/hlim/SignalDelay.h"
 #include "tsvl/hlim/coreNodes/DelayModel.h"
 #include "tsvl/hlim/coreNodes/StateAccess.h"
 #include "tsvl/hlim/supportNodes/MemPortKernel.h"
 #include "tsvl/hlim/supportNodes/Node_Memory.h"
+
+#include <algorithm>
+#include <array>
 
 namespace tsvl::hlim {
 
 namespace {
 
 using Inputs = Node_MemPort::Inputs;
+
+constexpr float ROUTING_DELAY_PER_LINE = 0.8f;
+constexpr float ACCESS_DELAY = 6.0f;
 
 size_t driverWidth(const Node_MemPort& port, size_t inputPort) {
     const NodePort driver = port.getDriver(inputPort);
@@ -177,8 +184,10 @@ void Node_MemPort::estimateSignalDelay(SignalDelay& sigDelay) {
         for (const Node_MemPort* port : memory->getPorts())
             lines += countInputLines(*port);
 
-    const float delay = findSlowestReadInput(sigDelay, *this).delay + 0.8f * float(lines) + 6.0f;
-    setOutputDelays(sigDelay, *this, delay, Outputs::rdData);
+    TSVL_CHECK(sigDelay.contains({.node = this, .port = (size_t)Outputs::rdData}));
+    const float slowestInput = findSlowestReadInput(sigDelay, *this).delay;
+    std::ranges::fill(sigDelay.getDelay({this, Outputs::rdData}),
+                      slowestInput + ROUTING_DELAY_PER_LINE * float(lines) + ACCESS_DELAY);
 }
 
 CriticalInput Node_MemPort::estimateSignalDelayCriticalInput(SignalDelay& sigDelay, size_t, size_t) const {

@@ -181,7 +181,8 @@ TEST_F(OperatorNodes, EstimateDelaysAndTheirCriticalInputs) {
     }
 
     const NodePort product = g.arithmetic(Node_Arithmetic::MUL, a, b);
-    EXPECT_ERROR(InternalError, "sigDelay.contains", product.node->estimateSignalDelay(table));
+    EXPECT_ERROR(InternalError, "sigDelay.contains({.node = this, .port = 0ull})",
+                 product.node->estimateSignalDelay(table));
     EXPECT_ERROR(InternalError, "Unhandled arithmetic operation", table.compute(Subnet::all(g.circuit)));
 }
 

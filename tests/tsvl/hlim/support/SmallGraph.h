@@ -16,6 +16,7 @@
 namespace tsvl::test {
 
 /// Draws a graph of named one-bit nodes by hand, for tests of its shape. No type rules apply, so loops are easy.
+/// A circuit that is to compute something comes from GraphBuilder.
 struct SmallGraph {
     hlim::Circuit circuit;
     hlim::Clock* clock = circuit.createClock<hlim::RootClock>("clk", hlim::ClockRational(100));
