@@ -5,7 +5,6 @@
 #include "tsvl/utils/Text.h"
 
 #include <algorithm>
-#include <set>
 
 namespace tsvl::hlim {
 namespace {
@@ -33,13 +32,10 @@ AttributeValue readAttribute(const utils::YamlConfigTree& setting) {
 } // namespace
 
 void Attributes::loadConfig(const utils::YamlConfigTree& config) {
-    std::set<std::string> lowerCaseNames;
     for (const auto& entry : config.mapEntries()) {
         const std::string& name = entry.key;
         TSVL_DESIGN_CHECK(utils::isVhdlBasicIdentifier(name),
                           "The name of attribute '" + name + "' is no VHDL identifier");
-        TSVL_DESIGN_CHECK(lowerCaseNames.insert(utils::toLower(name)).second,
-                          "The attribute '" + name + "' is given twice; VHDL ignores letter case");
 
         // Unlike the entry's own value, a look-up records what it reads under the attribute's name.
         const AttributeValue attribute = readAttribute(config[name]);

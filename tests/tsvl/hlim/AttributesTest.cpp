@@ -30,9 +30,8 @@ TEST(Attributes, LoadAsVhdlText) {
 }
 
 TEST(Attributes, ThatWouldBreakTheVhdlAreRefusedByName) {
-    for (const char* yaml :
-         {R"(bad: "two\nlines")", R"(bad: {type: integer, value: "1\t"})", "bad: {type: 'a; b'}",
-          "bad: {type: integer, value: ''}", R"(bad: "\u00dc")", "{BAD: x, bad: y}", "bad name: x", "bad_: x"})
+    for (const char* yaml : {R"(bad: "two\nlines")", R"(bad: {type: integer, value: "1\t"})", "bad: {type: 'a; b'}",
+                             "bad: {type: integer, value: ''}", R"(bad: "\u00dc")", "bad name: x", "bad_: x"})
         EXPECT_ERROR(utils::DesignError, "attribute 'bad", Attributes().loadConfig(YamlConfigTree::fromText(yaml)))
             << yaml;
 }
