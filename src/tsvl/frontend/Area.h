@@ -11,8 +11,10 @@ namespace tsvl {
 /// A named entity below the current node group, which can be entered any number of times.
 class Area {
 public:
-    /// With `instantEnter` the area stays entered until this object ends.
+    /// With `instantEnter` the area stays entered until leave() is called or this object ends.
     explicit Area(std::string_view name, bool instantEnter = false);
+
+    void leave() { m_inScope.reset(); }
 
     [[nodiscard]] GroupScope enter() const { return GroupScope(m_nodeGroup); }
     /// Enters the area, and then a new entity inside it.

@@ -1,0 +1,51 @@
+#include "vigil/CmdStage.h"
+
+#include "tsvl/frontend/GroupScope.h"
+#include "tsvl/frontend/Operators.h"
+#include "tsvl/frontend/Pin.h"
+#include "tsvl/utils/ConfigTree.h"
+
+namespace vigil {
+
+using namespace tsvl;
+
+namespace {
+
+BitWidth readWidth(std::string_view key, BitWidth fallback, BitWidth min, BitWidth max) {
+    const utils::YamlConfigTree setting = GroupScope::getCurrentNodeGroup()->config(key);
+    const BitWidth width = setting.as(fallback);
+    if (width < min || width > max)
+        setting.reject("between " + std::to_string(min.bits()) + " and " + std::to_string(max.bits()));
+    return width;
+}
+
+} // namespace
+
+Bit CmdStage::is(const Encoding& operation) const {
+    return opcode == operation.constant();
+}
+
+void configureCmdStage(CmdStage& cmd) {
+    // The simulator and the model compute with 64 bits, and so must the number of connections fit into these.
+    cmd.connectionIndex = readWidth("connection_addr_width", 1_b, 0_b, 63_b);
+    cmd.windowSize = readWidth("virtual_window_width", 24_b, 0_b, 64_b);
+    cmd.sequenceNumber = readWidth("sequence_number_width", 64_b, 1_b, 64_b);
+}
+
+void pinCmdStage(CmdStage& cmd, const std::string& prefix) {
+    const auto pin = [&](BVec& member, const char* name) {
+        member = InputPins(member.getWidth()).setName(prefix + name);
+    };
+
+    pinValid(cmd.valid, prefix);
+    pin(cmd.opcode, "opcode");
+    pin(cmd.connectionIndex, "connectionIndex");
+    pin(cmd.sequenceNumber, "sequenceNumber");
+    pin(cmd.windowSize, "windowSize");
+}
+
+void pinValid(Bit& valid, const std::string& prefix) {
+    valid = InputPin().setName(prefix + "valid");
+}
+
+} // namespace vigil

@@ -1,0 +1,35 @@
+#include "vigil/PacketIFCore.h"
+
+#include "tsvl/utils/ConfigTree.h"
+#include "vigil/FrameAdapter.h"
+
+namespace vigil {
+
+using namespace tsvl;
+
+PacketIFCore buildPacketIFCore(const Clock& clock) {
+    const ClockScope clockScope(clock);
+
+    CmdStage cmd;
+    configureCmdStage(cmd);
+    pinCmdStage(cmd, "in_cmd_");
+
+    FrameAdapter adapter;
+    AntiReplay& antiReplay = adapter.createAntiReplay(cmd);
+    antiReplay.build();
+    adapter.getInFrame().setupFromConfig(GroupScope::getCurrentNodeGroup()->config("frame_stream"));
+    const FrameAdapterOutputs& outputs = adapter.build();
+    adapter.createPins();
+
+    return {.clock = clock,
+            .settings = antiReplay.getSettings(),
+            .latency = antiReplay.getLatency(),
+            .inReady = adapter.getInReady(),
+            .cmd = cmd,
+            .inFrame = adapter.getInFrame(),
+            .outReady = outputs.ready,
+            .result = std::get<Valid<BVec>>(outputs.data),
+            .outFrame = std::get<FrameStream>(outputs.data)};
+}
+
+} // namespace vigil

@@ -1,0 +1,84 @@
+#include "vigil/Settings.h"
+
+#include "tsvl/frontend/GroupScope.h"
+#include "tsvl/utils/BitManipulation.h"
+#include "tsvl/utils/ConfigTree.h"
+
+namespace vigil {
+
+using namespace tsvl;
+
+namespace {
+
+/// Every word of a window and every bit of a word has logic of its own. Far beyond what any FPGA holds, a mistyped
+/// setting would keep the core building until the memory runs out.
+constexpr uint64_t MAX_LOOKUP_WIDTH = 16384;
+
+std::string describe(const char* key, BitWidth width) {
+    return key + (' ' + std::to_string(width.bits()));
+}
+
+BitWidth bitsToAddress(uint64_t count) {
+    return BitWidth(count < 2 ? 0 : utils::Log2C(count));
+}
+
+void checkWindowGeometry(const Settings& settings) {
+    const uint64_t windowStorageWordWidth = settings.memory_word_width.bits();
+    TSVL_CHECK(windowStorageWordWidth > 1,
+               "Second stage memory must have at least two bits. Please contact us for single stage lookup support.");
+
+    TSVL_DESIGN_CHECK(settings.window_addr_width < 64_b,
+                      describe("window_addr_width", settings.window_addr_width) + " must be less than 64.");
+    const uint64_t windowStorageBits = settings.window_addr_width.count();
+    TSVL_CHECK(windowStorageBits > 1,
+               "Window size must hold at least two items. Please contact us for single item lookup support.");
+    TSVL_CHECK(windowStorageBits > windowStorageWordWidth,
+               "Window storage must be at least two second stage memory words in size. Increase window_addr_width or "
+               "reduce memory_word_width.");
+    TSVL_CHECK(windowStorageBits % windowStorageWordWidth == 0,
+               "Window storage must be a mutltiple of second stage memory word width. Change window_addr_width or "
+               "memory_word_width to meet this requirement.");
+}
+
+} // namespace
+
+void Settings::readConfig() {
+    hlim::NodeGroup* group = GroupScope::getCurrentNodeGroup();
+    window_addr_width = group->config("window_addr_width").as(window_addr_width);
+    memory_word_width = group->config("memory_word_width").as(memory_word_width);
+    pipelining = group->config("pipelining").as(pipelining);
+}
+
+void Settings::check() const {
+    checkWindowGeometry(*this);
+
+    const std::string window = describe("window_addr_width", window_addr_width);
+    const std::string word = describe("memory_word_width", memory_word_width);
+    const std::string limit = std::to_string(MAX_LOOKUP_WIDTH);
+    TSVL_DESIGN_CHECK(sequence_number_width >= window_addr_width,
+                      describe("sequence_number_width", sequence_number_width) + " must be at least " + window + '.');
+    TSVL_DESIGN_CHECK(memory_word_width.bits() <= MAX_LOOKUP_WIDTH, word + " must be at most " + limit + '.');
+    TSVL_DESIGN_CHECK(windowStorageWords() <= MAX_LOOKUP_WIDTH,
+                      window + " with " + word + " gives a window of more than " + limit + " words.");
+    TSVL_DESIGN_CHECK(connection_addr_width + window_addr_width < 64_b,
+                      describe("connection_addr_width", connection_addr_width) + " and " + window +
+                          " must add up to less than 64.");
+}
+
+uint64_t Settings::windowSize() const {
+    return window_addr_width.count() - memory_word_width.bits();
+}
+
+uint64_t Settings::windowStorageWords() const {
+    return BitWidth(window_addr_width.count()) / memory_word_width;
+}
+
+BitWidth Settings::wordAddrWidth() const {
+    return bitsToAddress(windowStorageWords());
+}
+
+BitWidth Settings::bitAddrWidth() const {
+    return bitsToAddress(memory_word_width.bits());
+}
+
+} // namespace vigil

@@ -1,0 +1,37 @@
+#include "vigil/verification/CommandOnlyTestbench.h"
+
+#include "tsvl/frontend/SimSigHandle.h"
+#include "tsvl/simulation/Simulator.h"
+
+namespace vigil {
+
+using namespace tsvl;
+
+CommandOnlyTestbench::CommandOnlyTestbench(const CommandOnlyCore& core, sim::Simulator& simulator, std::ostream& log)
+    : m_clock(core.clock), m_failures(log), m_fuzzer(core.clock, core.cmd),
+      m_verifier(core.clock, core.cmd, core.result, core.settings.windowSize(), /*createPins=*/false, m_failures) {
+    m_fuzzer.setConnectionMask(1);
+    m_fuzzer.setDeltaShift(int(utils::Log2C(core.settings.windowSize())));
+
+    simulator.addCallbacks(&m_failures);
+    simulator.addSimulationProcess([this] { return script(); });
+    simulator.addSimulationProcess(std::ref(m_fuzzer));
+    simulator.addSimulationProcess(std::ref(m_verifier));
+}
+
+SimProcess CommandOnlyTestbench::script() {
+    m_fuzzer.initializeConnection(0);
+    m_fuzzer.initializeConnection(1);
+    m_fuzzer.setWindowSize(300);
+    while (!m_fuzzer.isQueueEmpty())
+        co_await onClk(m_clock);
+    for (size_t cycle = 0; cycle < 4; ++cycle)
+        co_await onClk(m_clock);
+
+    while (true) {
+        m_fuzzer.randomUpdate();
+        co_await onClk(m_clock);
+    }
+}
+
+} // namespace vigil
