@@ -5,6 +5,7 @@
 #include "tsvl/frontend/Operators.h"
 #include "tsvl/frontend/Pin.h"
 #include "tsvl/scl/Fifo.h"
+#include "tsvl/utils/Exceptions.h"
 
 namespace vigil {
 
