@@ -1,0 +1,109 @@
+#include "generator/GeneratorMain.h"
+
+#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/utils/Trace.h"
+
+#include <boost/program_options.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+namespace fs = std::filesystem;
+namespace po = boost::program_options;
+using namespace tsvl;
+
+namespace {
+
+po::options_description describeOptions() {
+    po::options_description options("Davu-Ravira Vevo generator");
+    options.add_options()("help", "help text");
+    options.add_options()("config", po::value<std::string>()->required(), "Read configuration from file.");
+    options.add_options()("trace", po::value<std::string>(), "Report to file. Use - for stderr.");
+    return options;
+}
+
+po::variables_map parseCommandLine(int argc, const char* const argv[], const po::options_description& options) {
+    po::positional_options_description positional;
+    positional.add("config", 1);
+
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    po::variables_map values;
+    po::store(po::command_line_parser(arguments).options(options).positional(positional).run(), values);
+    return values;
+}
+
+void setPathVariable(const char* name, const fs::path& value) {
+    if (setenv(name, value.c_str(), /*replace=*/1) != 0)
+        throw std::runtime_error("setenv failed");
+}
+
+fs::path directoryOf(const fs::path& file) {
+    return weakly_canonical(fs::current_path() / file).parent_path();
+}
+
+/// A program that was started by its bare name lies somewhere on the search path, not in the working directory.
+fs::path findProgram(const fs::path& startedAs) {
+    return startedAs.has_parent_path() ? startedAs : "/proc/self/exe";
+}
+
+utils::YamlConfigTree loadConfig(const std::string& file, const char* program) {
+    if (program)
+        setPathVariable("BinaryPath", directoryOf(findProgram(program)));
+    setPathVariable("ConfigPath", directoryOf(file));
+    setPathVariable("CurrentPath", fs::current_path());
+
+    utils::YamlConfigTree config;
+    config.addFile(file);
+    if (!config.isMap() && !config.isNull())
+        throw std::runtime_error(file + " is not a yaml map");
+    return config;
+}
+
+/// Installs the trace stream that the command line asks for, for as long as it lives.
+class TraceTarget {
+public:
+    explicit TraceTarget(const po::variable_value& option) {
+        if (option.empty())
+            return;
+        const auto& name = option.as<std::string>();
+        if (name == "-") {
+            utils::setTraceStream(&std::cerr);
+            return;
+        }
+        m_file.open(name);
+        if (m_file)
+            utils::setTraceStream(&m_file);
+        else
+            std::cerr << "failed to open trace file " << name << '\n';
+    }
+
+    ~TraceTarget() { utils::setTraceStream(nullptr); }
+
+private:
+    std::ofstream m_file;
+};
+
+} // namespace
+
+int generatorMainImpl(int argc, const char* const argv[], const std::function<int(utils::YamlConfigTree&)>& generate) {
+    const po::options_description options = describeOptions();
+    try {
+        po::variables_map values = parseCommandLine(argc, argv, options);
+        if (values.contains("help")) {
+            std::cout << options << '\n';
+            return 0;
+        }
+        po::notify(values);
+
+        utils::YamlConfigTree config = loadConfig(values["config"].as<std::string>(), argc > 0 ? argv[0] : nullptr);
+        const TraceTarget trace(values["trace"]);
+        return generate(config);
+    } catch (const po::error& error) {
+        std::cerr << "command line error: " << error.what() << "\n\n" << options << '\n';
+    } catch (const std::exception& error) {
+        std::cerr << "error: " << error.what() << '\n';
+    }
+    return 1;
+}

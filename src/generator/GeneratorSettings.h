@@ -1,0 +1,29 @@
+#pragma once
+
+#include "tsvl/frontend/ClockConfig.h"
+#include "vigil/verification/PacketIFTestbench.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// What a run writes and how long it tests. The design's own parameters are settings of its node groups.
+struct GeneratorSettings {
+    bool vhdlEnabled = true;
+    /// A directory or, with an extension, the one file for all units.
+    std::filesystem::path vhdlPath = "vhdl/";
+    std::filesystem::path testbenchPath = "vhdl/";
+    bool docEnabled = true;
+    std::filesystem::path docPath = "doc/";
+    bool waveformsEnabled = true;
+    std::filesystem::path waveformsPath = "waveforms/";
+    /// Without batches there is no fuzzing testbench either.
+    vigil::FuzzingSettings fuzzingTest;
+    /// Also names the top entity, the testbenches and some of the tools' files.
+    std::string library;
+    std::optional<std::filesystem::path> instantiationTemplate;
+    std::string synthesisTool = "none";
+    /// Never empty once read, and the first has a frequency.
+    std::vector<tsvl::ClockConfig> clocks;
+};

@@ -1,0 +1,177 @@
+#include "generator/VigilGenerator.h"
+
+#include "generator/InterfaceConstants.h"
+#include "generator/documentation/BlockDiagram.h"
+#include "generator/documentation/ClocksPage.h"
+#include "generator/documentation/KeyFigures.h"
+#include "generator/documentation/MemoryInterfacesPage.h"
+#include "generator/documentation/OverviewPage.h"
+#include "generator/documentation/PortDescriptions.h"
+#include "generator/documentation/WaveformsPage.h"
+#include "tsvl/hlim/coreNodes/Node_Pin.h"
+#include "tsvl/reporting/InterfaceDocumentation.h"
+#include "tsvl/utils/Exceptions.h"
+#include "tsvl/utils/Text.h"
+
+#include <iostream>
+#include <set>
+
+using namespace tsvl;
+
+namespace {
+
+bool needsReset(const hlim::Clock& clock) {
+    return clock.getRegAttribs().resetType != hlim::RegisterAttributes::ResetType::NONE;
+}
+
+void checkPowerOnStateIsDefined(const hlim::Clock& clock) {
+    if (!clock.getRegAttribs().initializeRegs && !needsReset(clock))
+        utils::throwDesignError(__FILE__, __LINE__, "m_clock->getRegAttribs().initializeRegs || *m_clockNeedsReset",
+                                "The clock was configured to not have a reset, while also disabling default value "
+                                "initialization of the registers. This leaves the circuit in an undefined state upon "
+                                "power-on from which it can not be recovered.");
+}
+
+/// The export would rename one of two namesakes, and the documentation would describe a port that doesn't exist.
+void checkPortNamesDiffer(const hlim::Circuit& circuit, const hlim::Clock& clock) {
+    std::set<std::string> takenNames;
+    const auto take = [&](const std::string& name) {
+        if (!takenNames.insert(utils::toLower(name)).second)
+            throw std::runtime_error(
+                "the name '" + name +
+                "' is taken: the library, the clock, the reset and the core's other ports all need different names");
+    };
+
+    for (const auto& node : circuit.getNodes())
+        if (node->is<hlim::Node_Pin>())
+            take(node->getName());
+    take(circuit.getRootNodeGroup()->getName());
+    take(clock.getName());
+    if (needsReset(clock))
+        take(clock.getResetName());
+}
+
+} // namespace
+
+VigilGenerator::VigilGenerator(const utils::YamlConfigTree& config, InterfaceKind interfaceKind)
+    : Generator(config, "Davu-Ravira Vevo", "DavuRaviraVevo"), m_interfaceKind(interfaceKind) {}
+
+void VigilGenerator::writeInterfaceDocu(reporting::InterfaceDocumentation& docu) {
+    Generator::writeInterfaceDocu(docu);
+    m_docFigures["ipcore_blockdiagram"] = &documentation::writeOverviewPage(
+        docu.addPage("Interface Description", "overview.html"), m_interfaceKind, m_docTables);
+    m_docSections["memory_interfaces"] = &docu.addPage("Memory Interfaces", "memory_interfaces.html");
+    m_docSections["clocks_and_resets"] = &docu.addPage("Clocks and Resets", "clks.html");
+
+    reporting::Page& waveformsPage = docu.addPage("Example Waveforms", "waveforms.html");
+    if (hasPacketInterface())
+        documentation::writeWaveformsPage(waveformsPage, vcdFile("Demonstration"),
+                                          m_settings.testbenchPath / (testbenchName("demonstration") + ".vhd"),
+                                          m_docWaveforms);
+}
+
+void VigilGenerator::buildCore() {
+    Generator::buildCore();
+    const Clock clock(m_settings.clocks.front());
+    const ClockScope clockScope(clock);
+    m_clock = clock.getClk();
+    checkPowerOnStateIsDefined(*m_clock);
+
+    if (hasPacketInterface())
+        buildPacketIFCore(clock);
+    else
+        buildDavuRaviraVevo(clock);
+    m_design.postprocess();
+
+    hlim::Circuit& circuit = m_design.getCircuit();
+    checkPortNamesDiffer(circuit, *m_clock);
+    attachRecorders();
+    m_fuzzingSimulator.compileProgram(circuit);
+    m_demonstrationSimulator.compileProgram(circuit);
+    if (needsReset(*m_clock))
+        m_core.minResetCycles = m_clock->getMinResetCycles();
+}
+
+void VigilGenerator::buildPacketIFCore(const Clock& clock) {
+    m_design.getRootScope().setComment(
+        "This is the top module of the Quorvane Davu-Ravira vevo in the Packet Interface configuration.");
+    const vigil::PacketIFCore core = vigil::buildPacketIFCore(clock);
+    m_core = {.settings = core.settings,
+              .minimumLatency = core.latency,
+              .packetDataWidth = core.outFrame.data.width(),
+              .packetEmptyWidth = core.outFrame.empty.width()};
+    documentation::documentPorts(m_signals, core);
+
+    m_packetTestbench.emplace(core, std::cerr);
+    m_packetTestbench->addDemonstration(m_demonstrationSimulator, documentation::captionsOf(m_docWaveforms));
+    m_packetTestbench->addFuzzing(m_fuzzingSimulator, m_settings.fuzzingTest);
+}
+
+void VigilGenerator::buildDavuRaviraVevo(const Clock& clock) {
+    const vigil::CommandOnlyCore core = vigil::buildCommandOnlyCore(clock);
+    m_core = {.settings = core.settings, .minimumLatency = core.latency};
+    documentation::documentPorts(m_signals, core);
+    m_commandTestbench.emplace(core, m_fuzzingSimulator, std::cerr);
+}
+
+void VigilGenerator::attachRecorders() {
+    if (!hasPacketInterface())
+        return;
+
+    hlim::Circuit& circuit = m_design.getCircuit();
+    m_demonstrationTraceRecorder.emplace(m_demonstrationTrace, circuit, m_demonstrationSimulator).addAllPins();
+    if (m_settings.waveformsEnabled) {
+        m_fuzzingVcd.emplace(circuit, m_fuzzingSimulator, *vcdFile("Fuzzing")).addAllPins();
+        m_demonstrationVcd.emplace(circuit, m_demonstrationSimulator, *vcdFile("Demonstration")).addAllPins();
+    }
+}
+
+void VigilGenerator::exportDesign() {
+    Generator::exportDesign();
+    if (m_settings.fuzzingTest.numBatches != 0)
+        m_vhdlExport->addTestbenchRecorder(m_fuzzingSimulator, testbenchName("fuzzing"), /*inlineTestVectors=*/false);
+    if (hasPacketInterface())
+        m_vhdlExport->addTestbenchRecorder(m_demonstrationSimulator, testbenchName("demonstration"),
+                                           /*inlineTestVectors=*/true);
+    addInterfaceConstants(m_vhdlExport->getInterfacePackageContent(), m_core);
+}
+
+size_t VigilGenerator::runSimulations() {
+    if (!hasPacketInterface()) {
+        const vigil::FuzzingSettings& fuzzing = m_settings.fuzzingTest;
+        const uint64_t cycles = m_clock->getMinResetCycles() + fuzzing.numBatches * fuzzing.numCyclesPerBatch;
+        m_fuzzingSimulator.powerOn();
+        m_fuzzingSimulator.advance(cycles / m_clock->getAbsoluteFrequency());
+        return m_commandTestbench->getNumFailures();
+    }
+
+    m_packetTestbench->runDemonstration();
+    m_packetTestbench->runFuzzing(std::cout);
+    if (m_settings.waveformsEnabled) {
+        m_demonstrationVcd->finish();
+        m_fuzzingVcd->finish();
+    }
+    return m_packetTestbench->getNumFailures();
+}
+
+void VigilGenerator::finishDocu(reporting::InterfaceDocumentation& docu) {
+    Generator::finishDocu(docu);
+    const hlim::NodeGroup& root = *m_design.getCircuit().getRootNodeGroup();
+    documentation::writeClocksPage(*m_docSections.at("clocks_and_resets"), *m_clock, m_core.minResetCycles);
+    documentation::writeMemoryInterfacesPage(*m_docSections.at("memory_interfaces"), root, m_signals);
+    documentation::addKeyFigures(*m_docTables.at("tbl:configOpts"), m_core);
+    if (hasPacketInterface())
+        documentation::showDemonstration(m_docWaveforms, m_demonstrationTrace, m_signals);
+    documentation::renderBlockDiagram(m_docFigures.at("ipcore_blockdiagram")->content(), root, m_interfaceKind,
+                                      m_signals.getTooltips());
+}
+
+std::string VigilGenerator::testbenchName(std::string_view run) const {
+    return "TB_" + m_settings.library + '_' + std::string(run);
+}
+
+std::optional<std::filesystem::path> VigilGenerator::vcdFile(std::string_view run) const {
+    if (!m_settings.waveformsEnabled)
+        return std::nullopt;
+    return m_settings.waveformsPath / ("PacketIFCore" + std::string(run) + ".vcd");
+}

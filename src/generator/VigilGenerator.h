@@ -1,0 +1,51 @@
+#pragma once
+
+#include "generator/CoreParameters.h"
+#include "generator/Generator.h"
+#include "generator/InterfaceKind.h"
+#include "generator/documentation/InterfaceSignals.h"
+#include "tsvl/simulation/ReferenceSimulator.h"
+#include "tsvl/simulation/waveformFormats/MemoryTraceRecorder.h"
+#include "tsvl/simulation/waveformFormats/VCDSink.h"
+#include "vigil/verification/CommandOnlyTestbench.h"
+#include "vigil/verification/PacketIFTestbench.h"
+
+/// Builds the anti-replay core, runs a demonstration and a fuzzing test on it, and exports and documents it.
+class VigilGenerator : public Generator {
+public:
+    /// No setting selects another interface. The command-only core has no demonstration, and so no example waveforms.
+    explicit VigilGenerator(const tsvl::utils::YamlConfigTree& config,
+                            InterfaceKind interfaceKind = InterfaceKind::PACKET_IF);
+
+protected:
+    void writeInterfaceDocu(tsvl::reporting::InterfaceDocumentation& docu) override;
+    void buildCore() override;
+    void exportDesign() override;
+    [[nodiscard]] size_t runSimulations() override;
+    void finishDocu(tsvl::reporting::InterfaceDocumentation& docu) override;
+
+private:
+    void buildPacketIFCore(const tsvl::Clock& clock);
+    void buildDavuRaviraVevo(const tsvl::Clock& clock);
+    void attachRecorders();
+
+    [[nodiscard]] bool hasPacketInterface() const { return m_interfaceKind == InterfaceKind::PACKET_IF; }
+    [[nodiscard]] std::string testbenchName(std::string_view run) const;
+    [[nodiscard]] std::optional<std::filesystem::path> vcdFile(std::string_view run) const;
+
+    InterfaceKind m_interfaceKind;
+    /// One of the two. They come before the simulators, whose processes refer to them.
+    std::optional<vigil::PacketIFTestbench> m_packetTestbench;
+    std::optional<vigil::CommandOnlyTestbench> m_commandTestbench;
+    tsvl::sim::ReferenceSimulator m_fuzzingSimulator;
+    tsvl::sim::ReferenceSimulator m_demonstrationSimulator;
+
+    std::optional<tsvl::sim::VCDSink> m_fuzzingVcd;
+    std::optional<tsvl::sim::VCDSink> m_demonstrationVcd;
+    tsvl::sim::MemoryTrace m_demonstrationTrace;
+    std::optional<tsvl::sim::MemoryTraceRecorder> m_demonstrationTraceRecorder;
+
+    documentation::InterfaceSignals m_signals{m_docTables};
+    CoreParameters m_core;
+    const tsvl::hlim::Clock* m_clock = nullptr;
+};
