@@ -8,6 +8,7 @@
 #include "tsvl/reporting/Html.h"
 #include "tsvl/reporting/InterfaceDocumentation.h"
 #include "tsvl/scl/arch/FromConfig.h"
+#include "tsvl/scl/arch/general/FPGADevice.h"
 #include "tsvl/scl/synthesisTools/GHDL.h"
 #include "tsvl/scl/synthesisTools/IntelQuartus.h"
 #include "tsvl/scl/synthesisTools/XilinxVivado.h"
@@ -31,6 +32,12 @@ void readOutputSettings(const YamlConfigTree& section, bool& enabled, std::files
 void checkIdentifier(std::string_view role, const std::string& name) {
     if (!vhdl::isUsableIdentifier(name))
         throw std::runtime_error(std::string(role) + " '" + name + "' is not a VHDL basic identifier, or is reserved");
+}
+
+std::unique_ptr<SynthesisTool> makeQuartus(const TargetTechnology& technology) {
+    if (const auto* device = dynamic_cast<const scl::arch::FPGADevice*>(&technology))
+        return std::make_unique<IntelQuartus>(device->getFamily(), device->getDevice());
+    return std::make_unique<IntelQuartus>();
 }
 
 } // namespace
@@ -154,7 +161,7 @@ void Generator::selectSynthesisTool() {
             .setStandAloneProjectFilename("ghdl.sh")
             .setClocksFilename("clocks.xdc");
     else if (tool == "intel_quartus")
-        m_vhdlExport->setSynthesisTool(std::make_unique<IntelQuartus>())
+        m_vhdlExport->setSynthesisTool(makeQuartus(m_design.getTargetTechnology()))
             .setProjectFilename(m_settings.library + ".tcl")
             .setStandAloneProjectFilename(m_settings.library + ".qsf")
             .setClocksFilename("clocks.sdc")
