@@ -1,0 +1,39 @@
+#pragma once
+
+#include "support/Command.h"
+#include "support/Files.h"
+
+#include <gtest/gtest.h>
+
+namespace tsvl::test {
+
+/// The built vigil-gen.
+[[nodiscard]] std::filesystem::path generatorProgram();
+
+/// Runs the program in a temporary directory that holds the YAML text as "config.yaml".
+///
+///     const GeneratorRun run("synthesis_tool: ghdl");
+///     ASSERT_TRUE(run.succeeded());
+///     EXPECT_TRUE(run.passesGhdl());
+class GeneratorRun : public TempDir {
+public:
+    explicit GeneratorRun(std::string_view yaml, std::vector<std::string> arguments = {"config.yaml"});
+
+    [[nodiscard]] const CommandResult& result() const { return m_result; }
+
+    /// Exit code 0, and no check has failed.
+    [[nodiscard]] testing::AssertionResult succeeded() const;
+    /// Exit code 1, and an "error: " that holds `text`.
+    [[nodiscard]] testing::AssertionResult failedWith(std::string_view text) const;
+    /// The ghdl.sh in that directory runs to its end, and nothing reports an error.
+    [[nodiscard]] testing::AssertionResult passesGhdl(const std::filesystem::path& testbenchPath = "vhdl") const;
+
+    [[nodiscard]] std::string read(const std::filesystem::path& file) const { return readFile(*this / file); }
+    /// The files below the directory, but for the configuration: relative and sorted.
+    [[nodiscard]] std::vector<std::string> writtenFiles() const;
+
+private:
+    CommandResult m_result;
+};
+
+} // namespace tsvl::test
