@@ -4,6 +4,7 @@
 #include "tsvl/hlim/coreNodes/Node_Register.h"
 #include "tsvl/hlim/coreNodes/Node_Signal.h"
 #include "tsvl/hlim/supportNodes/Node_MemPort.h"
+#include "tsvl/postprocessing/DefinedBits.h"
 #include "tsvl/postprocessing/NodeBuilder.h"
 #include "tsvl/postprocessing/RetimingArea.h"
 #include "tsvl/simulation/ReferenceSimulator.h"
@@ -165,13 +166,7 @@ bool keepsResetValue(const Node_Register& reg, const PowerOnValues& values) {
     const sim::BitVectorState& resetValue = values.at(resetValueOf(reg));
     const sim::BitVectorState& inputValue = values.at(reg.getDriver(Node_Register::DATA));
     TSVL_CHECK(resetValue.size() == inputValue.size());
-
-    using enum sim::DefaultConfig::Plane;
-    for (size_t i = 0; i < resetValue.size(); ++i)
-        if (resetValue.get(DEFINED, i) &&
-            (!inputValue.get(DEFINED, i) || inputValue.get(VALUE, i) != resetValue.get(VALUE, i)))
-            return false;
-    return true;
+    return hasDefinedBitsOf(inputValue, resetValue);
 }
 
 [[noreturn]] void throwIncompatibleReset(NodePort output, const Node_Register& reg, const PowerOnValues& values) {

@@ -7,6 +7,7 @@
 #include "tsvl/simulation/Program.h"
 #include "tsvl/simulation/ResetValueCache.h"
 #include "tsvl/simulation/RunTimeSimulationContext.h"
+#include "tsvl/simulation/StaticEvaluation.h"
 #include "tsvl/simulation/WaitClock.h"
 
 #include <algorithm>
@@ -16,24 +17,6 @@ namespace tsvl::sim {
 using namespace hlim;
 
 namespace {
-
-Subnet coneUpToRegisters(const std::set<NodePort>& outputs) {
-    Subnet cone;
-    std::vector<NodePort> open(outputs.begin(), outputs.end());
-    while (!open.empty()) {
-        BaseNode* node = open.back().node;
-        open.pop_back();
-        if (!node || cone.contains(node))
-            continue;
-        cone.add(node);
-        if (node->is<Node_ExportOverride>())
-            open.push_back(node->getDriver(0));
-        else if (!node->is<Node_Register>())
-            for (size_t input = 0; input < node->getNumInputPorts(); ++input)
-                open.push_back(node->getDriver(input));
-    }
-    return cone;
-}
 
 bool assertedLevel(const Clock& clock) {
     return clock.getRegAttribs().resetActive == RegisterAttributes::Active::HIGH;

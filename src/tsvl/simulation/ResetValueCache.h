@@ -21,6 +21,8 @@ public:
     [[nodiscard]] const BitVectorState& getResetValue(hlim::NodePort driver) override;
 
 private:
+    void evaluateWithPrerequisites(hlim::NodePort root);
+
     hlim::Circuit& m_circuit;
     std::unordered_map<hlim::NodePort, BitVectorState> m_values;
 };

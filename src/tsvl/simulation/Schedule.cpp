@@ -2,8 +2,6 @@
 
 #include "tsvl/hlim/supportNodes/Node_Memory.h"
 
-#include "tsvl/hlim/supportNodes/Node_Memory.h"
-
 #include <algorithm>
 #include <queue>
 
@@ -13,9 +11,6 @@ using namespace hlim;
 
 bool needsEvaluation(const Placement& value) {
     const auto [node, port] = value.source;
-    // Never driven in a simulation, so an initialisation network that leads back into its memory is no loop.
-    if (isNode<Node_Memory>(node) && port == Node_Memory::Outputs::INITIALIZATION_ADDR)
-        return false;
     if (!node || node->getOutputType(port) != NodeIO::IMMEDIATE)
         return false;
     // The simulation never drives these two, so no loop runs through them.

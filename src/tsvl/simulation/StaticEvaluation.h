@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tsvl/hlim/NodePort.h"
+#include "tsvl/hlim/Subnet.h"
 #include "tsvl/state/BitVectorState.h"
 
 namespace tsvl::sim {
@@ -10,6 +11,9 @@ class ReferenceSimulator;
 namespace tsvl::hlim {
 
 class Circuit;
+
+/// What decides `outputs` at power-on: their driving logic, up to and including the nearest registers.
+[[nodiscard]] Subnet coneUpToRegisters(const std::set<NodePort>& outputs);
 
 /// The value of `output` right after power-on, from a simulation of its driving cone alone. Bits that power-on leaves
 /// open, such as those from pins, unconnected inputs and registers without a reset value, are undefined.

@@ -55,8 +55,15 @@ void WaveformRecorder::addAllOutPins() {
 
 void WaveformRecorder::addPin(hlim::Node_Pin& pin) {
     const hlim::NodePort value = pin.isInputPin() ? hlim::NodePort{&pin, 0} : pin.getDriver(0);
-    if (value.node && m_addedPins.insert(&pin).second)
+    if (value.node && m_pinToSignalId.try_emplace(&pin, m_signals.size()).second)
         appendSignal(value, false, pin.getGroup(), pin.getName());
+}
+
+// A pass may have moved a register between an output pin and the node that drove it when it was added.
+void WaveformRecorder::followOutputPins() {
+    for (const auto& [pin, id] : m_pinToSignalId)
+        if (pin->isOutputPin() && pin->getDriver(0).node)
+            m_signals[id].driver = pin->getDriver(0);
 }
 
 void WaveformRecorder::addAllNamedSignals(bool appendNodeId) {
@@ -98,6 +105,7 @@ void WaveformRecorder::allocateTrackingState() {
 
 void WaveformRecorder::onCommitState() {
     if (!m_initialized) {
+        followOutputPins();
         allocateTrackingState();
         initialize();
         m_initialized = true;

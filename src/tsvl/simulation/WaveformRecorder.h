@@ -5,6 +5,7 @@
 #include "tsvl/state/SimulatorCallbacks.h"
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -30,6 +31,7 @@ public:
     /// What the silent taps watch.
     void addAllTaps();
     /// Each pin is tracked once, under its own name, also if it shares its driver. `addAllPins` skips empty ones.
+    /// An output pin shows what drives it when the simulation starts, so the circuit may still be post-processed.
     void addAllPins();
     void addAllOutPins();
     /// The signal nodes that the design has named.
@@ -80,13 +82,14 @@ private:
 
     void appendSignal(hlim::NodePort np, bool hidden, hlim::NodeGroup* group, const std::string& name);
     void addPin(hlim::Node_Pin& pin);
+    void followOutputPins();
     void addSignalNodes(bool appendNodeId, bool includeHidden);
     void allocateTrackingState();
 
     bool m_initialized = false;
     std::vector<WatchedBlock> m_watchedBlocks;
     std::unordered_set<hlim::NodePort> m_alreadyAdded;
-    hlim::SerialSet<const hlim::BaseNode> m_addedPins;
+    std::unordered_map<const hlim::Node_Pin*, size_t> m_pinToSignalId;
 };
 
 } // namespace tsvl::sim

@@ -42,9 +42,9 @@ TEST_F(LoopReport, ListsGroupsAndDrawsOnlyTheLoop) {
     const auto flags = std::cout.flags();
     const std::string report = compile();
 
-    EXPECT_THAT(report, testing::StartsWith("nodesRemaining : 4\nfirst in group  - 2 -  and  0x"));
-    EXPECT_THAT(report, HasSubstr("\n    Input 1 not ready.\n        second  not  0x"));
-    EXPECT_THAT(report, HasSubstr("\n    Input 0 not ready.\n        first  and  0x"));
+    EXPECT_THAT(report, testing::StartsWith("nodesRemaining : 4\nfirst in group  - 2 -  and  0x2\n"));
+    EXPECT_THAT(report, HasSubstr("\n    Input 1 not ready.\n        second  not  0x3\n"));
+    EXPECT_THAT(report, HasSubstr("\n    Input 0 not ready.\n        first  and  0x2\n"));
     EXPECT_THAT(report, Not(HasSubstr("xor")));
     EXPECT_EQ(std::cout.flags(), flags);
 

@@ -47,10 +47,10 @@ TEST(StaticEvaluation, GivesTheValueAfterPowerOnFromTheConeAlone) {
         {"no reset value", "XX", [](G& g) { return g.reg(g.clock(), g.constant("11")); }},
         {"reset values of reset values", "01",
          [](G& g) {
-             // Without sharing the known reset values, this would take 2^40 evaluations.
+             // Too long to be evaluated by recursion, or without sharing the known reset values.
              Clock* clock = g.clock();
              NodePort value = g.constant("01");
-             for (size_t i = 0; i < 40; ++i)
+             for (size_t i = 0; i < 12'000; ++i)
                  value = g.logic(Node_Logic::AND, g.reg(clock, {}, value), g.reg(clock, {}, g.signal(value)));
              return value;
          }},

@@ -138,7 +138,8 @@ const Clock* findSingleClock(const MemoryGroup& group) {
 } // namespace
 
 void MemoryGroup::replaceWithIOPins(Circuit& circuit) {
-    TSVL_CHECK(!m_memory->hasDefinedPowerOnState(), "No power on state for external memory possible!");
+    if (m_memory->hasDefinedPowerOnState())
+        utils::throwInternalError(__FILE__, __LINE__, "!sim::anyDefined(m_memory->getPowerOnState())", "No power on state for external memory possible!");
 
     utils::PropertyTree& properties = m_nodeGroup->getProperties();
     properties["numPorts"] = m_readPorts.size() + m_writePorts.size();

@@ -13,13 +13,10 @@ void detectMemories(Circuit& circuit) {
             getOrCreateMemoryGroup(circuit, memory);
 }
 
-MemoryGroup* getOrCreateMemoryGroup(Circuit& circuit, Node_Memory* memory) {
-    // The copies that are made for a construction-time simulation are in no group.
-    if (!memory->getGroup())
-        memory->moveToGroup(circuit.getRootNodeGroup());
-
+MemoryGroup* getOrCreateMemoryGroup(Circuit&, Node_Memory* memory) {
     if (MemoryGroup* existing = MemoryGroup::of(memory->getGroup()))
         return existing;
+    TSVL_CHECK(memory->getGroup() != nullptr);
     TSVL_CHECK(memory->getGroup()->getMetaInfo() == nullptr);
 
     NodeGroup* nodeGroup = memory->getGroup()->addChildNodeGroup(NodeGroup::ENTITY);

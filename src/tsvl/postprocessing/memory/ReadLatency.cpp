@@ -1,3 +1,4 @@
+#include "tsvl/hlim/Clock.h"
 #include "tsvl/hlim/coreNodes/Node_Register.h"
 #include "tsvl/hlim/supportNodes/Node_Memory.h"
 #include "tsvl/postprocessing/MemoryGroup.h"
@@ -20,9 +21,14 @@ std::vector<Node_MemPort*> inWriteOrder(const std::vector<MemoryGroup::WritePort
     for (const MemoryGroup::WritePort& wp : writePorts)
         sorted.push_back(wp.node);
     std::ranges::stable_sort(sorted, {}, [](const auto* port) { return port->getPrecedingWritePorts().size(); });
-    if (sorted.size() > 1)
-        TSVL_CHECK(sorted[0]->isOrderedBefore(sorted[1]));
+    if (sorted.size() > 1 && !sorted[0]->isOrderedBefore(sorted[1]))
+        utils::throwInternalError(__FILE__, __LINE__, "sortedWritePorts[0].first->isOrderedBefore(sortedWritePorts[1].first)");
     return sorted;
+}
+
+bool loadsAtEveryEdgeOf(const Node_Register& reg, const Clock& clock) {
+    const Clock& own = *reg.getClocks()[0];
+    return !reg.getNonSignalDriver(Node_Register::ENABLE).node && own.getClockPinSource() == clock.getClockPinSource() && own.getTriggerEvent() == clock.getTriggerEvent();
 }
 
 } // namespace
@@ -76,13 +82,14 @@ size_t MemoryGroup::pullUpLatencyRegisters(Circuit& circuit) {
 
 void MemoryGroup::buildHazardLogic(Circuit& circuit, size_t writeDelay) {
     const std::vector<Node_MemPort*> writePorts = inWriteOrder(m_writePorts);
-    ReadModifyWriteHazardLogicBuilder builder(circuit, writePorts.front()->getClocks()[0], getHelperGroup());
+    Clock* clock = writePorts.front()->getClocks()[0];
+    ReadModifyWriteHazardLogicBuilder builder(circuit, clock, getHelperGroup());
 
     for (const ReadPort& rp : m_readPorts) {
         for (const Node_Register* reg : rp.dedicatedReadLatencyRegisters)
-            TSVL_DESIGN_CHECK(!reg->getNonSignalDriver(Node_Register::ENABLE).node,
+            TSVL_DESIGN_CHECK(loadsAtEveryEdgeOf(*reg, *clock),
                               "The writes to the " + describeMemory() +
-                                  " have to be delayed, so its read data registers can not have an enable.");
+                                  " have to be delayed, so its read data registers can not have an enable or another clock.");
         builder.addReadPort({.addrInputDriver = addressOf(rp.node),
                              .dataOutOutputDriver = rp.dataOutput,
                              .latency = rp.dedicatedReadLatencyRegisters.size()});

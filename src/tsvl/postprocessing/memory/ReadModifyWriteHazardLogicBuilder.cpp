@@ -1,7 +1,9 @@
 #include "tsvl/postprocessing/memory/ReadModifyWriteHazardLogicBuilder.h"
 
+#include "tsvl/hlim/coreNodes/Node_Multiplexer.h"
 #include "tsvl/hlim/coreNodes/Node_Register.h"
 #include "tsvl/hlim/supportNodes/Node_Memory.h"
+#include "tsvl/postprocessing/RegisterRetiming.h"
 #include "tsvl/postprocessing/memory/MemoryDetection.h"
 #include "tsvl/postprocessing/memory/PortWiring.h"
 #include "tsvl/utils/BitManipulation.h"
@@ -11,6 +13,19 @@
 #include <set>
 
 namespace tsvl::hlim {
+
+namespace {
+
+/// Whether one of the `latency` registers that end in `readData` has a reset value.
+bool startsFromResetValue(NodePort readData, size_t latency) {
+    const auto* reg = nodeCast<Node_Register>(readData.node);
+    for (; reg && latency > 0; --latency, reg = nodeCast<Node_Register>(reg->getNonSignalDriver(Node_Register::DATA).node))
+        if (reg->hasResetValue())
+            return true;
+    return false;
+}
+
+} // namespace
 
 void ReadModifyWriteHazardLogicBuilder::build(bool useRingBuffer) {
     for (const WritePort& wrPort : m_writePorts)
@@ -25,8 +40,12 @@ void ReadModifyWriteHazardLogicBuilder::build(bool useRingBuffer) {
         m_ringWritePointer = m_build.counter(std::bit_ceil(m_maxDelay + 1), m_clock, "ringbuffer_write_pointer");
     prepareWriteSources();
 
+    // Read data may itself be a write's address or data, so all that reads it must exist before it is replaced.
+    std::vector<std::vector<WordStage>> overrides;
     for (const ReadPort& rdPort : m_readPorts)
-        correctReadPort(rdPort);
+        overrides.push_back(buildOverrides(rdPort));
+    for (size_t i = 0; i < m_readPorts.size(); ++i)
+        correctReadData(m_readPorts[i].dataOutOutputDriver, overrides[i]);
 }
 
 std::vector<NodePort> ReadModifyWriteHazardLogicBuilder::splitByMask(NodePort data, NodePort mask) const {
@@ -95,7 +114,7 @@ std::vector<NodePort> ReadModifyWriteHazardLogicBuilder::split(NodePort data) co
     return words;
 }
 
-void ReadModifyWriteHazardLogicBuilder::correctReadPort(const ReadPort& rdPort) const {
+std::vector<ReadModifyWriteHazardLogicBuilder::WordStage> ReadModifyWriteHazardLogicBuilder::buildOverrides(const ReadPort& rdPort) const {
     std::vector<WordStage> stages(m_dataWords.size());
     NodePort address = rdPort.addrInputDriver;
     compareWithWrites(address, 0, stages);
@@ -105,18 +124,35 @@ void ReadModifyWriteHazardLogicBuilder::correctReadPort(const ReadPort& rdPort) 
             word = delayed(word, rdPort);
         compareWithWrites(address, stage, stages);
     }
+    for (size_t w = 0; w < stages.size(); ++w)
+        stages[w] = finishWord(stages[w], w, rdPort);
+    return stages;
+}
 
-    const NodePort readData = rdPort.dataOutOutputDriver;
+void ReadModifyWriteHazardLogicBuilder::correctReadData(NodePort readData, const std::vector<WordStage>& overrides) const {
     const std::vector<NodePort> consumers = readData.node->getDirectlyDriven(readData.port);
     std::vector<NodePort> words = split(readData);
-    for (size_t w = 0; w < words.size(); ++w) {
-        const WordStage result = finishWord(stages[w], w, rdPort);
-        words[w] = m_build.select(result.conflict, words[w], result.bypassData,
+    for (size_t w = 0; w < words.size(); ++w)
+        words[w] = m_build.select(overrides[w].conflict, words[w], overrides[w].bypassData,
                                   "If read and write addr match and read and write are enabled and write is not "
                                   "masked, forward write data to read output.");
-    }
     reconnect(consumers,
               m_build.named(m_build.join(words, "Join individual words back together"), "hazard_corrected_data"));
+
+    if (m_retimeLastStage && !m_ringWritePointer.node)
+        for (const NodePort word : words)
+            for (const size_t input : {Node_Multiplexer::SELECTOR_PORT, Node_Multiplexer::dataPort(1)})
+                retimeRegisterInFrontOf(*word.node, input);
+}
+
+void ReadModifyWriteHazardLogicBuilder::retimeRegisterInFrontOf(const BaseNode& node, size_t input) const {
+    if (isNode<Node_Register>(node.getNonSignalDriver(input).node))
+        return;
+    Subnet area = Subnet::all(m_circuit);
+    Subnet created;
+    retimeForward(m_circuit, area, node.getDriver(input), {.ignoreHeldReferences = true, .createdNodes = &created});
+    for (BaseNode* newNode : created)
+        newNode->moveToGroup(m_build.getGroup());
 }
 
 void ReadModifyWriteHazardLogicBuilder::compareWithWrites(NodePort readAddress, size_t stage,
@@ -143,13 +179,16 @@ void ReadModifyWriteHazardLogicBuilder::compareWithWrites(NodePort readAddress, 
 
 ReadModifyWriteHazardLogicBuilder::WordStage
 ReadModifyWriteHazardLogicBuilder::finishWord(WordStage stage, size_t word, const ReadPort& rdPort) const {
-    // With ring buffers the last stage's register follows them, and becomes their read latency.
     const bool usesRingBuffer = m_ringWritePointer.node != nullptr;
-    stage = usesRingBuffer ? WordStage{stage.conflict, readRingBuffers(stage, word), {}} : delayed(stage, rdPort);
+    const bool registerFollowsRingBuffer = usesRingBuffer && m_retimeLastStage;
+    if (!registerFollowsRingBuffer)
+        stage = delayed(stage, rdPort);
+    if (usesRingBuffer)
+        stage = {stage.conflict, readRingBuffers(stage, word), {}};
 
     stage.conflict = m_build.named(stage.conflict, "final_conflict_word_" + std::to_string(word));
     stage.bypassData = m_build.named(stage.bypassData, "final_override_data_word_" + std::to_string(word));
-    for (size_t cycle = usesRingBuffer ? m_maxDelay - 1 : m_maxDelay; cycle < rdPort.latency; ++cycle)
+    for (size_t cycle = registerFollowsRingBuffer ? m_maxDelay - 1 : m_maxDelay; cycle < rdPort.latency; ++cycle)
         stage = delayed(stage, rdPort);
     return stage;
 }
@@ -162,8 +201,7 @@ NodePort ReadModifyWriteHazardLogicBuilder::maskBit(const WritePort& wrPort, con
 ReadModifyWriteHazardLogicBuilder::WordStage ReadModifyWriteHazardLogicBuilder::delayed(const WordStage& word,
                                                                                         const ReadPort& rdPort) const {
     // Read data that has a reset value must not be overridden at random in the first cycles.
-    const auto* dataRegister = nodeCast<Node_Register>(rdPort.dataOutOutputDriver.node);
-    const NodePort noConflict = dataRegister && dataRegister->hasResetValue() ? m_build.constantBit(false) : NodePort{};
+    const NodePort noConflict = startsFromResetValue(rdPort.dataOutOutputDriver, rdPort.latency) ? m_build.constantBit(false) : NodePort{};
     return {m_build.delayed(word.conflict, m_clock, noConflict), m_build.delayed(word.bypassData, m_clock),
             m_build.delayed(word.writePortIndex, m_clock)};
 }
@@ -183,9 +221,11 @@ NodePort ReadModifyWriteHazardLogicBuilder::buildRingBuffer(NodePort data, NodeP
     memory->setType(Node_Memory::MemType::SMALL, 1);
     memory->setUndefinedPowerOnState(width << getOutputWidth(m_ringWritePointer));
 
-    m_build.createMemoryPort(memory, width, m_ringWritePointer, m_clock)->connectWrData(data);
-    // Ordered after the write, so that the last stage can forward the data of its own cycle.
+    Node_MemPort* write = m_build.createMemoryPort(memory, width, m_ringWritePointer, m_clock);
+    write->connectWrData(data);
     Node_MemPort* read = m_build.createMemoryPort(memory, width, readPosition, nullptr);
+    // A last stage that reads before its register may need the data that is written in the same cycle.
+    read->orderAfter(m_retimeLastStage ? write : nullptr);
     const NodePort readData = m_build.named({read, Node_MemPort::Outputs::rdData}, "ringbuffer_data");
 
     getOrCreateMemoryGroup(m_circuit, memory);

@@ -29,8 +29,10 @@ public:
         size_t latencyCompensation = 0;
     };
 
-    ReadModifyWriteHazardLogicBuilder(Circuit& circuit, Clock* clock, NodeGroup* newNodesNodeGroup)
-        : m_circuit(circuit), m_clock(clock), m_build(circuit, newNodesNodeGroup) {}
+    /// With `retimeLastStage`, the multiplexers that override the read data are fed straight from registers. Ring
+    /// buffers need that to be lowered: those registers become their read latency.
+    ReadModifyWriteHazardLogicBuilder(Circuit& circuit, Clock* clock, NodeGroup* newNodesNodeGroup, bool retimeLastStage = true)
+        : m_circuit(circuit), m_clock(clock), m_build(circuit, newNodesNodeGroup), m_retimeLastStage(retimeLastStage) {}
 
     void addReadPort(const ReadPort& port) { m_readPorts.push_back(port); }
     void addWritePort(const WritePort& port) { m_writePorts.push_back(port); }
@@ -67,9 +69,11 @@ private:
     void prepareWriteSources();
     [[nodiscard]] std::vector<NodePort> split(NodePort data) const;
 
-    void correctReadPort(const ReadPort& rdPort) const;
+    /// For each word, whether to override it and with what, at the time of the read data.
+    [[nodiscard]] std::vector<WordStage> buildOverrides(const ReadPort& rdPort) const;
+    void correctReadData(NodePort readData, const std::vector<WordStage>& overrides) const;
+    void retimeRegisterInFrontOf(const BaseNode& node, size_t input) const;
     void compareWithWrites(NodePort readAddress, size_t stage, std::vector<WordStage>& words) const;
-    /// The last stage's conflict and the data to forward, at the time of the read data.
     [[nodiscard]] WordStage finishWord(WordStage stage, size_t word, const ReadPort& rdPort) const;
     [[nodiscard]] NodePort maskBit(const WritePort& wrPort, const DataWord& word) const;
     [[nodiscard]] WordStage delayed(const WordStage& word, const ReadPort& rdPort) const;
@@ -79,6 +83,7 @@ private:
     Circuit& m_circuit;
     Clock* m_clock;
     NodeBuilder m_build;
+    bool m_retimeLastStage;
     std::vector<ReadPort> m_readPorts;
     std::vector<WritePort> m_writePorts;
 

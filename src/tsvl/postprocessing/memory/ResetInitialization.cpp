@@ -17,7 +17,8 @@ using Active = RegisterAttributes::Active;
 using ResetType = RegisterAttributes::ResetType;
 
 size_t countWords(const Node_Memory* memory, size_t wordWidth) {
-    TSVL_CHECK(memory->getSize() % wordWidth == 0);
+    if (memory->getSize() % wordWidth != 0)
+        utils::throwInternalError(__FILE__, __LINE__, "m_memory->getPowerOnState().size() % wordWidth == 0");
     return memory->getSize() / wordWidth;
 }
 

@@ -2,7 +2,7 @@
 #include "tsvl/postprocessing/optimization/Passes.h"
 #include "tsvl/postprocessing/optimization/TwoWayMuxes.h"
 
-#include <unordered_set>
+#include <unordered_map>
 
 namespace tsvl::hlim {
 namespace {
@@ -15,60 +15,74 @@ bool exposesValue(const BaseNode& node, const BaseNode& mux) {
     return node.hasSideEffects() || node.isReferenced() || !node.isCombinatorial() || node.getGroup() != mux.getGroup();
 }
 
-/// Whether every path from the input `consumer` ends at a multiplexer input that is selected only when `dataPort` of
-/// `mux` is. Logic that leads nowhere does not count; it is not worth rewiring.
-bool isAbsorbed(NodePort consumer, const BaseNode& mux, size_t dataPort, SelectorComparison& selectors) {
-    std::vector<NodePort> pending{consumer};
-    std::unordered_set<const BaseNode*> expanded;
-    size_t inputsMet = 1;
-    bool absorbed = false;
-    while (!pending.empty()) {
-        const auto [node, input] = pending.back();
-        pending.pop_back();
-        if (node == &mux || exposesValue(*node, mux))
-            return false;
-
-        // Asked of every input, also of a node met before: a multiplexer absorbs on one of its inputs only.
-        if (isTwoWayMux(node) && selectors.findMatchingPort(mux, dataPort, *node) == input) {
-            absorbed = true;
-        } else if (expanded.insert(node).second) {
-            for (size_t output = 0; output < node->getNumOutputPorts(); ++output) {
-                const std::vector<NodePort>& next = node->getDirectlyDriven(output);
-                inputsMet += next.size();
-                if (inputsMet > MAX_INPUTS_SEARCHED)
-                    return false;
-                pending.insert(pending.end(), next.begin(), next.end());
-            }
-        }
+class AbsorbedMuxBypass {
+public:
+    bool sweep(const Subnet& subnet, const Circuit& circuit) {
+        bool changed = false;
+        for (const BaseNode* mux : m_selectors.findMuxesWithRelatedSelectors(circuit))
+            if (subnet.contains(mux))
+                for (const size_t dataPort : TWO_WAY_DATA_PORTS)
+                    changed |= bypassWhereAbsorbed(*mux, dataPort);
+        return changed;
     }
-    return absorbed;
-}
 
-bool bypassWhereAbsorbed(const BaseNode& mux, size_t dataPort, SelectorComparison& selectors) {
-    if (!canBypassTo(mux, dataPort))
-        return false;
-    bool changed = false;
-    for (const NodePort& consumer : std::vector(mux.getDirectlyDriven(0)))
-        if (isAbsorbed(consumer, mux, dataPort, selectors)) {
-            consumer.node->connectInput(consumer.port, mux.getDriver(dataPort));
-            selectors.forget();
-            changed = true;
+private:
+    bool bypassWhereAbsorbed(const BaseNode& mux, size_t dataPort) {
+        if (!canBypassTo(mux, dataPort))
+            return false;
+        bool changed = false;
+        for (const NodePort& consumer : std::vector(mux.getDirectlyDriven(0)))
+            if (isAbsorbed(consumer, mux, dataPort)) {
+                consumer.node->connectInput(consumer.port, mux.getDriver(dataPort));
+                m_selectors.forget();
+                changed = true;
+            }
+        return changed;
+    }
+
+    /// Whether every path from the input `consumer` ends at a multiplexer input that is selected only when `dataPort`
+    /// of `mux` is. Logic that leads nowhere does not count; it is not worth rewiring.
+    bool isAbsorbed(NodePort consumer, const BaseNode& mux, size_t dataPort) {
+        ++m_search;
+        m_inputsMet.assign(1, consumer);
+        bool absorbed = false;
+        for (size_t next = 0; next < m_inputsMet.size(); ++next) {
+            const auto [node, input] = m_inputsMet[next];
+            if (node == &mux || exposesValue(*node, mux))
+                return false;
+
+            // Asked of every input, also of a node met before: a multiplexer absorbs on one of its inputs only.
+            if (isTwoWayMux(node) && m_selectors.findMatchingPort(mux, dataPort, *node) == input)
+                absorbed = true;
+            else if (std::exchange(m_lastSearchThrough[node], m_search) != m_search && !meetConsumers(*node))
+                return false;
         }
-    return changed;
-}
+        return absorbed;
+    }
+
+    /// False if they are too many.
+    bool meetConsumers(const BaseNode& node) {
+        for (size_t output = 0; output < node.getNumOutputPorts(); ++output) {
+            const std::vector<NodePort>& consumers = node.getDirectlyDriven(output);
+            if (m_inputsMet.size() + consumers.size() > MAX_INPUTS_SEARCHED)
+                return false;
+            m_inputsMet.insert(m_inputsMet.end(), consumers.begin(), consumers.end());
+        }
+        return true;
+    }
+
+    SelectorComparison m_selectors;
+    // The searches are many and small, so they are numbered and share their storage.
+    size_t m_search = 0;
+    std::unordered_map<const BaseNode*, size_t> m_lastSearchThrough;
+    std::vector<NodePort> m_inputsMet;
+};
 
 } // namespace
 
-void bypassAbsorbedMuxes(Circuit&, Subnet& subnet) {
-    SelectorComparison selectors;
-    sweepUntilStable([&] {
-        bool changed = false;
-        for (const BaseNode* node : subnet)
-            if (isTwoWayMux(node))
-                for (const size_t dataPort : TWO_WAY_DATA_PORTS)
-                    changed |= bypassWhereAbsorbed(*node, dataPort, selectors);
-        return changed;
-    });
+void bypassAbsorbedMuxes(Circuit& circuit, Subnet& subnet) {
+    AbsorbedMuxBypass bypass;
+    sweepUntilStable([&] { return bypass.sweep(subnet, circuit); });
 }
 
 } // namespace tsvl::hlim

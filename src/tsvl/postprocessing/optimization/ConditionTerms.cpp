@@ -65,4 +65,9 @@ bool ConditionTerms::isNegationOf(const ConditionTerms& other) const {
     return m_negated != other.m_negated && hasSameConjunction(other);
 }
 
+NodePort ConditionTerms::getKeyTerm() const {
+    // The newest, since nested conditions share their oldest terms.
+    return m_contradicting || m_terms.empty() ? NodePort{} : m_terms.rbegin()->first;
+}
+
 } // namespace tsvl::hlim

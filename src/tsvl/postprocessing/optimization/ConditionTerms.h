@@ -17,6 +17,9 @@ public:
     [[nodiscard]] bool isEqualTo(const ConditionTerms& other) const;
     [[nodiscard]] bool isNegationOf(const ConditionTerms& other) const;
 
+    /// The same for conditions that are equal or opposite, and seldom for others.
+    [[nodiscard]] NodePort getKeyTerm() const;
+
 private:
     explicit ConditionTerms(NodePort condition);
 

@@ -4,6 +4,7 @@
 #include "tsvl/hlim/coreNodes/Node_Multiplexer.h"
 #include "tsvl/hlim/coreNodes/Node_Shift.h"
 #include "tsvl/hlim/coreNodes/Node_Signal.h"
+#include "tsvl/postprocessing/NodeBuilder.h"
 #include "tsvl/postprocessing/optimization/PassTools.h"
 #include "tsvl/postprocessing/optimization/Passes.h"
 
@@ -15,29 +16,20 @@ bool readsZeroBits(const BaseNode& node, size_t input) {
     return driver.node && getOutputWidth(driver) == 0 && !outputIsDependency(driver);
 }
 
-NodePort createConstantBeside(Circuit& circuit, const BaseNode& neighbour, sim::BitVectorState value,
-                              ConnectionType::Interpretation interpretation) {
-    return {circuit.createNodeIn<Node_Constant>(neighbour.getGroup(), std::move(value), interpretation), 0};
-}
-
 /// A value without bits is the defined number 0, but would read as undefined once it is disconnected. So the input
 /// gets an empty constant. Returns whether it was such an input.
 bool tieOffZeroBitInput(Circuit& circuit, BaseNode& node, size_t input) {
     if (!readsZeroBits(node, input))
         return false;
     if (!isNode<Node_Constant>(node.getDriver(input).node))
-        node.connectInput(input, createConstantBeside(circuit, node, {}, node.getDriverConnType(input).interpretation));
+        node.connectInput(input, NodeBuilder(circuit, node.getGroup()).constant({}, node.getDriverConnType(input).interpretation));
     return true;
 }
 
 void foldComparison(Circuit& circuit, Node_Compare& comparison) {
     tieOffZeroBitInput(circuit, comparison, 1);
-    if (!tieOffZeroBitInput(circuit, comparison, 0))
-        return;
-    sim::BitVectorState result(1);
-    result.set(sim::DefaultConfig::VALUE, 0, comparison.getZeroWidthResult());
-    result.set(sim::DefaultConfig::DEFINED, 0, true);
-    comparison.moveConsumers(0, createConstantBeside(circuit, comparison, std::move(result), ConnectionType::BOOL));
+    if (tieOffZeroBitInput(circuit, comparison, 0))
+        comparison.moveConsumers(0, NodeBuilder(circuit, comparison.getGroup()).constantBit(comparison.getZeroWidthResult()));
 }
 
 /// For nodes that pass on `dataInput` while `controlInput` is 0.

@@ -1,5 +1,5 @@
-#include "tsvl/hlim/coreNodes/Node_Logic.h"
 #include "tsvl/hlim/coreNodes/Node_Register.h"
+#include "tsvl/postprocessing/NodeBuilder.h"
 #include "tsvl/postprocessing/optimization/PassTools.h"
 #include "tsvl/postprocessing/optimization/Passes.h"
 #include "tsvl/postprocessing/optimization/TwoWayMuxes.h"
@@ -9,16 +9,6 @@ namespace {
 
 bool isBool(NodePort output) {
     return output.node && getOutputConnectionType(output) == ConnectionType{ConnectionType::BOOL, 1};
-}
-
-NodePort createGate(Circuit& circuit, Subnet& subnet, NodeGroup* group, Node_Logic::Op op,
-                    std::initializer_list<NodePort> operands) {
-    auto* gate = circuit.createNodeIn<Node_Logic>(group, op);
-    size_t input = 0;
-    for (const NodePort& operand : operands)
-        gate->connectInput(input++, operand);
-    subnet.add(gate);
-    return {gate, 0};
 }
 
 void foldEnableLoop(Circuit& circuit, Subnet& subnet, Node_Register& reg) {
@@ -34,11 +24,16 @@ void foldEnableLoop(Circuit& circuit, Subnet& subnet, Node_Register& reg) {
     if (mux->getNonSignalDriver(holdPort).node != &reg || !canBypassTo(*mux, loadPort))
         return;
 
+    const NodeBuilder build(circuit, reg.getGroup());
     NodePort enable = mux->getDriver(Node_Multiplexer::SELECTOR_PORT);
-    if (loadPort == whenLow)
-        enable = createGate(circuit, subnet, reg.getGroup(), Node_Logic::NOT, {enable});
-    if (oldEnable.node)
-        enable = createGate(circuit, subnet, reg.getGroup(), Node_Logic::AND, {oldEnable, enable});
+    if (loadPort == whenLow) {
+        enable = build.logicNot(enable);
+        subnet.add(enable.node);
+    }
+    if (oldEnable.node) {
+        enable = build.logicAnd(oldEnable, enable);
+        subnet.add(enable.node);
+    }
     reg.connectInput(Node_Register::DATA, mux->getDriver(loadPort));
     reg.connectInput(Node_Register::ENABLE, enable);
 }

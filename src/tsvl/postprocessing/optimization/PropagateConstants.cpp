@@ -1,5 +1,6 @@
 #include "tsvl/hlim/coreNodes/Node_Constant.h"
 #include "tsvl/hlim/coreNodes/Node_Register.h"
+#include "tsvl/postprocessing/DefinedBits.h"
 #include "tsvl/postprocessing/optimization/PassTools.h"
 #include "tsvl/postprocessing/optimization/Passes.h"
 #include "tsvl/simulation/StaticEvaluation.h"
@@ -56,18 +57,6 @@ sim::BitVectorState evaluateOnConstants(const BaseNode& node) {
     return state.extract(outputOffset, width);
 }
 
-/// Whether each defined bit of `required` is defined and the same in `value`.
-bool satisfies(const sim::BitVectorState& value, const sim::BitVectorState& required) {
-    using enum sim::DefaultConfig::Plane;
-    if (value.size() != required.size())
-        return false;
-    for (size_t bit = 0; bit < value.size(); ++bit)
-        if (required.get(DEFINED, bit) &&
-            (!value.get(DEFINED, bit) || value.get(VALUE, bit) != required.get(VALUE, bit)))
-            return false;
-    return true;
-}
-
 class ConstantPropagation {
 public:
     ConstantPropagation(Circuit& circuit, Subnet& subnet) : m_circuit(circuit), m_subnet(subnet) {}
@@ -118,14 +107,14 @@ private:
         if (!data || !canBypassTo(reg, Node_Register::DATA))
             return false;
         if (const sim::BitVectorState* resetValue = constantDriving(reg, Node_Register::RESET_VALUE))
-            return satisfies(*data, *resetValue);
+            return hasDefinedBitsOf(*data, *resetValue);
         const NodePort resetDriver = reg.getNonSignalDriver(Node_Register::RESET_VALUE);
         if (!resetDriver.node)
             return true;
 
         // An undefined bit here may come from a pin, so unlike one in a constant it does not mean "don't care".
         const sim::BitVectorState resetValue = evaluateStatically(m_circuit, resetDriver);
-        return sim::allDefined(resetValue) && satisfies(*data, resetValue);
+        return sim::allDefined(resetValue) && hasDefinedBitsOf(*data, resetValue);
     }
 
     NodePort foldOperator(const BaseNode& node) {

@@ -1,5 +1,9 @@
 #include "tsvl/postprocessing/optimization/TwoWayMuxes.h"
 
+#include "tsvl/hlim/Circuit.h"
+
+#include <algorithm>
+
 namespace tsvl::hlim {
 
 bool isTwoWayMux(const BaseNode* node) {
@@ -19,6 +23,20 @@ std::optional<size_t> SelectorComparison::findMatchingPort(const BaseNode& mux, 
     if (condition.isNegationOf(otherCondition))
         return otherDataPort(dataPort);
     return std::nullopt;
+}
+
+std::vector<const BaseNode*> SelectorComparison::findMuxesWithRelatedSelectors(const Circuit& circuit) {
+    std::vector<const BaseNode*> muxes;
+    std::unordered_map<NodePort, size_t> numWithKeyTerm;
+    for (const auto& node : circuit.getNodes())
+        if (isTwoWayMux(node.get())) {
+            muxes.push_back(node.get());
+            ++numWithKeyTerm[getCondition(*node).getKeyTerm()];
+        }
+
+    std::erase_if(muxes, [&](const BaseNode* mux) { return numWithKeyTerm[getCondition(*mux).getKeyTerm()] == 1; });
+    std::ranges::sort(muxes, BySerial());
+    return muxes;
 }
 
 const ConditionTerms& SelectorComparison::getCondition(const BaseNode& mux) {

@@ -10,6 +10,14 @@ MemoryTraceRecorder::MemoryTraceRecorder(MemoryTrace& trace, hlim::Circuit& circ
     m_trace = {};
 }
 
+void MemoryTraceRecorder::pause() {
+    TSVL_FAIL("Not implemented yet!");
+}
+
+void MemoryTraceRecorder::resume() {
+    TSVL_FAIL("Not implemented yet!");
+}
+
 void MemoryTraceRecorder::onAnnotationStart(const utils::Rational& time, const std::string& id,
                                             const std::string& description) {
     m_trace.annotations[id].ranges.push_back({description, time, 0});

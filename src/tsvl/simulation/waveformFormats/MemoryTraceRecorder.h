@@ -15,6 +15,10 @@ public:
     /// Empties `trace`, which stays with its owner and can be read without the recorder.
     MemoryTraceRecorder(MemoryTrace& trace, hlim::Circuit& circuit, Simulator& simulator);
 
+    /// A recording cannot be interrupted yet: both throw an internal error.
+    [[noreturn]] void pause();
+    [[noreturn]] void resume();
+
     void onAnnotationStart(const utils::Rational& time, const std::string& id, const std::string& description) override;
     /// Ends the span that was started last under `id`, also if it has been ended before.
     void onAnnotationEnd(const utils::Rational& time, const std::string& id) override;

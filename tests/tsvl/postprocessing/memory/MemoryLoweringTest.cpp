@@ -141,6 +141,14 @@ const Shape SHAPES[] = {
          ram.g.output(ram.g.movable(word, std::max<size_t>(ram.latency, 1) - 1));
      },
      false},
+    {"read data that is written elsewhere as it is",
+     [](const Ram& ram) {
+         const NodePort copied = ram.read(ram.address());
+         ram.show(ram.read(ram.address()));
+         ram.writeAtRandom();
+         ram.write(ram.address(), copied, ram.enable());
+     },
+     false},
     {"three ordered writes", threeOrderedWrites, false},
     {"reads between writes", readsBetweenWrites, false},
 };
@@ -228,6 +236,15 @@ TEST(MemoryLowering, ReadDataKeepsItsResetValueBehindTheHazardLogic) {
     }
 }
 
+TEST(MemoryLowering, AResetValueInAnEarlyLatencyRegisterPassesTheHazardLogic) {
+    const auto design = [](ClockedGraph& g) {
+        const Ram ram(g, 2);
+        g.output(g.reg(g.clk, g.reg(g.clk, ram.read(ram.address()), g.constant(3, WIDTH))));
+        readModifyWrite(ram);
+    };
+    expectSameDefinedBits(design, lowerAndCheck, 100);
+}
+
 /// A maximum kept in two slices, pipelined the way the core is: input registers move forward to the comparisons.
 TEST(MemoryLowering, LowersChainedMemoriesAfterForwardRetiming) {
     for (const MemType type : {MemType::DONT_CARE, MemType::EXTERNAL})
@@ -309,6 +326,26 @@ TEST(HazardLogic, ForwardsOnlyTheWordsThatAMaskEnables) {
         co_await sim::WaitClock(g.clk);
         EXPECT_EQ(stateToText(sim::SigHandle(out->getDriver(0)).eval()), "1001");
     });
+}
+
+TEST(HazardLogic, ForwardsTheSameWithAndWithoutRingBuffersAndRetiming) {
+    const auto hazardLogic = [](bool useRingBuffer, bool retimeLastStage) {
+        ClockedGraph g;
+        const NodePort readData = g.input(WIDTH);
+        g.output(readData);
+        ReadModifyWriteHazardLogicBuilder builder(g.circuit, g.clk, g.group, retimeLastStage);
+        builder.addReadPort({g.input(2), readData, 4});
+        for (const size_t delay : {3, 2})
+            builder.addWritePort({g.input(2), g.inputBit(), {}, g.input(WIDTH), delay});
+        builder.build(useRingBuffer);
+        const std::vector<std::string> trace = runRandomTraffic(g, 100, /*seed=*/1);
+        return std::vector(trace.begin() + 4, trace.end());
+    };
+    const std::vector<std::string> expected = hazardLogic(false, false);
+    EXPECT_THAT(expected, testing::Each(testing::Not(testing::HasSubstr("X"))));
+    EXPECT_EQ(hazardLogic(false, true), expected);
+    EXPECT_EQ(hazardLogic(true, false), expected);
+    EXPECT_EQ(hazardLogic(true, true), expected);
 }
 
 TEST(MemoryResetInitialization, WritesEveryWordDuringReset) {
@@ -468,6 +505,12 @@ TEST(MemoryLowering, RefusesWhatCannotBeBuilt) {
          [](ClockedGraph& g) {
              const Ram ram(g, 1);
              g.output(g.movable(ram.read(ram.address()), 1, {}, g.inputBit()));
+             readModifyWrite(ram);
+         }},
+        {"its read data registers can not have an enable or another clock",
+         [](ClockedGraph& g) {
+             const Ram ram(g, 1);
+             g.output(g.reg(g.clock(), ram.read(ram.address())));
              readModifyWrite(ram);
          }},
         {"are driving a memory that is initialized during reset",

@@ -327,6 +327,22 @@ TEST(WaveformRecorder, TracksOnlyValuesAndOnlyFromTheStart) {
     EXPECT_ERROR(InternalError, "before the simulation runs", recorder.addSignal(bench.input(1), false, nullptr));
 }
 
+TEST(WaveformRecorder, AnOutputPinShowsWhatDrivesItWhenTheSimulationStarts) {
+    Bench bench;
+    const NodePort formerDriver = bench.constant("01");
+    Node_Pin* pin = bench.output(formerDriver, "out");
+    MemoryTrace trace;
+    MemoryTraceRecorder recorder(trace, bench.circuit, bench.simulator);
+    recorder.addAllPins();
+    pin->connect(bench.logic(Node_Logic::NOT, formerDriver));
+    bench.start();
+    bench.simulator.commitState();
+
+    Waves expected;
+    expected.set("out", 0, "10");
+    expected.expectContainedIn(readTrace(trace));
+}
+
 TEST(MemoryTraceRecorder, RecordsTicksClocksAndAnnotations) {
     Bench bench;
     bench.output(bench.reg(bench.clock(), bench.input(1)));
