@@ -1,0 +1,48 @@
+#include "generator/support/GeneratorRun.h"
+#include "tsvl/scl/support/ToolScript.h"
+
+#include <gmock/gmock.h>
+
+namespace tsvl::test {
+namespace {
+
+using testing::HasSubstr;
+
+std::string configuration(const std::string& tool, const std::string& vendor, const std::string& singleFile = {}) {
+    return "synthesis_tool: " + tool + "\ntarget_technology: {vendor: " + vendor +
+           "}\nvhdl: {library: Core, testbench_path: 'c d/$t[b]', path: 'a b/$x[y]/" + singleFile + R"('}
+clocks: {clk: 250 MHz}
+fuzzing_test: {num_batches: 1, num_cycles_per_batch: 16}
+doc: {disable: true})";
+}
+
+std::string outputOf(const std::filesystem::path& script) {
+    const CommandResult result = runToolScript(script, "Core");
+    EXPECT_EQ(result.exitCode, 0) << script << '\n' << result.err;
+    return result.out;
+}
+
+TEST(ToolFiles, QuartusGetsTheConfiguredDeviceAndADelayForEveryPort) {
+    const GeneratorRun run(configuration("intel_quartus", "intel", "all units.vhd"));
+    ASSERT_TRUE(run.succeeded());
+
+    EXPECT_THAT(outputOf(run / "a b/$x[y]/Core.qsf"),
+                AllOf(HasSubstr("DEVICE 10CX220YF780I5G\nFAMILY Cyclone 10\n"), HasSubstr("clock clk 4.000\n"),
+                      HasSubstr("delay in_cmd_opcode 1.333 clk\n"), HasSubstr("delay reset 2.000 clk\n")));
+    EXPECT_THAT(run.read("a b/$x[y]/clocks.sdc"), testing::Not(HasSubstr("#")));
+    EXPECT_THAT(outputOf(run / "a b/$x[y]/Core.tcl"), HasSubstr("vhdl all units.vhd Core\nexported\n"));
+    EXPECT_THAT(outputOf(run / "c d/$t[b]/modelsim_TB_Core_fuzzing.do"), HasSubstr("simulated TB_Core_fuzzing\n"));
+}
+
+TEST(ToolFiles, VivadoGetsTheMappedCoreItsTestbenchesAndTheConfiguredClock) {
+    const GeneratorRun run(configuration("xilinx_vivado", "xilinx"));
+    ASSERT_TRUE(run.succeeded());
+
+    EXPECT_THAT(
+        outputOf(run / "a b/$x[y]/vivado.tcl"),
+        testing::EndsWith("vhdl Core.vhd Core\nvhdl TB_Core_fuzzing.vhd Core\ndata TB_Core_fuzzing.testvectors\n"
+                          "vhdl TB_Core_demonstration.vhd Core\nclock clk 4.000\n"));
+}
+
+} // namespace
+} // namespace tsvl::test
