@@ -104,9 +104,19 @@ package body model_parts is
         variable pending : pending_writes;
         variable is_blank : boolean := true;
 
+        -- Cell by cell: a value of the whole row would not fit on GHDL's stack.
+        procedure blank is
+        begin
+            for cell in cells'range loop
+                cells(cell) := 'X';
+            end loop;
+            is_blank := true;
+        end procedure;
+
         procedure allocate(size : positive) is
         begin
-            cells := new std_ulogic_vector'(filled('X', size));
+            cells := new std_ulogic_vector(size - 1 downto 0);
+            blank;
         end procedure;
 
         procedure begin_write(writer : side; offset : integer; data, enables : std_ulogic_vector) is
@@ -154,8 +164,7 @@ package body model_parts is
                 end loop;
                 is_blank := false;
             elsif not is_blank then
-                cells.all := filled('X', cells'length);
-                is_blank := true;
+                blank;
             end if;
         end procedure;
 
