@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 
 namespace tsvl::utils {
 
@@ -16,11 +17,14 @@ struct PropertyTree::Content {
     NodeType::value type = NodeType::Null;
     std::string scalar;
     std::vector<Child> children;
+    /// A map can have a key for each group of a design.
+    std::map<std::string, size_t, std::less<>> indexOfKey;
 
     void reset(NodeType::value newType, std::string_view newScalar = {}) {
         type = newType;
         scalar = newScalar;
         children.clear();
+        indexOfKey.clear();
     }
 };
 
@@ -31,8 +35,8 @@ PropertyTree PropertyTree::operator[](std::string_view key) const {
         content().reset(NodeType::Map);
 
     auto& children = content().children;
-    if (const auto found = std::ranges::find(children, key, &Content::Child::first); found != children.end())
-        return found->second;
+    if (const auto [entry, isNew] = content().indexOfKey.emplace(key, children.size()); !isNew)
+        return children[entry->second].second;
 
     const PropertyTree child;
     child.content().type = NodeType::Undefined;

@@ -1,5 +1,6 @@
 #include "tsvl/scl/arch/xilinx/BlockramUltrascale.h"
 
+#include "tsvl/frontend/Constant.h"
 #include "tsvl/frontend/DesignScope.h"
 #include "tsvl/hlim/supportNodes/Node_MemPort.h"
 #include "tsvl/hlim/supportNodes/Node_Memory.h"
@@ -33,6 +34,12 @@ bool hasSmallOverhang(size_t depth) {
     return depth > MAX_DEPTH_36K && overhang != 0 && overhang <= MAX_DEPTH_18K;
 }
 
+RAMBxE2& createBlock(Type type) {
+    if (type == Type::RAMB18E2)
+        return *DesignScope::createNode<RAMB18E2>();
+    return *DesignScope::createNode<RAMB36E2>();
+}
+
 void connectReadPort(RAMBxE2& ram, size_t width, hlim::Node_MemPort* read, hlim::Clock* clock) {
     ram.setupPortA({.readWidth = width});
     ram.connectAddress(addressSignal(read), /*portA=*/true);
@@ -51,6 +58,13 @@ void connectWritePort(RAMBxE2& ram, size_t width, hlim::Node_MemPort* write, con
     ram.connectAddress(addressSignal(write), /*portA=*/false);
     ram.connectInput(RAMBxE2::ENBWREN, enableSignal(write));
     ram.connectWriteData(zextTo(writeDataSignal(write), BitWidth(width)), /*portA=*/false);
+    ram.attachClock(clock, 1);
+}
+
+/// The primitive's inputs have no defaults, and its widest read port needs both output stages set alike.
+void tieOffWritePort(RAMBxE2& ram, Type type, hlim::Clock* clock) {
+    ram.setupPortB({});
+    ram.connectInput(RAMBxE2::ADDRBWRADDR, constBVec(0, RAMBxE2::addressWidthOf(type)));
     ram.attachClock(clock, 1);
 }
 
@@ -73,17 +87,19 @@ bool BlockramUltrascale::splitIfTooLarge(hlim::NodeGroup* group, size_t depth, s
 
 BVec BlockramUltrascale::mapToPrimitive(const hlim::MemoryGroup& piece) const {
     const size_t depth = piece.getMemory()->getMaxDepth();
-    const bool isHalfBlock = fitsHalfBlock(depth, piece.getMemory()->getMinPortWidth());
-    const size_t width = widestPortFor(isHalfBlock ? Type::RAMB18E2 : Type::RAMB36E2, depth);
-    RAMBxE2& ram = isHalfBlock ? static_cast<RAMBxE2&>(*DesignScope::createNode<RAMB18E2>())
-                               : *DesignScope::createNode<RAMB36E2>();
-
-    ram.defaultInputs(/*writeEnableA=*/false, /*writeEnableB=*/!piece.getWritePorts().empty());
-    ram.setupClockDomains(RAMBxE2::ClockDomains::COMMON);
+    const Type type = fitsHalfBlock(depth, piece.getMemory()->getMinPortWidth()) ? Type::RAMB18E2 : Type::RAMB36E2;
+    const size_t width = widestPortFor(type, depth);
     const hlim::MemoryGroup::ReadPort& rp = piece.getReadPorts().front();
+    const auto& writePorts = piece.getWritePorts();
+
+    RAMBxE2& ram = createBlock(type);
+    ram.defaultInputs(/*writeEnableA=*/false, /*writeEnableB=*/!writePorts.empty());
+    ram.setupClockDomains(RAMBxE2::ClockDomains::COMMON);
     connectReadPort(ram, width, rp.node, readClockOf(rp));
-    for (const hlim::MemoryGroup::WritePort& wp : piece.getWritePorts())
-        connectWritePort(ram, width, wp.node, rp.node, writeClockOf(wp));
+    if (writePorts.empty())
+        tieOffWritePort(ram, type, readClockOf(rp));
+    else
+        connectWritePort(ram, width, writePorts.front().node, rp.node, writeClockOf(writePorts.front()));
     return ram.getReadData(width, /*portA=*/true);
 }
 

@@ -89,6 +89,12 @@ TEST(XilinxMemory, AReplayShowsAWrongCollisionMode) {
     EXPECT_TRUE(replay.catchesFault());
 }
 
+TEST(XilinxMemory, ABlockThatIsNeverWrittenIsLegalVhdl) {
+    MemoryDesign design(BLOCK_RAM, {512, 72, ROM});
+    EXPECT_EQ(listPrimitives(design), "1 RAMB36E2/72");
+    EXPECT_TRUE(GhdlReplay(design.getCircuit(), onVendorModels({.expectChecks = false})).passes());
+}
+
 TEST(XilinxMemory, KeepsTheLaterReadRegistersFromBeingMerged) {
     for (const std::string& target : {LUT_RAM, BLOCK_RAM}) {
         MemoryDesign design(target, {.width = 1, .settings = "readLatency: 3"});
