@@ -69,7 +69,7 @@ FrameAdapterOutputs& FrameAdapter::build() {
 }
 
 size_t FrameAdapter::fifoDepth() const {
-    // One latency each for what is under way, for what follows when the ready drops, and to keep the stream going.
+    // Enough to keep the stream going while results are under way, with room for them when the output stalls.
     return 3 * m_ar->getLatency();
 }
 

@@ -27,6 +27,8 @@ public:
 
     void setActive(uint64_t connection, bool active);
     void update(uint64_t connection, uint64_t sequenceNumber);
+    /// Only before the connections get their numbers: every command writes a first-stage word back, and a write to an
+    /// undefined address makes the whole memory undefined in simulation.
     void setWindowSize(uint64_t size);
     /// With `remember`, the connection's random numbers go on from this one.
     void setSeqNr(uint64_t connection, uint64_t sequenceNumber, bool remember);

@@ -20,9 +20,9 @@ CommandOnlyTestbench::CommandOnlyTestbench(const CommandOnlyCore& core, sim::Sim
 }
 
 SimProcess CommandOnlyTestbench::script() {
+    m_fuzzer.setWindowSize(300);
     m_fuzzer.initializeConnection(0);
     m_fuzzer.initializeConnection(1);
-    m_fuzzer.setWindowSize(300);
     while (!m_fuzzer.isQueueEmpty())
         co_await onClk(m_clock);
     for (size_t cycle = 0; cycle < 4; ++cycle)

@@ -1,0 +1,176 @@
+#include "support/Errors.h"
+#include "tsvl/frontend/Operators.h"
+#include "tsvl/frontend/SignalTap.h"
+#include "tsvl/frontend/SimSigHandle.h"
+#include "tsvl/simulation/ReferenceSimulator.h"
+#include "vigil/support/ConfiguredDesign.h"
+#include "vigil/verification/CommandOnlyTestbench.h"
+#include "vigil/verification/PacketIFTestbench.h"
+
+#include <gmock/gmock.h>
+
+#include <sstream>
+
+namespace tsvl::test {
+namespace {
+
+using namespace vigil;
+using testing::HasSubstr;
+
+constexpr const char* SMALL_WINDOW = "window_addr_width: 6, memory_word_width: 8";
+
+/// Notes what crosses the pins within each annotation: a beat as its data, a command or a result as its code.
+class Transcript : public sim::SimulatorCallbacks {
+public:
+    SimProcess watch(const PacketIFCore& core) {
+        while (true) {
+            if (simu(core.cmd.valid).value() && simu(core.cmd.opcode).value() == OpUpdate.value())
+                checks << simu(core.cmd.connectionIndex).value() << '/' << simu(core.cmd.sequenceNumber).value() << ' ';
+            if (simu(core.outFrame.valid).value())
+                outputs << std::hex << simu(core.outFrame.data).value()
+                        << (simu(core.result.valid).value() ? '=' + std::to_string(simu(core.result.data).value()) : "")
+                        << ' ';
+            co_await onClk(core.clock);
+        }
+    }
+
+    void onAnnotationStart(const utils::Rational&, const std::string& id, const std::string&) override {
+        outputs << id << "( ";
+    }
+    void onAnnotationEnd(const utils::Rational&, const std::string&) override { outputs << ") "; }
+
+    std::ostringstream checks, outputs;
+};
+
+TEST(PacketIFTestbench, TheDemonstrationShowsWhatItsCaptionsSay) {
+    struct Case {
+        CoreConfig config;
+        const char* checks;
+        std::vector<const char*> phrases;
+    };
+    const Case cases[] = {
+        {{},
+         "0/5 0/5 0/32 0/1 0/1 0/1 ",
+         {"size to 100 ", "connection 1;", "connection 0 with sequence number 32 (an OpDeactivate",
+          "connection 0 with sequence number 1 (an OpDeactivate"}},
+        {{"connection_addr_width: 6", "pipelining: minimum"},
+         "0/5 0/5 16/32 32/1 32/1 32/1 ",
+         {"connection 16 with sequence number 32 (the connection has not been activated).\n",
+          "connection 32 with sequence number 1 (the connection has not yet been activated).\n"}},
+        {{.top = "connection_addr_width: 5", .core = SMALL_WINDOW, .secondStageMemory = "readLatency: 9"},
+         "0/5 0/5 16/32 0/1 0/1 0/1 ",
+         {"connection 16 with sequence number 32 (the", "connection 0 with sequence number 1 (an OpDeactivate"}},
+        {{"connection_addr_width: 0, sequence_number_width: 2, virtual_window_width: 2",
+          "window_addr_width: 2, memory_word_width: 2"},
+         "0/1 0/1 0/0 0/1 0/1 0/1 ",
+         {"size to 3 ", "5) Activating (OpActivate) connection 0;", "sequence number 1 (a new", "sequence number 0 ("}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config.toYaml());
+        ConfiguredDesign bench(c.config);
+        const PacketIFCore core = buildPacketIFCore(bench.clock);
+        std::ostringstream log, captions;
+        Transcript transcript;
+        PacketIFTestbench testbench(core, log);
+        sim::ReferenceSimulator simulator;
+        testbench.addDemonstration(simulator, {captions, captions, captions});
+        simulator.addSimulationProcess([&] { return transcript.watch(core); });
+        simulator.addCallbacks(&transcript);
+        bench.design.postprocess();
+        simulator.compileProgram(bench.design.getCircuit());
+        testbench.runDemonstration();
+
+        EXPECT_EQ(transcript.checks.str(), c.checks);
+        EXPECT_EQ(transcript.outputs.str(), "initialization( ) update( adde beef 1337=1 adde beef 1337=2 adde=3 ) "
+                                            "update_with_config_change( affe=3 1234 affe=1 affe=2 ) ");
+        for (const char* phrase : c.phrases)
+            EXPECT_THAT(captions.str(), HasSubstr(phrase));
+        EXPECT_EQ(log.str(), "");
+    }
+}
+
+struct FuzzingRun {
+    size_t numFailures;
+    std::string log;
+    std::string progress;
+};
+
+using Fault = void (*)(PacketIFCore&);
+
+FuzzingRun fuzz(const std::string& topSettings, const FuzzingSettings& settings, Fault plant = nullptr) {
+    ConfiguredDesign bench(CoreConfig{topSettings, SMALL_WINDOW});
+    const ClockScope clockScope(bench.clock);
+    PacketIFCore core = buildPacketIFCore(bench.clock);
+    if (plant)
+        plant(core);
+
+    std::ostringstream log, progress;
+    PacketIFTestbench testbench(core, log);
+    sim::ReferenceSimulator simulator;
+    testbench.addFuzzing(simulator, settings);
+    bench.design.postprocess();
+    simulator.compileProgram(bench.design.getCircuit());
+    testbench.runFuzzing(progress);
+    return {testbench.getNumFailures(), log.str(), progress.str()};
+}
+
+TEST(PacketIFTestbench, ASoundCorePassesTheFuzzing) {
+    for (const char* top : {"", "connection_addr_width: 0, sequence_number_width: 8, frame_stream: {data_width: 8}",
+                            "frame_stream: {data_width: 144, dataBitsPerSymbol: 24, userdata_width: 3}"}) {
+        const FuzzingRun run = fuzz(top, {.numBatches = 3, .numCyclesPerBatch = 500, .reportProgress = true});
+        EXPECT_EQ(run.numFailures, 0) << top << '\n' << run.log;
+        EXPECT_THAT(run.log, HasSubstr("\nFuzzing test batch: 2, seed: "));
+        EXPECT_THAT(run.progress, testing::MatchesRegex("Running extensive test:\n(\r    Progress: [0-9.]+ % +)+\n"));
+    }
+
+    const FuzzingRun skipped = fuzz("", {.numBatches = 0, .numCyclesPerBatch = 0, .reportProgress = true});
+    EXPECT_EQ(skipped.log + skipped.progress, "");
+}
+
+TEST(PacketIFTestbench, CountsEachLineOfAPlantedFault) {
+    const std::pair<Fault, std::string> faults[] = {
+        {[](PacketIFCore& core) { core.result.data ^= "b100"; }, "value == outCode"},
+        {[](PacketIFCore& core) { core.result.data[2] = 'x'; }, "simu(m_out.code).defined() == 7"},
+        {[](PacketIFCore& core) { core.outFrame.data[15] = '1'; }, "expected == data"},
+        {[](PacketIFCore& core) { core.outFrame.empty = 0; }, "expected == data"},
+        {[](PacketIFCore& core) { core.outFrame.startofpacket = '0'; }, "simu(m_stream.startofpacket) == 1"},
+        {[](PacketIFCore& core) { assertTap(!core.result.valid) << "no result wanted"; }, "no result wanted"},
+    };
+    for (const auto& [fault, condition] : faults) {
+        const FuzzingRun run = fuzz("sequence_number_width: 16", {.numCyclesPerBatch = 256}, fault);
+        EXPECT_THAT(run.log, HasSubstr("failed: " + condition + '\n'));
+
+        size_t numLines = 0;
+        for (size_t at = 0; (at = run.log.find("failed: ", at)) != std::string::npos; ++at)
+            ++numLines;
+        EXPECT_EQ(run.numFailures, numLines) << condition;
+    }
+}
+
+TEST(PacketIFTestbench, RefusesWhatItCannotSimulate) {
+    EXPECT_ERROR(utils::DesignError, "num_cycles_per_batch", fuzz("", {.numCyclesPerBatch = 0}));
+    EXPECT_ERROR(utils::DesignError, "num_batches", fuzz("", {.numBatches = UINT64_MAX}));
+    EXPECT_ERROR(utils::DesignError, "dataBitsPerSymbol 4", fuzz("frame_stream: {dataBitsPerSymbol: 4}", {}));
+    EXPECT_ERROR(utils::DesignError, "dataBitsPerSymbol 12",
+                 fuzz("frame_stream: {dataBitsPerSymbol: 12, data_width: 24}", {}));
+    EXPECT_ERROR(utils::InternalError, "processed", fuzz("", {}, [](PacketIFCore& core) { core.result.valid = '1'; }));
+}
+
+TEST(CommandOnlyTestbench, PassesASoundCoreAndFailsAWrongOne) {
+    for (const bool wrong : {false, true}) {
+        ConfiguredDesign bench;
+        CommandOnlyCore core = buildCommandOnlyCore(bench.clock);
+        if (wrong)
+            core.result.code = PassAboveWindow.constant();
+
+        std::ostringstream log;
+        sim::ReferenceSimulator simulator;
+        const CommandOnlyTestbench testbench(core, simulator, log);
+        bench.design.postprocess();
+        bench.run(simulator, 300);
+        EXPECT_EQ(testbench.getNumFailures() != 0, wrong) << log.str();
+    }
+}
+
+} // namespace
+} // namespace tsvl::test
