@@ -139,7 +139,9 @@ const Clock* findSingleClock(const MemoryGroup& group) {
 
 void MemoryGroup::replaceWithIOPins(Circuit& circuit) {
     if (m_memory->hasDefinedPowerOnState())
-        utils::throwInternalError(__FILE__, __LINE__, "!sim::anyDefined(m_memory->getPowerOnState())", "No power on state for external memory possible!");
+        utils::throwInternalError(__FILE__, __LINE__, "!sim::anyDefined(m_memory->getPowerOnState())",
+                                  "No power on state for external memory possible!");
+    getHelperGroup();
 
     utils::PropertyTree& properties = m_nodeGroup->getProperties();
     properties["numPorts"] = m_readPorts.size() + m_writePorts.size();

@@ -74,6 +74,7 @@ void MemoryGroup::buildResetInitialization(Circuit& circuit) {
 
     TSVL_DESIGN_CHECK(!m_writePorts.empty(),
                       "The " + describeMemory() + " has an initialization network, but no write port to feed it to.");
+    getHelperGroup();
     Node_MemPort* resetWritePort = pickResetWritePort();
 
     const RegisterAttributes& attributes = resetWritePort->getClocks()[0]->getRegAttribs();
