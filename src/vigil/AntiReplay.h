@@ -12,8 +12,7 @@ namespace vigil {
 /// The replay check, built in an area "AntiReplay": one command a cycle, and for each OpUpdate a result a fixed number
 /// of cycles later.
 ///
-///     cmd -> active -> lastSequenceNumber -> windowBounds -> FirstLookupStage -> SecondLookupStage -> IsReplay ->
-///     result
+///     active -> lastSequenceNumber -> windowBounds -> FirstLookupStage -> SecondLookupStage -> IsReplay -> result
 ///
 /// The blocks are written as if a command took a single cycle, and only record where they want a register. In the end
 /// registers are added at the input and retimed to those points; the memory passes add the bypasses that this needs.
