@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tsvl/frontend/ClockConfig.h"
-#include "vigil/verification/PacketIFTestbench.h"
+#include "vigil/verification/FuzzingSettings.h"
 
 #include <filesystem>
 #include <optional>

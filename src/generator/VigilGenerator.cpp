@@ -24,8 +24,8 @@ bool needsReset(const hlim::Clock& clock) {
     return clock.getRegAttribs().resetType != hlim::RegisterAttributes::ResetType::NONE;
 }
 
-void checkPowerOnStateIsDefined(const hlim::Clock& clock) {
-    if (!clock.getRegAttribs().initializeRegs && !needsReset(clock))
+void checkPowerOnStateIsDefined(const ClockConfig& clock) {
+    if (clock.m_initializeRegs == false && clock.m_resetType == ClockConfig::ResetType::NONE)
         utils::throwDesignError(__FILE__, __LINE__, "m_clock->getRegAttribs().initializeRegs || *m_clockNeedsReset",
                                 "The clock was configured to not have a reset, while also disabling default value "
                                 "initialization of the registers. This leaves the circuit in an undefined state upon "
@@ -72,10 +72,10 @@ void VigilGenerator::writeInterfaceDocu(reporting::InterfaceDocumentation& docu)
 
 void VigilGenerator::buildCore() {
     Generator::buildCore();
+    checkPowerOnStateIsDefined(m_settings.clocks.front());
     const Clock clock(m_settings.clocks.front());
     const ClockScope clockScope(clock);
     m_clock = clock.getClk();
-    checkPowerOnStateIsDefined(*m_clock);
 
     if (hasPacketInterface())
         buildPacketIFCore(clock);

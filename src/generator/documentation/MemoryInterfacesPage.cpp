@@ -5,6 +5,8 @@
 #include "generator/documentation/Tables.h"
 #include "tsvl/reporting/Html.h"
 
+#include <boost/algorithm/string/replace.hpp>
+
 #include <ranges>
 
 namespace documentation {
@@ -66,6 +68,11 @@ void explainTiming(Section& section, uint64_t latency, std::string_view policy) 
                    "succeed, but the read may return undefined data.";
 }
 
+/// A heading of one long word, which a narrow column may break after each slash.
+std::string titleOfPath(std::string_view path) {
+    return boost::replace_all_copy(escapeHtml(path), "/", "/<wbr>");
+}
+
 void describeMemory(Section& page, const NodeGroup& memory, size_t index, InterfaceSignals& signals) {
     const NodeGroup& interface = *findExternalInterface(memory);
     const uint64_t latency = numberOf(memory, "readLatency");
@@ -76,7 +83,7 @@ void describeMemory(Section& page, const NodeGroup& memory, size_t index, Interf
     const std::string propertiesLabel = concat("tbl:mem_properties_", index);
 
     Section& section =
-        page.addSubSection(isBitmap ? "Second Stage Memory" : escapeHtml(path), concat("sec:mem_", index));
+        page.addSubSection(isBitmap ? "Second Stage Memory" : titleOfPath(path), concat("sec:mem_", index));
     if (isBitmap)
         section << "This memory is the actual bitmap of the physical windows of all connections.\n";
     section << "An external implementation of this memory must be connected to the signals described <<<Table "

@@ -95,18 +95,13 @@ std::string WaveformRows::valueText(const Row& row, Value value) const {
 
     const size_t bitsPerDigit = utils::Log2C(radix);
     std::string text = radix == 16 ? "0x" : "0b";
-    for (size_t digit = digitCount(row); digit-- > 0;) {
+    for (size_t digit = utils::divideRoundingUp(row.width, bitsPerDigit); digit-- > 0;) {
         const size_t low = digit * bitsPerDigit;
         const size_t numBits = std::min(bitsPerDigit, row.width - low);
         const bool known = value && sim::allDefined(trace.data, *value + low, numBits);
         text += known ? "0123456789ABCDEF"[trace.data.extract(DefaultConfig::VALUE, *value + low, numBits)] : 'X';
     }
     return text;
-}
-
-size_t digitCount(const WaveformRows::Row& row) {
-    const size_t bitsPerDigit = utils::Log2C(std::max(row.format.radix, 2));
-    return (row.width + bitsPerDigit - 1) / bitsPerDigit;
 }
 
 } // namespace tsvl::reporting

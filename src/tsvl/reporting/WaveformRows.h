@@ -40,7 +40,4 @@ struct WaveformRows {
     std::vector<Row> rows;
 };
 
-/// The number of binary or hexadecimal digits of a row's values.
-[[nodiscard]] size_t digitCount(const WaveformRows::Row& row);
-
 } // namespace tsvl::reporting

@@ -33,6 +33,15 @@ uint64_t toNanoseconds(Rational time) {
     return uint64_t(__uint128_t(time.numerator()) * 1'000'000'000 / time.denominator());
 }
 
+/// Keeps the prefix, such as "0x", and the last digit.
+std::string withoutLeadingZeros(std::string number) {
+    constexpr size_t prefixLength = 2;
+    if (number.size() > prefixLength)
+        number.erase(prefixLength,
+                     std::min(number.find_first_not_of('0', prefixLength), number.size() - 1) - prefixLength);
+    return number;
+}
+
 /// The stretch of a row between two changes.
 struct Segment {
     Value value;
@@ -217,11 +226,21 @@ private:
             slanted ? pen.slantedBox(segment) : pen.squareBox(segment);
         }
 
-        if (row.format.showValues && float(digitCount(row) + 2) * CHARACTER_WIDTH <= length)
+        if (row.format.showValues)
             writeWaveformValue(row, segment);
     }
 
+    /// A value that is too long for its segment sheds its leading zeros, or else is left to the mouse to show.
     void writeWaveformValue(const Row& row, const Segment& segment) {
+        const auto fits = [&](const std::string& text) {
+            return float(text.size()) * CHARACTER_WIDTH <= segment.x1 - segment.x0;
+        };
+        std::string text = m_shown.valueText(row, segment.value);
+        if (!fits(text) && row.format.radix != 10)
+            text = withoutLeadingZeros(std::move(text));
+        if (!fits(text))
+            return;
+
         writeTemplate(m_stream, templates::SEGMENT_VALUE,
                       {{"label", m_label},
                        {"index", ++m_numClipBoxes},
@@ -231,7 +250,7 @@ private:
                        {"height", segment.bottom() - segment.top()},
                        {"x", (segment.x0 + segment.x1) * 0.5f},
                        {"y", segment.y},
-                       {"value", m_shown.valueText(row, segment.value)}});
+                       {"value", text}});
     }
 
     void writeValueTable(const Row& row, size_t index) {

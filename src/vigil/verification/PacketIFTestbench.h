@@ -7,15 +7,10 @@
 #include "vigil/verification/FailureLog.h"
 #include "vigil/verification/FrameStreamTestDriver.h"
 #include "vigil/verification/FrameStreamTestVerifier.h"
+#include "vigil/verification/FuzzingSettings.h"
 #include "vigil/verification/FuzzingTestProgress.h"
 
 namespace vigil {
-
-struct FuzzingSettings {
-    uint64_t numBatches = 2;
-    uint64_t numCyclesPerBatch = 128;
-    bool reportProgress = false;
-};
 
 /// The two simulations of a Packet IF core, each on a simulator of its own. Construct it and add both before the design
 /// is post-processed; run them, the demonstration first, once the simulators have compiled it.

@@ -92,6 +92,14 @@ TEST_F(WaveformViewerTest, ShowsTheValuesOfTheTrace) {
 
     EXPECT_THAT(findAll(draw("data", Format::vector, {"middle"}), R"re(x="(\S+)" y="57.5"\s[^>]*>(\w+)<)re"),
                 ElementsAre("381.25 0x00C", "793.75 0x3XA"));
+
+    addSignal("brief", 64,
+              {{0, std::string(64, '0')},
+               {1, std::string(58, '0') + "100000"},
+               {2, std::string(64, '1')},
+               {3, std::string(64, '0')}});
+    EXPECT_THAT(findAll(draw("brief", Format::vector), R"re(y="57.5"\s[^>]*>(\w+)<)re"),
+                ElementsAre("0x0", "0x20", "0x0000000000000000"));
 }
 
 TEST_F(WaveformViewerTest, DrawsLevelsRulersAndBoxes) {

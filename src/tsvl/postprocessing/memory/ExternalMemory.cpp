@@ -25,6 +25,8 @@ public:
         for (const auto& node : circuit.getNodes())
             if (node->is<Node_Pin>())
                 m_takenNames.insert(utils::toLower(node->getName()));
+        // Not every memory has enables. Theirs get the number of their buses, or they'd seem to be another memory's.
+        m_firstNumber = findFreeNumber("rd_readdata");
     }
 
     ConvertedPort convert(const MemoryGroup::ReadPort& rp) {
@@ -53,11 +55,21 @@ private:
         return m_properties["port_" + std::to_string(m_portNumber) + '_' + key];
     }
 
+    [[nodiscard]] std::string numberedName(const std::string& word, size_t number) const {
+        return m_namePrefix + word + (number == 1 ? "" : '_' + std::to_string(number));
+    }
+
+    [[nodiscard]] size_t findFreeNumber(const std::string& word) const {
+        size_t number = m_firstNumber;
+        while (m_takenNames.contains(utils::toLower(numberedName(word, number))))
+            ++number;
+        return number;
+    }
+
     /// VHDL ignores case. Were the export left to rename a port, the properties would name the wrong one.
     std::string takeUniqueName(const std::string& word) {
-        std::string name = m_namePrefix + word;
-        for (size_t number = 2; !m_takenNames.insert(utils::toLower(name)).second; ++number)
-            name = m_namePrefix + word + '_' + std::to_string(number);
+        std::string name = numberedName(word, findFreeNumber(word));
+        m_takenNames.insert(utils::toLower(name));
         return name;
     }
 
@@ -100,6 +112,7 @@ private:
     utils::PropertyTree m_properties;
     std::string m_namePrefix;
     std::set<std::string> m_takenNames;
+    size_t m_firstNumber = 1;
     size_t m_portNumber = 0;
 };
 

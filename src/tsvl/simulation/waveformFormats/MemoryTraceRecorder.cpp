@@ -44,6 +44,9 @@ void MemoryTraceRecorder::initialize() {
         m_trace.signals.push_back(
             {signal.driver, nullptr, signal.name, hlim::getOutputWidth(signal.driver), !signal.isBVec});
     for (const auto& clock : m_circuit.getClocks()) {
+        // Only pins toggle. A clock that shares its parent's would be a namesake without a value.
+        if (clock->getClockPinSource() != clock.get())
+            continue;
         m_clock2idx[clock.get()] = m_trace.signals.size();
         m_trace.signals.push_back({{}, clock.get(), clock->getName(), 1, true});
     }

@@ -1,0 +1,125 @@
+#include "generator/support/GeneratorRun.h"
+#include "tsvl/utils/OutputFile.h"
+
+#include <gmock/gmock.h>
+
+namespace tsvl::test {
+namespace {
+
+using namespace testing;
+
+constexpr std::string_view NO_OUTPUT = R"(
+vhdl: {disable: true}
+doc: {disable: true}
+waveforms: {disable: true}
+fuzzing_test: {num_batches: 0}
+)";
+
+TEST(GeneratorMain, PrintsItsOptionsForHelpAndAfterABadCommandLine) {
+    for (const auto& arguments : {std::vector<std::string>{"--help"}, {"--help", "missing.yaml"}}) {
+        const GeneratorRun run("", arguments);
+        EXPECT_TRUE(run.succeeded());
+        EXPECT_THAT(run.result().out, AllOf(StartsWith("Davu-Ravira Vevo generator:"), HasSubstr("--trace arg")));
+        EXPECT_THAT(run.writtenFiles(), IsEmpty());
+    }
+
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{}, "'--config' is required"},
+        {{"config.yaml", "config.yaml"}, "too many positional"},
+        {{"config.yaml", "--config", "config.yaml"}, "more than once"},
+        {{"config.yaml", "--fast"}, "'--fast'"},
+        {{"config.yaml", "--trace"}, "'--trace' is missing"},
+    };
+    for (const auto& [arguments, complaint] : cases) {
+        const GeneratorRun run("", arguments);
+        EXPECT_TRUE(run.failedWith(complaint));
+        EXPECT_THAT(run.result().err, AllOf(StartsWith("command line error: "), HasSubstr("\n\nDavu-Ravira Vevo")));
+    }
+    EXPECT_TRUE(GeneratorRun("", {"missing.yaml"}).failedWith("missing.yaml"));
+}
+
+TEST(GeneratorMain, SendsTheTraceWhereItIsAskedTo) {
+    const std::string defaults = "no clock found, use default clock settings.\n"
+                                 "no clock period specified, use 100 MHz for simulation and export.\n";
+    EXPECT_EQ(GeneratorRun(NO_OUTPUT, {"--config", "config.yaml", "--trace", "-"}).result().output(), defaults);
+
+    const GeneratorRun toFile(std::string(NO_OUTPUT) + "clocks: {fast: 4 ns}", {"config.yaml", "--trace", "notes"});
+    EXPECT_EQ(toFile.result().output(), "");
+    EXPECT_THAT(toFile.writtenFiles(), ElementsAre("notes"));
+    EXPECT_EQ(toFile.read("notes"), "found fast, period: 250 MHz\n");
+
+    const GeneratorRun toNowhere(NO_OUTPUT, {"config.yaml", "--trace", "missing/notes"});
+    EXPECT_TRUE(toNowhere.succeeded());
+    EXPECT_EQ(toNowhere.result().err, "failed to open trace file missing/notes\n");
+}
+
+TEST(GeneratorMain, OffersItsThreeDirectoriesToTheConfiguration) {
+    const TempDir work;
+    utils::writeFile(work / "real/config.yaml", "vhdl: {library: '$(BinaryPath)|$(ConfigPath)|$(CurrentPath)'}");
+    create_symlink(work / "real/config.yaml", work / "link.yaml");
+    const std::string binaries = canonical(generatorProgram()).parent_path();
+    const std::string expected =
+        binaries + '|' + canonical(work / "real").string() + '|' + canonical(work.path()).string();
+
+    for (const std::string& program : {generatorProgram().string(), generatorProgram().filename().string()})
+        EXPECT_THAT(runCommand({"env", "PATH=" + binaries, "ConfigPath=stale", program, "link.yaml"}, work.path()).err,
+                    HasSubstr('\'' + expected + '\''));
+}
+
+TEST(GeneratorMain, RefusesBadConfigurationsBeforeItWritesAnything) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a: [", "line 1"},
+        {"[vhdl]", "config.yaml is not a yaml map"},
+        {"vhdl: [1]", "'vhdl' (line 1) must be a map"},
+        {"doc: 5", "'doc' (line 1) must be a map"},
+        {"clocks: 100 MHz", "'clocks' (line 1) must be a map"},
+        {"clocks: {clk: [4 ns]}", "'clocks/clk' (line 1) must be a map"},
+        {"target_technology: intel", "'target_technology' (line 1) must be a map"},
+        {"instance: [/]", "'instance' (line 1) must be a map"},
+        {"instance: {connection_addr_width: 9}", "'instance/connection_addr_width' (line 1) must be a map"},
+        {"instance: {/: {frame_stream: [8]}}", "frame_stream' (line 1) must be a map"},
+        {"waveforms: {disable: maybe}", "'waveforms/disable'"},
+        {"doc: {path: $(NO_SUCH_VARIABLE)}", "'NO_SUCH_VARIABLE' not found"},
+        {"fuzzing_test: {num_batches: -1}", "num_batches"},
+        {"fuzzing_test: {num_cycles_per_batch: 0}", "num_cycles_per_batch"},
+        {"fuzzing_test: {num_batches: 0x100000000, num_cycles_per_batch: 0x100000000}", "num_cycles_per_batch"},
+        {"vhdl: {library: ../core}", "library '../core'"},
+        {"vhdl: {library: Entity}", "library 'Entity'"},
+        {"clocks: {'a b': 4 ns}", "clock name 'a b'"},
+        {"clocks: {clk: {reset_name: rst_}}", "reset_name 'rst_'"},
+        {"clocks: {clk: {reset_name: CLK}}", "'CLK' is taken"},
+        {"clocks: {in_ready: 4 ns}", "'in_ready' is taken"},
+        {"clocks: {clk: 4 parsec}", "'parsec'"},
+        {"clocks: {clk: {reset_type: none, initialize_registers: false}}", "undefined state upon power-on"},
+        {"target_technology: {vendor: acme}", "Unknown target technology vendor: acme"},
+        {"instance: {/: {sequence_number_width: 0}}", "sequence_number_width"},
+        {"instance: {/: {connection_addr_width: 64}}", "connection_addr_width"},
+        {"instance: {/: {virtual_window_width: 11}}", "virtual window width must hold physical window size"},
+        {"instance: {/: {frame_stream: {dataBitsPerSymbol: 4}}}", "dataBitsPerSymbol"},
+        {"instance: {AntiReplay0: {pipelining: heavy}}", "unknown value 'heavy'"},
+        {"instance: {AntiReplay0: {memory_word_width: 96}}", "memory_word_width"},
+    };
+    for (const auto& [yaml, complaint] : cases) {
+        const GeneratorRun run(yaml);
+        EXPECT_TRUE(run.failedWith(complaint)) << yaml;
+        EXPECT_THAT(run.writtenFiles(), IsEmpty()) << yaml;
+    }
+}
+
+TEST(GeneratorMain, FailsOnAnUnknownToolAndOnOutputThatCannotBeWritten) {
+    EXPECT_TRUE(GeneratorRun("synthesis_tool: GHDL").failedWith("Invalid synthesis tool: GHDL"));
+
+    for (const char* file : {"waveforms/PacketIFCoreFuzzing.vcd", "vhdl/TB_DavuRaviraVevo_fuzzing.testvectors",
+                             "vhdl/TB_DavuRaviraVevo_demonstration.vhd", "doc/clks.html"}) {
+        const TempDir work;
+        utils::writeFile(work / "config.yaml", "fuzzing_test: {num_cycles_per_batch: 4}");
+        create_directories((work / file).parent_path());
+        std::filesystem::create_symlink("/dev/full", work / file);
+        const CommandResult result = runCommand({generatorProgram(), "config.yaml"}, work.path());
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_THAT(result.err, AllOf(HasSubstr("error: "), HasSubstr(file)));
+    }
+}
+
+} // namespace
+} // namespace tsvl::test
