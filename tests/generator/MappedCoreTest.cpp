@@ -23,6 +23,10 @@ std::string blockType(const std::string& name) {
     return "ram_block_type => \"" + name + '"';
 }
 
+std::string unisim(const std::string& component) {
+    return "UNISIM.VCOMPONENTS." + component;
+}
+
 /// The model of the block memory knows no eSRAM, so that kind's wiring is replayed on another block.
 void replaceEsram(const std::filesystem::path& directory) {
     for (const auto& file : std::filesystem::directory_iterator(directory))
@@ -48,20 +52,45 @@ TEST_P(MappedCore, ReplaysOnTheVendorModels) {
 
 const Target TARGETS[] = {
     {"Cyclone10", "target_technology: {vendor: intel}", {blockType("MLAB")}},
-    {"Max10", R"(
+    {"Max10",
+     R"(
 target_technology: {vendor: intel, family: MAX 10}
 clocks: {clk: {period: 8 ns, reset_type: asynchronous, reset_active: low}}
-instance: {'*': {pipelining: minimum}})", {blockType("M9K")}},
-    {"AgilexWithTwoCyclesOfLatency", R"(
+instance: {'*': {pipelining: minimum}})",
+     {blockType("M9K")}},
+    {"AgilexWithTwoCyclesOfLatency",
+     R"(
 target_technology: {vendor: intel, family: Agilex}
 instance: {'*': {connection_addr_width: 9, window_addr_width: 9, pipelining: aggressive}})",
      {blockType("MLAB"), blockType("M20K")}},
-    {"Esram", R"(
+    {"Esram",
+     R"(
 target_technology: {vendor: intel, family: Stratix 10, custom_composition: {MLAB: true, eSRAM: true}}
-instance: {SecondLookupStage0/scl_memory0: {type: LARGE}})", {blockType("eSRAM"), blockType("MLAB")}},
-    {"IntelOnFallingEdge", R"(
+instance: {SecondLookupStage0/scl_memory0: {type: LARGE}})",
+     {blockType("eSRAM"), blockType("MLAB")}},
+    {"IntelOnFallingEdge",
+     R"(
 target_technology: {vendor: intel}
-clocks: {clk: {period: 8 ns, clock_edge: falling}})", {}, /*hasGenericMemory=*/true},
+clocks: {clk: {period: 8 ns, clock_edge: falling}})",
+     {},
+     /*hasGenericMemory=*/true},
+    {"Zynq7",
+     R"(
+target_technology: {vendor: xilinx}
+clocks: {clk: {period: 8 ns, reset_type: asynchronous, reset_active: low}}
+instance: {'*': {connection_addr_width: 4, window_addr_width: 9, memory_word_width: 16, pipelining: minimum}})",
+     {unisim("RAM256X1D")}},
+    {"Zynq7WithOneConnection",
+     R"(
+target_technology: {vendor: xilinx}
+instance: {'*': {connection_addr_width: 0}})",
+     {unisim("RAM64M8")},
+     /*hasGenericMemory=*/true},
+    {"KintexWithTwoCyclesOfLatency",
+     R"(
+target_technology: {vendor: xilinx, family: Kintex Ultrascale}
+instance: {'*': {connection_addr_width: 9, window_addr_width: 10, pipelining: aggressive}})",
+     {unisim("RAM64M8"), unisim("RAMB18E2"), unisim("RAMB36E2")}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Targets, MappedCore, testing::ValuesIn(TARGETS), testing::PrintToStringParamName());
@@ -69,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, MappedCore, testing::ValuesIn(TARGETS), testin
 TEST(MappedCoreReplay, FailsOnAMemoryThatAnswersLate) {
     const GeneratorRun run("target_technology: {vendor: intel, family: MAX 10}\nvhdl: {path: vhdl/core.vhd}");
     ASSERT_TRUE(run.succeeded());
-    EXPECT_THAT(run.read("doc/index.html"), testing::AllOf(HasSubstr("10M50DAF672I6"), HasSubstr("Has M9K"), Not(HasSubstr("Has MLAB"))));
+    EXPECT_THAT(run.read("doc/index.html"),
+                testing::AllOf(HasSubstr("10M50DAF672I6"), HasSubstr("Has M9K"), Not(HasSubstr("Has MLAB"))));
 
     GhdlReplay::tamper(run / "vhdl/core.vhd", "outdata_reg_b => \"UNREGISTERED\"", "outdata_reg_b => \"CLOCK0\"");
     const testing::AssertionResult replay = replaysOnVendorModels(run / "vhdl");

@@ -25,6 +25,9 @@ bool suitsAnyKind(const hlim::MemoryGroup& memoryGroup) {
     if (memory->getType() == hlim::Node_Memory::MemType::EXTERNAL || memoryGroup.getReadPorts().size() != 1 ||
         writePorts.size() > 1)
         return false;
+    // A single word has no address for a primitive, and retiming turns its initial content into reset values.
+    if (memory->getSize() <= memory->getMaxPortWidth())
+        return false;
     return !memory->hasDefinedPowerOnState() || (!writePorts.empty() && isWritableDuringReset(writePorts.front()));
 }
 

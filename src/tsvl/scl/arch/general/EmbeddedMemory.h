@@ -42,9 +42,9 @@ public:
     /// The registers that a memory of this kind needs.
     [[nodiscard]] MemoryCapabilities::Choice choiceFor(const MemoryCapabilities::Request& request) const;
 
-    /// Maps the memory of `nodeGroup`, or declines it by returning false. No kind takes an external memory, one with
-    /// other than one read port and at most one write port, or one whose initial content no reset will write: the
-    /// primitives carry none.
+    /// Maps the memory of `nodeGroup`, or declines it by returning false. No kind takes an external memory, one of a
+    /// single word, one with other than one read port and at most one write port, or one whose initial content no reset
+    /// will write: the primitives carry none.
     bool apply(hlim::NodeGroup* nodeGroup) const;
 
 protected:

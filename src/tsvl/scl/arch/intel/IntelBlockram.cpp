@@ -47,8 +47,7 @@ BVec connectAsRam(ALTSYNCRAM& primitive, hlim::Node_MemPort* read, hlim::Node_Me
 } // namespace
 
 bool IntelBlockram::accepts(const hlim::MemoryGroup& memoryGroup) const {
-    return IntelMemory::accepts(memoryGroup) &&
-           memoryGroup.getMemory()->getRequiredReadLatency() > getDesc().outputRegs;
+    return memoryGroup.getMemory()->getRequiredReadLatency() > getDesc().outputRegs;
 }
 
 BVec IntelBlockram::buildOutputRegister(const BVec& readData) const {

@@ -3,7 +3,6 @@
 #include "tsvl/hlim/Clock.h"
 #include "tsvl/hlim/coreNodes/Node_Register.h"
 #include "tsvl/hlim/supportNodes/Node_MemPort.h"
-#include "tsvl/hlim/supportNodes/Node_Memory.h"
 #include "tsvl/postprocessing/MemoryGroup.h"
 #include "tsvl/scl/arch/general/FPGADevice.h"
 #include "tsvl/scl/arch/intel/MemoryPrimitive.h"
@@ -11,11 +10,6 @@
 #include <algorithm>
 
 namespace tsvl::scl::arch::intel {
-
-bool IntelMemory::accepts(const hlim::MemoryGroup& memoryGroup) const {
-    const hlim::Node_Memory* memory = memoryGroup.getMemory();
-    return memory->getSize() > memory->getMaxPortWidth();
-}
 
 bool IntelMemory::acceptsRetimed(const hlim::MemoryGroup& memoryGroup) const {
     std::vector<const hlim::Clock*> clocks;

@@ -11,8 +11,6 @@ class IntelMemory : public EmbeddedMemory {
 protected:
     using EmbeddedMemory::EmbeddedMemory;
 
-    /// The primitives need an address, which a single word does not have.
-    [[nodiscard]] bool accepts(const hlim::MemoryGroup& memoryGroup) const override;
     /// Everything must run on one rising clock, and the read registers have neither reset value nor enable.
     [[nodiscard]] bool acceptsRetimed(const hlim::MemoryGroup& memoryGroup) const override;
 

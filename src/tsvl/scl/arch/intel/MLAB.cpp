@@ -33,7 +33,7 @@ void connectReadSide(ALTDPRAM& primitive, const hlim::MemoryGroup::ReadPort& rp)
 
 bool MLAB::accepts(const hlim::MemoryGroup& memoryGroup) const {
     const size_t latency = memoryGroup.getMemory()->getRequiredReadLatency();
-    return IntelMemory::accepts(memoryGroup) && (latency == 1 || (latency == 0 && memoryGroup.getWritePorts().empty()));
+    return latency == 1 || (latency == 0 && memoryGroup.getWritePorts().empty());
 }
 
 void MLAB::buildPrimitives(hlim::MemoryGroup& memoryGroup) const {

@@ -37,14 +37,12 @@ struct Mapping {
 };
 
 const Mapping MAPPINGS[] = {
-    {"Lut1x3", LUT_RAM, {1, 3}, "1 RAM64M8"},
     {"Lut16x7", LUT_RAM, {16, 7, WRITE_FIRST}, "7 RAM256X1D"},
     {"Lut32x7", LUT_RAM, {32, 7, READ_FIRST, ZEROS}, "1 RAM64M8"},
     {"Lut64x8", LUT_RAM, {64, 8, READ_MODIFY_WRITE, RANDOM}, "2 RAM64M8"},
     {"Lut100x1", LUT_RAM, {100, 1, UNORDERED}, "1 RAM256X1D"},
     {"Lut257x1", LUT_RAM, {257, 1}, "1 RAM256X1D, 1 RAM64M8"},
     {"Lut600x2", LUT_RAM, {600, 2, READ_FIRST, UNDEFINED, "readLatency: 3"}, "6 RAM256X1D"},
-    {"Block1x3", BLOCK_RAM, {1, 3}, "1 RAMB18E2/36"},
     {"Block100x20", BLOCK_RAM, {100, 20, READ_MODIFY_WRITE, RANDOM}, "1 RAMB18E2/36"},
     {"Block512x36", BLOCK_RAM, {512, 36, WRITE_FIRST}, "1 RAMB18E2/36"},
     {"Block512x72", BLOCK_RAM, {512, 72}, "1 RAMB36E2/72"},
@@ -108,6 +106,7 @@ TEST(XilinxMemory, KeepsTheLaterReadRegistersFromBeingMerged) {
 
 TEST(XilinxMemory, LeavesToGenericVhdlWhatThePrimitivesCannotHold) {
     const MemoryShape shapes[] = {
+        {.words = 1},
         {.readPorts = 2},
         {.writePorts = 2},
         {.readRegisters = ON_OTHER_CLOCK},
