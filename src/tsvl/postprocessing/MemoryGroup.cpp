@@ -46,6 +46,13 @@ Node_Register* findSoleRegister(NodePort output, std::vector<BaseNode*>& signals
     return found;
 }
 
+/// Takes the port off its memory, which alone kept it from being culled. The other ports keep their order.
+void detach(Node_MemPort* port) {
+    port->bypassOutputToInput(Node_MemPort::Outputs::orderBefore, Node_MemPort::Inputs::orderAfter);
+    port->orderAfter(nullptr);
+    port->disconnectMemory();
+}
+
 } // namespace
 
 bool MemoryGroup::ReadPort::findOutputRegisters(size_t readLatency, NodeGroup* memoryNodeGroup) {
@@ -80,7 +87,10 @@ MemoryGroup* MemoryGroup::of(const NodeGroup* nodeGroup) {
 void MemoryGroup::gatherPorts(Node_Memory* memory) {
     m_memory = memory;
     for (Node_MemPort* port : memory->getPorts()) {
-        TSVL_CHECK(port->isWritePort() || port->isReadPort());
+        if (!port->isWritePort() && !port->isReadPort()) {
+            detach(port);
+            continue;
+        }
         if (port->isWritePort()) {
             TSVL_CHECK(!port->isReadPort(), "For now I don't want to mix read and write ports");
             m_writePorts.push_back({port});

@@ -36,7 +36,8 @@ public:
     /// Null when `nodeGroup` is null or carries no memory group.
     [[nodiscard]] static MemoryGroup* of(const NodeGroup* nodeGroup);
 
-    /// Records the memory and its ports, and moves the ports into the node group.
+    /// Records the memory and its ports, and moves the ports into the node group. A port that neither writes nor is
+    /// read is taken off the memory.
     void gatherPorts(Node_Memory* memory);
     /// Finds the latency registers of all read ports, which must be in place.
     void collectReadPortRegisters();

@@ -33,7 +33,9 @@ void AttributeWriter::write(const ResolvedAttributes& attributes, std::string_vi
 void AttributeWriter::declare(const std::string& name, const ResolvedAttribute& attribute) {
     const std::string type = utils::toLower(attribute.type);
     const auto [declared, isNew] = m_declaredTypes.try_emplace(utils::toLower(name), type);
-    TSVL_DESIGN_CHECK(declared->second == type, "Same attribute can't have different types!");
+    if (declared->second != type)
+        utils::throwDesignError(__FILE__, __LINE__, "it->second.type == attrib.second.type",
+                                "Same attribute can't have different types!");
     if (!isNew)
         return;
     TSVL_DESIGN_CHECK(!m_grouping.getNamespaceScope().isNameInUse(declared->first),

@@ -57,12 +57,7 @@ void BaseTestbenchRecorder::writeInstance(std::ostream& stream) const {
         associations.push_back(port + " => " + port);
 
     indent(stream, 1) << "inst_root : entity work." << m_ast.getRootEntity()->getName() << "(impl)";
-    if (!associations.empty()) {
-        stream << " port map (\n";
-        formatting().formatList(stream, 2, associations, ',');
-        indent(stream, 1) << ')';
-    }
-    stream << ";\n";
+    formatting().formatPortMap(stream, 1, associations);
 }
 
 void BaseTestbenchRecorder::writeFooter(std::ostream& stream) {

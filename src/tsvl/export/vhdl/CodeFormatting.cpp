@@ -1,11 +1,18 @@
 #include "tsvl/export/vhdl/CodeFormatting.h"
 
+#include "tsvl/export/vhdl/Syntax.h"
+
 namespace tsvl::vhdl {
 
 std::ostream& CodeFormatting::indent(std::ostream& stream, int depth) const {
     for (int level = 0; level < depth; ++level)
         stream << m_indentation;
     return stream;
+}
+
+void CodeFormatting::formatCommentLines(std::ostream& stream, int depth, std::string_view comment) const {
+    for (const std::string& line : splitComment(comment))
+        indent(stream, depth) << "-- " << line << '\n';
 }
 
 void CodeFormatting::formatList(std::ostream& stream, int depth, std::span<const std::string> items,

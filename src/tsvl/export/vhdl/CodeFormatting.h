@@ -39,6 +39,8 @@ public:
 
     /// Returns `stream`, to go on with the line.
     std::ostream& indent(std::ostream& stream, int depth) const;
+    /// Every line of `comment`, empty ones too, indented and behind "-- ".
+    void formatCommentLines(std::ostream& stream, int depth, std::string_view comment) const;
     /// One indented line for each item, all but the last ending in `separator`: the body of a port clause or map.
     void formatList(std::ostream& stream, int depth, std::span<const std::string> items, char separator) const;
     /// Ends an instantiation that the caller has begun at `depth`: with a port map, unless there is no port.

@@ -26,11 +26,6 @@ std::string propose(std::string_view desiredName, std::string_view defaultName, 
     return name;
 }
 
-void writeCommentLines(const CodeFormatting& formatting, std::ostream& stream, int depth, std::string_view comment) {
-    for (const std::string& line : splitComment(comment))
-        formatting.indent(stream, depth) << "-- " << line << '\n';
-}
-
 } // namespace
 
 DefaultCodeFormatting::DefaultCodeFormatting() {
@@ -46,7 +41,7 @@ void DefaultCodeFormatting::setBanner(std::string_view lines) {
 void DefaultCodeFormatting::formatEntityComment(std::ostream& stream, std::string_view name,
                                                 std::string_view comment) const {
     stream << COMMENT_RULE << "--  Entity: " << name << '\n';
-    writeCommentLines(*this, stream, 0, comment);
+    formatCommentLines(stream, 0, comment);
     stream << COMMENT_RULE << '\n';
 }
 
@@ -54,14 +49,14 @@ void DefaultCodeFormatting::formatBlockComment(std::ostream& stream, std::string
     if (comment.empty())
         return;
     indent(stream, 1) << COMMENT_RULE;
-    writeCommentLines(*this, stream, 1, comment);
+    formatCommentLines(stream, 1, comment);
     indent(stream, 1) << COMMENT_RULE;
 }
 
 void DefaultCodeFormatting::formatProcessComment(std::ostream& stream, int depth, std::string_view,
                                                  std::string_view comment) const {
     if (!comment.empty())
-        writeCommentLines(*this, stream, depth, comment);
+        formatCommentLines(stream, depth, comment);
 }
 
 void DefaultCodeFormatting::formatCodeComment(std::ostream& stream, int depth, std::string_view comment) const {

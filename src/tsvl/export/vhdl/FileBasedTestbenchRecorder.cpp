@@ -49,7 +49,7 @@ void FileBasedTestbenchRecorder::onClock(const hlim::Clock* clock, bool level) {
 }
 
 void FileBasedTestbenchRecorder::onSimProcOutputRead(const hlim::NodePort& output, const sim::BitVectorState&) {
-    if (!m_ports.noteRead(output) && !hlim::isNode<hlim::Node_Pin>(findNonSignalSource(output).node))
+    if (!m_ports.noteRead(output) && !hlim::isNode<hlim::Node_Pin>(m_ast.getLiveLogic().getSource(output).node))
         rejectRead(output);
 }
 

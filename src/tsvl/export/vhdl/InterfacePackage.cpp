@@ -1,5 +1,6 @@
 #include "tsvl/export/vhdl/InterfacePackage.h"
 
+#include "tsvl/export/vhdl/AST.h"
 #include "tsvl/export/vhdl/Syntax.h"
 #include "tsvl/utils/Exceptions.h"
 
@@ -34,8 +35,7 @@ void InterfacePackage::writeDeclarations(std::ostream& stream) const {
 void InterfacePackage::writeConstant(std::ostream& stream, std::string_view name, std::string_view type,
                                      std::string_view value, std::string_view comment) const {
     if (!comment.empty())
-        for (const std::string& line : splitComment(comment))
-            indent(stream, 1) << "-- " << line << '\n';
+        m_ast.getCodeFormatting().formatCommentLines(stream, 1, comment);
     indent(stream, 1) << "constant " << name << " : " << type << " := " << value << ";\n";
 }
 

@@ -43,8 +43,6 @@ public:
     void reserveName(std::string_view name);
 
     [[nodiscard]] bool isNameInUse(const std::string& lowerCaseName) const;
-    /// Whether this very scope has handed out or reserved the name.
-    [[nodiscard]] bool declares(const std::string& lowerCaseName) const { return m_namesInUse.contains(lowerCaseName); }
 
     [[nodiscard]] const VHDLSignalDeclaration& getNodePortName(hlim::NodePort nodePort) const;
     [[nodiscard]] const VHDLSignalDeclaration& getClockName(const hlim::Clock* clock) const;

@@ -27,8 +27,8 @@ constexpr std::string_view NAMES_IN_ENTITIES =
 
 constexpr std::string_view NAMES_IN_TESTBENCHES =
     "fs ps ns us ms sec failure line text read bread readline endfile file_open file_close read_mode std_match "
-    "stringcompare tb tb_testbench_is_done inst_root sim_process v_line v_clk time_in_ps test_vector_file example "
-    "example_instance rtl";
+    "stringcompare tb tb_testbench_is_done inst_root sim_process v_line v_clk v_lead time_in_ps test_vector_file "
+    "example example_instance rtl";
 
 std::unordered_set<std::string_view> collectReservedNames() {
     std::unordered_set<std::string_view> names;

@@ -1,7 +1,7 @@
 #include "tsvl/export/vhdl/TestbenchPorts.h"
 
+#include "tsvl/export/vhdl/AST.h"
 #include "tsvl/export/vhdl/Entity.h"
-#include "tsvl/export/vhdl/LiveLogic.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/simulation/Simulator.h"
 #include "tsvl/utils/Exceptions.h"
@@ -10,15 +10,11 @@
 
 namespace tsvl::vhdl {
 
-hlim::NodePort findNonSignalSource(hlim::NodePort output) {
-    return hlim::isNode<hlim::Node_Signal>(output.node) ? output.node->getNonSignalDriver(0) : output;
-}
-
 bool TestbenchPorts::Pin::isAnyBitDefined() const {
     return std::ranges::any_of(value.defined, [](uint64_t word) { return word != 0; });
 }
 
-TestbenchPorts::TestbenchPorts(const Entity& top) {
+TestbenchPorts::TestbenchPorts(const Entity& top) : m_logic(top.getAST().getLiveLogic()) {
     const NamespaceScope& names = top.getNamespaceScope();
     for (const hlim::Clock* clock : top.getInputClocks())
         m_clocks.push_back({names.getClockName(clock).name, clock});
@@ -35,7 +31,7 @@ TestbenchPorts::TestbenchPorts(const Entity& top) {
             m_inputsByName.push_back(&pin);
             m_inputsByOutput[pin.output] = &pin;
         } else {
-            m_outputsBySource[findNonSignalSource(pin.output)].push_back(&pin);
+            m_outputsBySource[m_logic.getSource(pin.output)].push_back(&pin);
         }
     }
     std::ranges::sort(m_resetsByName, {}, &Line::name);
@@ -84,7 +80,7 @@ bool TestbenchPorts::noteRead(hlim::NodePort output) {
 }
 
 std::vector<TestbenchPorts::Pin*> TestbenchPorts::findPinsToCheck(hlim::NodePort output) const {
-    if (const auto outputs = m_outputsBySource.find(findNonSignalSource(output)); outputs != m_outputsBySource.end())
+    if (const auto outputs = m_outputsBySource.find(m_logic.getSource(output)); outputs != m_outputsBySource.end())
         return outputs->second;
     if (const auto input = m_inputsByOutput.find(output); input != m_inputsByOutput.end())
         return {input->second};

@@ -20,6 +20,7 @@ class Simulator;
 namespace tsvl::vhdl {
 
 class Entity;
+class LiveLogic;
 
 /// The ports of the top entity, and what a simulation has done to them in the current tick. Values are not copied:
 /// when the tick ends they are taken from the simulator, so a check expects what the pin settled to, however early the
@@ -86,6 +87,7 @@ public:
 private:
     [[nodiscard]] std::vector<Pin*> findPinsToCheck(hlim::NodePort output) const;
 
+    const LiveLogic& m_logic;
     std::vector<Line> m_clocks;
     std::vector<Line> m_resets;
     std::vector<Pin> m_pins;
@@ -100,8 +102,5 @@ private:
     bool m_hasStimuli = false;
     std::vector<Pin*> m_readPins;
 };
-
-/// The output behind `output` and any signal nodes before it.
-[[nodiscard]] hlim::NodePort findNonSignalSource(hlim::NodePort output);
 
 } // namespace tsvl::vhdl

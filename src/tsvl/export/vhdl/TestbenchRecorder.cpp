@@ -1,7 +1,6 @@
 #include "tsvl/export/vhdl/TestbenchRecorder.h"
 
 #include "tsvl/export/vhdl/AST.h"
-#include "tsvl/export/vhdl/Syntax.h"
 #include "tsvl/hlim/Clock.h"
 #include "tsvl/state/BitSpelling.h"
 #include "tsvl/utils/Exceptions.h"
@@ -70,13 +69,22 @@ void TestbenchRecorder::onPowerOn() {
 }
 
 void TestbenchRecorder::writeClockProcess(const TestbenchPorts::Line& clock, const std::string& label) {
-    const Femtoseconds halfPeriod = interpolate(0, utils::Rational(1) / clock.clock->getAbsoluteFrequency(), 2);
+    const utils::Rational frequency = clock.clock->getAbsoluteFrequency();
+    const Femtoseconds halfPeriod = interpolate(0, utils::Rational(1) / frequency, 2);
     TSVL_DESIGN_CHECK(halfPeriod.count != 0,
                       "Half a period of the clock '" + clock.name + "' is less than the 1 fs that VHDL can wait for.");
 
+    // A clock that dropped the fraction of a femtosecond would, in a long run, drift past the stimuli and checks.
+    const uint32_t remainder = halfPeriodRemainder(frequency);
     indent(m_file, 1) << label << " : PROCESS\n";
+    if (remainder != 0)
+        indent(m_file, 2) << "VARIABLE v_lead : natural := 0;\n";
     indent(m_file, 1) << "BEGIN\n";
     indent(m_file, 2) << "WAIT FOR " << formatTime(halfPeriod) << ";\n";
+    if (remainder != 0) {
+        indent(m_file, 2) << "v_lead := v_lead MOD " << FEMTOSECOND_FRACTIONS << " + " << remainder << ";\n";
+        indent(m_file, 2) << "IF v_lead >= " << FEMTOSECOND_FRACTIONS << " THEN WAIT FOR 1 fs; END IF;\n";
+    }
     indent(m_file, 2) << clock.name << " <= not " << clock.name << ";\n";
     indent(m_file, 2) << "IF TB_testbench_is_done = '1' THEN WAIT; END IF;\n";
     indent(m_file, 1) << "END PROCESS;\n";
@@ -157,8 +165,7 @@ void TestbenchRecorder::onAnnotationEnd(const utils::Rational&, const std::strin
 }
 
 void TestbenchRecorder::writeComment(std::string_view text) {
-    for (const std::string& line : splitComment(text))
-        indent(m_file, 2) << "-- " << line << '\n';
+    formatting().formatCommentLines(m_file, 2, text);
 }
 
 } // namespace tsvl::vhdl

@@ -39,6 +39,12 @@ Femtoseconds interpolate(const utils::Rational& from, const utils::Rational& to,
     return {quotient.convert_to<__uint128_t>(), remainder.is_zero()};
 }
 
+uint32_t halfPeriodRemainder(const utils::Rational& frequency) {
+    const cpp_int fractions =
+        cpp_int(frequency.denominator()) * (FEMTOSECONDS_PER_SECOND / 2) * FEMTOSECOND_FRACTIONS / frequency.numerator();
+    return cpp_int(fractions % FEMTOSECOND_FRACTIONS).convert_to<uint32_t>();
+}
+
 std::string formatTime(Femtoseconds time) {
     return inCoarsestUnit(time).text();
 }

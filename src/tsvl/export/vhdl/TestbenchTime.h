@@ -18,6 +18,11 @@ struct Femtoseconds {
 /// The moment `quarters` quarters of the way from one time to a later one.
 [[nodiscard]] Femtoseconds interpolate(const utils::Rational& from, const utils::Rational& to, unsigned quarters);
 
+inline constexpr uint32_t FEMTOSECOND_FRACTIONS = 1'000'000'000;
+
+/// What whole femtoseconds leave of half a period, in FEMTOSECOND_FRACTIONS.
+[[nodiscard]] uint32_t halfPeriodRemainder(const utils::Rational& frequency);
+
 /// A VHDL literal, "2500 ps", in the coarsest unit that holds the time exactly, else in femtoseconds.
 [[nodiscard]] std::string formatTime(Femtoseconds time);
 /// The same as two literals that add up to the time, where the count would be above a million.

@@ -92,7 +92,12 @@ void VHDLExport::exportCircuit(hlim::Circuit& circuit) {
     createRecorders();
     writeToolFiles(circuit);
     if (!m_instantiationTemplatePath.empty())
-        writeInstantiationTemplate(*m_ast, m_library, m_instantiationTemplatePath);
+        writeInstantiationTemplate(m_instantiationTemplatePath);
+}
+
+void VHDLExport::writeInstantiationTemplate(const std::filesystem::path& path) const {
+    TSVL_CHECK(m_ast != nullptr);
+    vhdl::writeInstantiationTemplate(*m_ast, m_library, path);
 }
 
 void VHDLExport::finish() {

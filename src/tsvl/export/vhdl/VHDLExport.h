@@ -52,6 +52,8 @@ public:
     /// Writes the VHDL of a post-processed circuit, the tool's files and the instantiation template. The circuit must
     /// outlive the export.
     void exportCircuit(hlim::Circuit& circuit);
+    /// An entity "example" that shows how to instantiate the top entity. Needs an exported circuit.
+    void writeInstantiationTemplate(const std::filesystem::path& path) const;
     /// Completes the testbenches, once the simulations have run. Throws if one could not be written in full.
     void finish();
 

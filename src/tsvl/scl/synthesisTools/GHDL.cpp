@@ -8,6 +8,17 @@
 namespace tsvl {
 namespace {
 
+constexpr std::string_view SCRIPT_HEAD = R"(set -e
+# On its own, GHDL exits with 0 when it gives up on a design that never settles.
+ghdl() {
+    result=0
+    report=$(command ghdl "$@") || result=$?
+    [ -z "$report" ] || printf '%s\n' "$report"
+    case $report in *"by --stop-delta"*) result=1 ;; esac
+    return $result
+}
+)";
+
 /// `path` as one word of a shell command that GHDL takes for neither an option nor a response file.
 std::string quotePath(const std::filesystem::path& path) {
     const std::string text = path.string();
@@ -30,7 +41,7 @@ void GHDL::writeStandAloneProject(const vhdl::VHDLExport& vhdlExport, const std:
         relativeDirectory(vhdlExport.getTestbenchDestination(), vhdlExport.getDestinationPath());
 
     utils::OutputFile script(vhdlExport.getTestbenchDestination() / filename);
-    script << "set -e\n";
+    script << SCRIPT_HEAD;
     for (const std::filesystem::path& source : sourceFiles(vhdlExport, true, false))
         script << "ghdl -a " << options << quotePath(designDirectory / source) << '\n';
 

@@ -194,13 +194,6 @@ TEST(TestbenchRecorders, CatchWrongAndUndefinedOutputs) {
     }
 }
 
-TEST(GhdlReplay, FailsADesignThatNeverSettles) {
-    Accumulator design;
-    const GhdlReplay replay(design.circuit);
-    replay.tamper("END impl;", "PROCESS BEGIN WAIT FOR 0 ns; END PROCESS;\nEND impl;");
-    EXPECT_THAT(replay.passes().message(), HasSubstr("--stop-delta"));
-}
-
 TEST(TestbenchRecorders, FollowEveryEdgeAndKindOfReset) {
     bool activeLow = false;
     for (const Edge edge : {Edge::RISING, Edge::FALLING, Edge::RISING_AND_FALLING})
@@ -225,6 +218,15 @@ TEST(TestbenchRecorders, KeepTimeAtOddFrequenciesAndAfterLongResets) {
         Accumulator design(clock);
         expectTellsRightFromWrong(GhdlReplay(design.circuit, {.cycles = 16}), " + ", " - ");
     }
+}
+
+TEST(TestbenchRecorders, MakeUpForWhatWholeFemtosecondsLoseOfAClock) {
+    // Half a period is 5000.9 fs. After this reset, whole femtoseconds would put the edge before the checks.
+    Accumulator design({.frequency = 99'982'003'000, .resetCycles = 3800});
+    const GhdlReplay replay(design.circuit, {.cycles = 8});
+    EXPECT_TRUE(replay.passes());
+    GhdlReplay::tamper(replay.testbenchFile("TB_inline.vhd"), "WAIT FOR 1 fs;", "NULL;");
+    EXPECT_FALSE(replay.passes());
 }
 
 TEST(TestbenchRecorders, BridgeLongWaitsAndTicksOfNoLength) {

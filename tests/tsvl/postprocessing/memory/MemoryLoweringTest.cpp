@@ -149,6 +149,14 @@ const Shape SHAPES[] = {
          ram.write(ram.address(), copied, ram.enable());
      },
      false},
+    {"a read between two writes whose only reader is optimised away",
+     [](const Ram& ram) {
+         ram.writeAtRandom();
+         const NodePort unused = ram.read(ram.address());
+         ram.writeAtRandom();
+         ram.show(ram.g.mux(ram.g.constantBit('1'), {unused, ram.read(ram.address())}));
+     },
+     false},
     {"three ordered writes", threeOrderedWrites, false},
     {"reads between writes", readsBetweenWrites, false},
 };

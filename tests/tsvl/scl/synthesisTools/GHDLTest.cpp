@@ -23,7 +23,9 @@ TEST(GHDL, WritesOneScriptThatRunsEveryTestbench) {
     };
     const GhdlReplay replay(design.circuit,
                             {.destination = "vhdl/", .testbenchDestination = "vhdl/", .configure = configure});
-    EXPECT_EQ(readFile(replay.testbenchFile("ghdl.sh")), R"(set -e
+    const std::string script = readFile(replay.testbenchFile("ghdl.sh"));
+    EXPECT_THAT(script, testing::StartsWith("set -e\n"));
+    EXPECT_EQ(script.substr(script.find("\nghdl -a ")), R"(
 ghdl -a --std=08 --ieee=synopsys -frelaxed --work=Core "./TesvelHelperPackage.vhd"
 ghdl -a --std=08 --ieee=synopsys -frelaxed --work=Core "./top.vhd"
 ghdl -a --std=08 --ieee=synopsys -frelaxed --work=Core "TB_file.vhd"
@@ -40,6 +42,15 @@ ghdl -r --std=08 --work=Core TB_inline --ieee-asserts=disable --vcd=TB_inline_si
     // The testbench that still passes runs last, and must not hide the failure.
     GhdlReplay::tamper(replay.testbenchFile("TB_file.testvectors"), "CHECK\nout0", "CHECK\nin0");
     EXPECT_FALSE(replay.passes());
+}
+
+TEST(GHDL, FailsADesignThatNeverSettles) {
+    Inverter design;
+    const GhdlReplay replay(design.circuit);
+    replay.tamper("END impl;", "PROCESS BEGIN WAIT FOR 0 ns; END PROCESS;\nEND impl;");
+    const CommandResult result = runCommand({"sh", "ghdl.sh"}, replay.testbenchFile(""));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.output(), testing::HasSubstr("--stop-delta"));
 }
 
 TEST(GHDL, FindsTheDesignBehindHostilePaths) {
