@@ -78,8 +78,8 @@ clocks: {clk: {period: 8 ns, clock_edge: falling}})",
      R"(
 target_technology: {vendor: xilinx}
 clocks: {clk: {period: 8 ns, reset_type: asynchronous, reset_active: low}}
-instance: {'*': {connection_addr_width: 4, window_addr_width: 9, memory_word_width: 16, pipelining: minimum}})",
-     {unisim("RAM256X1D")}},
+instance: {'*': {connection_addr_width: 9, window_addr_width: 6, memory_word_width: 16, pipelining: minimum}})",
+     {unisim("RAM256X1D"), "memory_split_at_addrbit_10_w_mux"}},
     {"Zynq7WithOneConnection",
      R"(
 target_technology: {vendor: xilinx}

@@ -14,23 +14,25 @@ using enum PrimitivePort::Kind;
 
 enum Input : size_t { DIA = 0, DIH = 7, ADDRA = 8, ADDRH = 15, WE = 16 };
 
-constexpr PrimitivePort INPUTS[]{{"DIA"},
-                                 {"DIB"},
-                                 {"DIC"},
-                                 {"DID"},
-                                 {"DIE"},
-                                 {"DIF"},
-                                 {"DIG"},
-                                 {"DIH"},
-                                 {"ADDRA", VECTOR},
-                                 {"ADDRB", VECTOR},
-                                 {"ADDRC", VECTOR},
-                                 {"ADDRD", VECTOR},
-                                 {"ADDRE", VECTOR},
-                                 {"ADDRF", VECTOR},
-                                 {"ADDRG", VECTOR},
-                                 {"ADDRH", VECTOR},
-                                 {"WE"}};
+constexpr PrimitivePort INPUTS[] = {
+    {"DIA"},
+    {"DIB"},
+    {"DIC"},
+    {"DID"},
+    {"DIE"},
+    {"DIF"},
+    {"DIG"},
+    {"DIH"},
+    {"ADDRA", VECTOR},
+    {"ADDRB", VECTOR},
+    {"ADDRC", VECTOR},
+    {"ADDRD", VECTOR},
+    {"ADDRE", VECTOR},
+    {"ADDRF", VECTOR},
+    {"ADDRG", VECTOR},
+    {"ADDRH", VECTOR},
+    {"WE"},
+};
 constexpr PrimitivePort OUTPUTS[]{{"DOA"}, {"DOB"}, {"DOC"}, {"DOD"}, {"DOE"}, {"DOF"}, {"DOG"}, {"DOH"}};
 constexpr std::string_view CLOCKS[]{"WCLK"};
 constexpr PrimitiveDesc DESC{"RAM64M8", "RAM64M8", UNISIM_LIBRARY, UNISIM_PACKAGE, INPUTS, OUTPUTS, CLOCKS};
