@@ -81,7 +81,7 @@ TEST_P(HandWrittenBench, SeesOneCommandAClockAndNoActiveConnectionAfterASecondRe
 INSTANTIATE_TEST_SUITE_P(, HandWrittenBench,
                          Values("instance: {/: {connection_addr_width: 4}}",
                                 R"(
-clocks: {clock: {initialize_registers: false}}
+clocks: {clock: {initialize_registers: false, reset_type: asynchronous}}
 instance: {/: {connection_addr_width: 4}, AntiReplay0/*/scl_memory0: {readLatency: 2}})"));
 
 TEST(VigilGenerator, WritesWhatTheSettingsAskFor) {
