@@ -153,6 +153,13 @@ void BVec::resize(size_t width) {
     m_range.width = width;
 }
 
+std::vector<std::reference_wrapper<Bit>> BVec::bitAliases() {
+    std::vector<std::reference_wrapper<Bit>> aliases;
+    for (size_t idx = 0; idx < validRange().width; ++idx)
+        aliases.emplace_back(aliasBit(idx));
+    return aliases;
+}
+
 SignalReadPort BVec::readPort() const {
     const hlim::NodePort driver = currentDriver();
     if (!m_range.subset)

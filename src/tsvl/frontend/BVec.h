@@ -7,9 +7,11 @@
 #include <climits>
 #include <compare>
 #include <concepts>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace tsvl {
 
@@ -124,6 +126,9 @@ public:
     [[nodiscard]] const BVec& operator()(int64_t offset, int64_t width, size_t stride = 1) const {
         return (*this)(Selection{offset, width, stride});
     }
+
+    /// The views on all bits, lowest first.
+    [[nodiscard]] std::vector<std::reference_wrapper<Bit>> bitAliases();
 
     [[nodiscard]] BitIterator<BVec> begin() { return {this, 0}; }
     [[nodiscard]] BitIterator<BVec> end() { return {this, size()}; }

@@ -63,8 +63,11 @@ void constructFrom(const T& source, T& destination) {
 }
 
 /// A copy in which every signal is registered on the current clock. Bits keep their reset values.
+///
+/// The result is const so that `v = reg(v)` assigns signal by signal. Moving a std::vector into `v` would replace its
+/// signals instead, and so lose conditions and feedback.
 template<Compound T>
-[[nodiscard]] T reg(const T& compound, const RegisterSettings& settings = {}) requires(!internal::Elementary<T>) {
+[[nodiscard]] const T reg(const T& compound, const RegisterSettings& settings = {}) requires(!internal::Elementary<T>) {
     T registered = compound;
     internal::RegisterVisitor visitor(settings);
     visitCompound(visitor, registered);

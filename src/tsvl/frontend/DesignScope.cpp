@@ -19,10 +19,8 @@ void forgetPendingState() {
 
 void collectProperties(const hlim::NodeGroup& group, bool settingsOnly, const utils::PropertyTree& result) {
     const utils::PropertyTree& properties = settingsOnly ? group.getUsedSettings() : group.getProperties();
-    // The look-up alone makes the result a map, even if no group has anything to put in it.
-    utils::PropertyTree entry = result[group.getInstancePath()];
     if (!properties.empty())
-        entry = properties;
+        result[group.getInstancePath()] = properties;
     for (const auto& child : group.getChildren())
         collectProperties(*child, settingsOnly, result);
 }
@@ -61,6 +59,8 @@ void DesignScope::visualize(const std::string& fileStem, hlim::NodeGroup* nodeGr
 
 utils::PropertyTree DesignScope::instanceProperties(bool settingsOnly) const {
     const utils::PropertyTree result;
+    // A look-up alone makes it a map, even if no group has anything to put in it.
+    (void)result[""];
     collectProperties(*m_rootScope.getNodeGroup(), settingsOnly, result);
     return result;
 }

@@ -3,13 +3,12 @@
 #include "tsvl/frontend/Area.h"
 #include "tsvl/frontend/ConditionalScope.h"
 #include "tsvl/frontend/DesignScope.h"
+#include "tsvl/frontend/Literals.h"
 #include "tsvl/frontend/NodeBuilders.h"
 #include "tsvl/frontend/Pack.h"
 #include "tsvl/hlim/supportNodes/Node_MemPort.h"
 #include "tsvl/utils/BitManipulation.h"
 #include "tsvl/utils/Exceptions.h"
-
-#include <unistd.h>
 
 namespace tsvl {
 
@@ -18,15 +17,18 @@ namespace {
 /// Each cycle becomes a stage of registers, so a mistyped setting could keep the design building for ever.
 constexpr size_t MAX_READ_LATENCY = 1024;
 
-/// The content is allocated on first use, long after the design could be told what is wrong with it.
-void checkSize(size_t numWords, size_t wordSize) {
+/// In bits, and fixed so that a design is accepted or refused alike on every machine. The content is allocated on
+/// first use, long after the design could be told what is wrong with it, and takes up to 4 GiB then.
+constexpr size_t MAX_SIZE = size_t{1} << 34;
+/// Content that is given is allocated at once, copied by the simulation, and written out bit by bit.
+constexpr size_t MAX_INITIALIZED_SIZE = size_t{1} << 30;
+
+void checkSize(size_t numWords, size_t wordSize, size_t maxSize) {
     const std::string memory =
         "A memory of " + std::to_string(numWords) + " words of " + std::to_string(wordSize) + " bits";
     TSVL_DESIGN_CHECK(numWords != 0 && wordSize != 0, memory + " holds nothing.");
-
-    const auto installedBytes = static_cast<size_t>(sysconf(_SC_PHYS_PAGES) * sysconf(_SC_PAGESIZE));
-    const size_t maxSize = installedBytes / sim::DefaultConfig::NUM_PLANES * CHAR_BIT;
-    TSVL_DESIGN_CHECK(numWords <= maxSize / wordSize, memory + " is too large to be allocated.");
+    TSVL_DESIGN_CHECK(numWords <= maxSize / wordSize,
+                      memory + " is too large: the limit is " + std::to_string(maxSize) + " bits.");
 }
 
 BVec fitAddress(const BVec& address, size_t addressWidth) {
@@ -90,7 +92,7 @@ hlim::Node_MemPort* MemoryPortFactory<Word>::createPort() const {
 template<class Word>
 void Memory<Word>::setup(size_t numWords, const Word& word) {
     TSVL_DESIGN_CHECK(m_memoryNode == nullptr);
-    checkSize(numWords, word.width());
+    checkSize(numWords, word.width(), MAX_SIZE);
     m_numWords = numWords;
     m_wordSize = word.width();
 
@@ -149,17 +151,12 @@ MemoryCapabilities::Choice Memory<Word>::queryCapabilities(MemType type) const {
 
 template<class Word>
 void Memory<Word>::initZero() {
-    const auto zeros = [](size_t size) {
-        sim::BitVectorState state(size);
-        state.setRange(sim::DefaultConfig::DEFINED, 0, size, true);
-        return state;
-    };
-
     hlim::Node_Memory* node = getNode();
-    node->setPowerOnState(zeros(node->getSize()));
+    checkSize(m_numWords, m_wordSize, MAX_INITIALIZED_SIZE);
+    node->setPowerOnState(parseBVec(0, BitWidth(node->getSize())));
     node->setInitializationNetworkDataWidth(m_wordSize);
     node->connectInput(hlim::Node_Memory::Inputs::INITIALIZATION_DATA,
-                       makeConstantNode(zeros(m_wordSize), hlim::ConnectionType::BITVEC));
+                       makeConstantNode(parseBVec(0, BitWidth(m_wordSize)), hlim::ConnectionType::BITVEC));
 }
 
 template<class Word>

@@ -44,7 +44,7 @@ public:
     static_assert(std::same_as<Word, Bit> || std::same_as<Word, BVec>, "compounds are stored packed");
 
     /// Creates the memory in an area "scl_memory". Its type and read latency are the settings of that area, or else
-    /// what the technology chooses. Of `word` only the width counts.
+    /// what the technology chooses. Of `word` only the width counts. More than 2^34 bits are a design error.
     void setup(size_t numWords, const Word& word);
 
     /// Overrides the settings. A latency below what the technology needs is a design error.
@@ -52,7 +52,7 @@ public:
     /// What the technology would build for this type, which must not be EXTERNAL.
     [[nodiscard]] MemoryCapabilities::Choice queryCapabilities(MemType type) const;
 
-    /// All words are 0 at power-on and after each reset.
+    /// All words are 0 at power-on and after each reset. A design error above 2^30 bits.
     void initZero();
     void setName(std::string name);
 

@@ -62,6 +62,18 @@ std::string decimalText(const sim::BitVectorState& data, size_t offset, size_t w
     return number.str();
 }
 
+/// `radix` is a power of two.
+void writeValueDigits(std::ostream& stream, const sim::BitVectorState& data, int radix, WaveformRows::Value value,
+                      size_t width) {
+    const size_t bitsPerDigit = utils::Log2C(radix);
+    for (size_t digit = utils::divideRoundingUp(width, bitsPerDigit); digit-- > 0;) {
+        const size_t low = digit * bitsPerDigit;
+        const size_t numBits = std::min(bitsPerDigit, width - low);
+        const bool known = value && sim::allDefined(data, *value + low, numBits);
+        stream << (known ? "0123456789ABCDEF"[data.extract(DefaultConfig::VALUE, *value + low, numBits)] : 'X');
+    }
+}
+
 } // namespace
 
 WaveformRows::WaveformRows(const Waveform& waveform) : trace(*waveform.getTrace()) {
@@ -93,15 +105,10 @@ std::string WaveformRows::valueText(const Row& row, Value value) const {
     if (radix != 2 && radix != 16)
         TSVL_FAIL("Not yet implemeted!");
 
-    const size_t bitsPerDigit = utils::Log2C(radix);
-    std::string text = radix == 16 ? "0x" : "0b";
-    for (size_t digit = utils::divideRoundingUp(row.width, bitsPerDigit); digit-- > 0;) {
-        const size_t low = digit * bitsPerDigit;
-        const size_t numBits = std::min(bitsPerDigit, row.width - low);
-        const bool known = value && sim::allDefined(trace.data, *value + low, numBits);
-        text += known ? "0123456789ABCDEF"[trace.data.extract(DefaultConfig::VALUE, *value + low, numBits)] : 'X';
-    }
-    return text;
+    std::ostringstream text;
+    text << (radix == 16 ? "0x" : "0b");
+    writeValueDigits(text, trace.data, radix, value, row.width);
+    return text.str();
 }
 
 } // namespace tsvl::reporting

@@ -55,6 +55,11 @@ const Bit& FifoBase::empty() const {
     return m_empty.value();
 }
 
+const BVec& FifoBase::size() const {
+    requireSetup();
+    return m_size;
+}
+
 Bit FifoBase::almostFull(const BVec& level) {
     const auto scope = m_area.enter();
     requireSetup();

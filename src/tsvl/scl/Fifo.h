@@ -34,7 +34,7 @@ public:
     [[nodiscard]] const Bit& full() const;
     [[nodiscard]] const Bit& empty() const;
     /// The number of elements, with this cycle's push and pop already counted.
-    [[nodiscard]] const BVec& size() const { return m_size; }
+    [[nodiscard]] const BVec& size() const;
 
     /// A new register that is 1 while at most `level` places are free. The level must not exceed the depth.
     [[nodiscard]] Bit almostFull(const BVec& level);

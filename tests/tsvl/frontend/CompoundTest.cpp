@@ -120,5 +120,19 @@ TEST(Compound, RegistersEverySignalWithItsResetValueAndFeedback) {
     EXPECT_EQ(bench.getBits(out), "1001100");
 }
 
+TEST(Compound, KeepsFeedbackThroughTheRegistersOfAGrowableContainer) {
+    TestBench bench;
+    const InputPins in(2_b);
+    std::vector<Bit> bits(2);
+    bits = reg(bits);
+    const OutputPins out(pack(bits));
+    unpack(in, bits);
+
+    bench.start();
+    bench.set(in, 0b10);
+    bench.tick();
+    EXPECT_EQ(bench.getBits(out), "10");
+}
+
 } // namespace
 } // namespace tsvl::test

@@ -145,7 +145,9 @@ TEST_F(MemorySettings, ThatCannotBeBuiltAreRefused) {
     EXPECT_ERROR(DesignError, "less than what the target device reports", makeMemory("readLatency: 0", 65));
     EXPECT_ERROR(DesignError, "read latency 18446744073709551615", makeMemory("readLatency: 18446744073709551615", 4));
     EXPECT_ERROR(DesignError, "0 words of 8 bits", makeMemory("", 0));
-    EXPECT_ERROR(DesignError, "1125899906842624 words of 8 bits", makeMemory("", size_t{1} << 50));
+    EXPECT_ERROR(DesignError, "2147483649 words of 8 bits", makeMemory("", (size_t{1} << 31) + 1));
+    Memory<BVec> largest = makeMemory("", size_t{1} << 31);
+    EXPECT_ERROR(DesignError, "2147483648 words of 8 bits", largest.initZero());
     EXPECT_ERROR(DesignError, "2305843009213693952 words of 8 bits", makeMemory("", size_t{1} << 61));
     EXPECT_EQ(GroupScope::getCurrentNodeGroup(), m_bench.design.getCircuit().getRootNodeGroup());
 }

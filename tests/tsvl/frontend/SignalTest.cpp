@@ -106,6 +106,8 @@ TEST_F(Signals, SelectionsPickTheirBits) {
     for (Bit& bit : inverted(2, 3))
         bit = !bit;
     expectBits(inverted, "11001110");
+    inverted(1, 4, 2).bitAliases().back().get() = '0';
+    expectBits(inverted, "01001110");
 }
 
 TEST_F(Signals, AViewIsExtractedOncePerValue) {

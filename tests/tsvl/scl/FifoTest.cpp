@@ -125,6 +125,7 @@ TEST(Fifo, RefusesCallsOutOfOrder) {
     scl::Fifo<BVec> fifo;
     EXPECT_ERROR(DesignError, "fifo not initialized", fifo.push(word, '1'));
     EXPECT_ERROR(DesignError, "fifo not initialized", fifo.pop(word, '1'));
+    EXPECT_ERROR(DesignError, "fifo not initialized", fifo.size());
     EXPECT_ERROR(DesignError, "only works for power of 2 depths", fifo.setup(0, word));
 
     fifo.setup(4, word);
