@@ -1,0 +1,27 @@
+#include "generator/support/GeneratorRun.h"
+#include "tsvl/scl/support/VendorModels.h"
+
+#include <set>
+
+namespace tsvl::test {
+namespace {
+
+std::vector<std::string> exampleNames() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(projectFile("examples")))
+        names.insert(entry.path().stem());
+    return {names.begin(), names.end()};
+}
+
+using Example = testing::TestWithParam<std::string>;
+
+TEST_P(Example, RunsAndItsTestbenchesPass) {
+    const GeneratorRun run(readFile(projectFile("examples/" + GetParam() + ".yaml")));
+    ASSERT_TRUE(run.succeeded());
+    EXPECT_TRUE(replaysOnVendorModels(run / "vhdl"));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Example, testing::ValuesIn(exampleNames()), [](const auto& info) { return info.param; });
+
+} // namespace
+} // namespace tsvl::test
