@@ -33,15 +33,6 @@ uint64_t toNanoseconds(Rational time) {
     return uint64_t(__uint128_t(time.numerator()) * 1'000'000'000 / time.denominator());
 }
 
-/// Keeps the prefix, such as "0x", and the last digit.
-std::string withoutLeadingZeros(std::string number) {
-    constexpr size_t prefixLength = 2;
-    if (number.size() > prefixLength)
-        number.erase(prefixLength,
-                     std::min(number.find_first_not_of('0', prefixLength), number.size() - 1) - prefixLength);
-    return number;
-}
-
 /// The stretch of a row between two changes.
 struct Segment {
     Value value;
@@ -230,15 +221,10 @@ private:
             writeWaveformValue(row, segment);
     }
 
-    /// A value that is too long for its segment sheds its leading zeros, or else is left to the mouse to show.
+    /// A value that is too long for its segment is left to the mouse to show.
     void writeWaveformValue(const Row& row, const Segment& segment) {
-        const auto fits = [&](const std::string& text) {
-            return float(text.size()) * CHARACTER_WIDTH <= segment.x1 - segment.x0;
-        };
-        std::string text = m_shown.valueText(row, segment.value);
-        if (!fits(text) && row.format.radix != 10)
-            text = withoutLeadingZeros(std::move(text));
-        if (!fits(text))
+        const std::string text = m_shown.valueText(row, segment.value);
+        if (float(text.size()) * CHARACTER_WIDTH > segment.x1 - segment.x0)
             return;
 
         writeTemplate(m_stream, templates::SEGMENT_VALUE,

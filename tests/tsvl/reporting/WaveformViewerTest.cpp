@@ -99,7 +99,7 @@ TEST_F(WaveformViewerTest, ShowsTheValuesOfTheTrace) {
                {2, std::string(64, '1')},
                {3, std::string(64, '0')}});
     EXPECT_THAT(findAll(draw("brief", Format::vector), R"re(y="57.5"\s[^>]*>(\w+)<)re"),
-                ElementsAre("0x0", "0x20", "0x0000000000000000"));
+                ElementsAre("0x0000000000000000"));
 }
 
 TEST_F(WaveformViewerTest, DrawsLevelsRulersAndBoxes) {
