@@ -2,14 +2,14 @@
 
 #include "tsvl/utils/Exceptions.h"
 
-#include <ranges>
+#include <filesystem>
 
 using tsvl::hlim::NodeGroup;
 
 const NodeGroup& groupAt(const NodeGroup& parent, std::string_view path) {
     const NodeGroup* group = &parent;
-    for (const auto name : std::views::split(path, '/')) {
-        group = group->findChild(std::string_view(name.begin(), name.end()));
+    for (const auto& name : std::filesystem::path(path)) {
+        group = group->findChild(name.native());
         TSVL_CHECK(group != nullptr, "No node group " + std::string(path) + " in " + parent.getInstancePath());
     }
     return *group;

@@ -7,8 +7,6 @@
 
 #include <boost/algorithm/string/replace.hpp>
 
-#include <ranges>
-
 namespace documentation {
 
 using namespace tsvl::reporting;
@@ -21,8 +19,8 @@ constexpr std::string_view BITMAP_PATH = "/FrameAdapter0/AntiReplay0/SecondLooku
 /// From the last to the first, which puts the bitmap before the core's smaller memories.
 void collectExternalMemories(const NodeGroup& group, std::vector<const NodeGroup*>& memories) {
     if (group.getName() != "scl_memory")
-        for (const auto& child : std::views::reverse(group.getChildren()))
-            collectExternalMemories(*child, memories);
+        for (auto child = group.getChildren().rbegin(); child != group.getChildren().rend(); ++child)
+            collectExternalMemories(**child, memories);
     else if (findExternalInterface(group))
         memories.push_back(&group);
 }

@@ -15,7 +15,10 @@ template<class SignalType>
 class Register : public SignalType {
 public:
     Register() requires std::same_as<SignalType, Bit> { closeLoop(); }
-    explicit Register(BitWidth width) requires std::same_as<SignalType, BVec> : SignalType(width) { closeLoop(); }
+    template<std::same_as<BVec> = SignalType>
+    explicit Register(BitWidth width) : SignalType(width) {
+        closeLoop();
+    }
     Register(const Register&) = delete;
 
     using SignalType::operator=;

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <ranges>
 #include <sstream>
 
 namespace tsvl::vhdl {
@@ -192,8 +191,8 @@ auto ExpressionFormatter::formatCompare(const Node_Compare& node, VHDLDataType c
 
 auto ExpressionFormatter::formatRewire(const Node_Rewire& node, VHDLDataType context) -> Expression {
     std::vector<OutputRange> pieces;
-    std::ranges::copy_if(node.getOp().ranges | std::views::reverse, std::back_inserter(pieces),
-                         [](const OutputRange& piece) { return piece.subwidth > 0; });
+    std::copy_if(node.getOp().ranges.rbegin(), node.getOp().ranges.rend(), std::back_inserter(pieces),
+                 [](const OutputRange& piece) { return piece.subwidth > 0; });
     if (pieces.size() == 1)
         return formatPiece(node, pieces.front(), context);
 

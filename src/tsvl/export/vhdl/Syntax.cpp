@@ -3,7 +3,8 @@
 #include "tsvl/utils/Text.h"
 
 #include <cstdint>
-#include <ranges>
+#include <iterator>
+#include <sstream>
 #include <unordered_set>
 
 namespace tsvl::vhdl {
@@ -30,12 +31,11 @@ constexpr std::string_view NAMES_IN_TESTBENCHES =
     "stringcompare tb tb_testbench_is_done inst_root sim_process v_line v_clk v_lead time_in_ps test_vector_file "
     "example example_instance rtl";
 
-std::unordered_set<std::string_view> collectReservedNames() {
-    std::unordered_set<std::string_view> names;
+std::unordered_set<std::string> collectReservedNames() {
+    std::stringstream words;
     for (const std::string_view list : {VHDL_93_WORDS, VHDL_2008_WORDS, NAMES_IN_ENTITIES, NAMES_IN_TESTBENCHES})
-        for (const auto word : std::views::split(list, ' '))
-            names.emplace(word.begin(), word.end());
-    return names;
+        words << list << ' ';
+    return {std::istream_iterator<std::string>(words), {}};
 }
 
 bool isDigit(char c) {
@@ -49,8 +49,8 @@ bool isLetter(char c) {
 } // namespace
 
 bool isReservedName(std::string_view lowerCaseName) {
-    static const std::unordered_set<std::string_view> names = collectReservedNames();
-    return names.contains(lowerCaseName);
+    static const auto names = collectReservedNames();
+    return names.contains(std::string(lowerCaseName));
 }
 
 bool isUsableIdentifier(std::string_view name) {

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <ranges>
 
 namespace tsvl::sim {
 
@@ -120,8 +119,8 @@ VCDSink::Module VCDSink::buildModuleTree() const {
             groups.push_back(group);
 
         Module* module = &top;
-        for (const hlim::NodeGroup* group : std::views::reverse(groups))
-            module = &module->subModules[group];
+        for (auto group = groups.rbegin(); group != groups.rend(); ++group)
+            module = &module->subModules[*group];
         module->signalIds.push_back(id);
     }
     return top;

@@ -11,8 +11,6 @@
 #include "tsvl/scl/arch/general/MemoryTools.h"
 #include "tsvl/utils/BitManipulation.h"
 
-#include <ranges>
-
 namespace tsvl::scl::arch::xilinx {
 
 namespace {
@@ -81,8 +79,8 @@ void XilinxMemory::mapPiece(const hlim::MemoryGroup& piece) const {
     // The piece's own group holds only what is simulated, and is not exported.
     const GroupScope scope(piece.getNodeGroup()->getParent());
     BVec readData = mapToPrimitive(piece);
-    for (const hlim::Node_Register* reg : rp.dedicatedReadLatencyRegisters | std::views::drop(1)) {
-        readData = Clock(reg->getClocks()[0])(readData);
+    for (size_t stage = 1; stage < rp.dedicatedReadLatencyRegisters.size(); ++stage) {
+        readData = Clock(rp.dedicatedReadLatencyRegisters[stage]->getClocks()[0])(readData);
         // The stages are there to cover distance, which a shift-register primitive would not.
         hlim::SignalAttributes attributes;
         attributes.allowMerging = false;
