@@ -192,15 +192,15 @@ private:
     }
 
     void lowerMemPort(const Node_MemPort& node) {
-        std::vector<size_t> internal = m_mapped->internal;
-        const Words contentToken(std::exchange(internal.at(Node_MemPort::Internal::COUNT), 0), 1);
+        const std::vector<size_t>& internal = m_mapped->internal;
+        const Words contentToken(internal.at(Node_MemPort::Internal::COUNT), 1);
         const auto port =
             std::make_shared<MemPortKernel>(node, internal.data(), m_mapped->inputs.data(), m_mapped->outputs.data());
         MemoryContent& content = m_data.memories.at(node.getMemory());
         BitVectorState& state = m_data.state;
 
         emitRoutine([port, &state, &content] {
-            port->evaluate(state, content.read());
+            port->evaluate(state, content);
             return true;
         });
         if (!node.isWritePort())
@@ -213,7 +213,7 @@ private:
         write.routine = [port, &state, &content] {
             if (!port->isWritePending(state))
                 return false;
-            port->advance(state, content.write());
+            port->advance(state, content);
             return true;
         };
         for (const Phase phase : activeEdges()) {

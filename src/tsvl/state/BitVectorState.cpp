@@ -33,6 +33,8 @@ bool allDefinedFlagsAre(bool flag, const BitVectorState& state, size_t start, si
 } // namespace
 
 void BitVectorState::resize(size_t size) {
+    if (size == m_size)
+        return;
     for (auto& plane : m_planes) {
         plane.resize(utils::divideRoundingUp(size, BLOCK));
         if (size % BLOCK != 0)
@@ -59,6 +61,17 @@ void BitVectorState::copyRange(size_t start, const BitVectorState& source, size_
         return;
     checkRange(start, size);
     source.checkRange(sourceStart, size);
+
+    // Pins and memory ports copy in every cycle, and nearly always within one block.
+    if (firstPiece(start, size) == size && firstPiece(sourceStart, size) == size) {
+        const uint64_t mask = utils::bitMaskRange(start % BLOCK, size);
+        for (const Plane plane : PLANES) {
+            const uint64_t bits = source.data(plane)[sourceStart / BLOCK] >> (sourceStart % BLOCK);
+            uint64_t& block = data(plane)[start / BLOCK];
+            block = (block & ~mask) | ((bits << (start % BLOCK)) & mask);
+        }
+        return;
+    }
 
     const size_t numBytes = size > BLOCK && start % 8 == 0 && sourceStart % 8 == 0 ? size / 8 : 0;
     for (const Plane plane : PLANES) {

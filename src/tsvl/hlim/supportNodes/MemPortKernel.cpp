@@ -47,7 +47,7 @@ struct Enable {
 
 MemPortKernel::MemPortKernel(const Node_MemPort& port, const size_t* internalOffsets, const size_t* inputOffsets,
                              const size_t* outputOffsets)
-    : m_isWritePort(port.isWritePort()), m_content(internalOffsets[Internal::COUNT]),
+    : m_isWritePort(port.isWritePort()),
       m_memorySize(port.getMemory()->getSize()), m_numWords(m_memorySize / port.getBitWidth()) {
     const auto bind = [&](const Node_MemPort& owner, size_t address, size_t data, size_t pending) {
         return LatchedWrite{lacksAddress(owner, m_memorySize) ? UNCONNECTED_OFFSET : address, owner.getAddressWidth(),
@@ -82,14 +82,14 @@ void MemPortKernel::powerOn(sim::BitVectorState& state) const {
     state.set(VALUE, m_write.pending, false);
 }
 
-void MemPortKernel::evaluate(sim::BitVectorState& state, const sim::BitVectorState* content) const {
+void MemPortKernel::evaluate(sim::BitVectorState& state, const MemoryStorage& content) const {
     if (m_rdData != UNCONNECTED_OFFSET && !read(state, content))
         makeUndefined(state, m_rdData, m_write.wordWidth);
     if (m_isWritePort)
         latchWrite(state);
 }
 
-bool MemPortKernel::read(sim::BitVectorState& state, const sim::BitVectorState* content) const {
+bool MemPortKernel::read(sim::BitVectorState& state, const MemoryStorage& content) const {
     if (!Enable(state, m_enable).isSet())
         return false;
     const std::optional<uint64_t> word = readAddress(state, m_address, m_write.addressWidth);
@@ -99,11 +99,7 @@ bool MemPortKernel::read(sim::BitVectorState& state, const sim::BitVectorState* 
     if (*word >= m_numWords)
         return false;
 
-    if (content)
-        state.copyRange(m_rdData, *content, m_content + *word * m_write.wordWidth, m_write.wordWidth);
-    else
-        for (const auto plane : {VALUE, DEFINED})
-            state.setRange(plane, m_rdData, m_write.wordWidth, false);
+    content.read(*word * m_write.wordWidth, m_write.wordWidth, state, m_rdData);
     for (const LatchedWrite& write : m_precedingWrites)
         forward(state, write, *word);
     return true;
@@ -139,15 +135,15 @@ bool MemPortKernel::isWritePending(const sim::BitVectorState& state) const {
     return m_isWritePort && state.get(VALUE, m_write.pending);
 }
 
-void MemPortKernel::advance(const sim::BitVectorState& state, sim::BitVectorState& content) const {
+void MemPortKernel::advance(const sim::BitVectorState& state, MemoryStorage& content) const {
     if (!isWritePending(state))
         return;
 
     if (const std::optional<uint64_t> word = readAddress(state, m_write.address, m_write.addressWidth)) {
         checkWholeWords();
-        content.copyRange(m_content + *word % m_numWords * m_write.wordWidth, state, m_write.data, m_write.wordWidth);
+        content.write(*word % m_numWords * m_write.wordWidth, m_write.wordWidth, state, m_write.data);
     } else {
-        makeUndefined(content, m_content, m_memorySize);
+        content.invalidate();
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tsvl/hlim/Node.h"
-#include "tsvl/state/BitVectorState.h"
+#include "tsvl/hlim/supportNodes/MemoryStorage.h"
 
 #include <vector>
 
@@ -18,14 +18,13 @@ public:
     void powerOn(sim::BitVectorState& state) const;
 
     /// Drives the read data and latches the write. Besides the inputs, this depends on the memory's content and on
-    /// what the preceding write ports have latched. The content's offset counts within `content`, which may be
-    /// `state` itself; null stands for a memory that is all undefined.
-    void evaluate(sim::BitVectorState& state, const sim::BitVectorState* content) const;
+    /// what the preceding write ports have latched.
+    void evaluate(sim::BitVectorState& state, const MemoryStorage& content) const;
 
     [[nodiscard]] bool isWritePending(const sim::BitVectorState& state) const;
     /// Carries out the latched write, if there is one. Ports that share an edge must be advanced in the order of
     /// their chain.
-    void advance(const sim::BitVectorState& state, sim::BitVectorState& content) const;
+    void advance(const sim::BitVectorState& state, MemoryStorage& content) const;
 
 private:
     /// Where a write port keeps the write that it will carry out at the next edge.
@@ -38,13 +37,12 @@ private:
     };
 
     /// False, with the state untouched, when no word is read.
-    [[nodiscard]] bool read(sim::BitVectorState& state, const sim::BitVectorState* content) const;
+    [[nodiscard]] bool read(sim::BitVectorState& state, const MemoryStorage& content) const;
     void forward(sim::BitVectorState& state, const LatchedWrite& write, uint64_t word) const;
     void latchWrite(sim::BitVectorState& state) const;
     void checkWholeWords() const;
 
     bool m_isWritePort;
-    size_t m_content;
     size_t m_memorySize;
     size_t m_numWords;
     LatchedWrite m_write;

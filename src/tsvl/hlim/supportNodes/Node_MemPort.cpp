@@ -13,6 +13,27 @@ namespace tsvl::hlim {
 
 namespace {
 
+/// For the hooks, the memory's content is one more block of the state.
+class StorageInState final : public MemoryStorage {
+public:
+    StorageInState(const Node_MemPort& port, sim::BitVectorState& state, const size_t* internalOffsets)
+        : m_state(state), m_offset(internalOffsets[Node_MemPort::Internal::COUNT]),
+          m_size(port.getMemory()->getSize()) {}
+
+    void read(size_t start, size_t size, sim::BitVectorState& state, size_t offset) const override {
+        state.copyRange(offset, m_state, m_offset + start, size);
+    }
+    void write(size_t start, size_t size, const sim::BitVectorState& state, size_t offset) override {
+        m_state.copyRange(m_offset + start, state, offset, size);
+    }
+    void invalidate() override { m_state.setRange(sim::DefaultConfig::DEFINED, m_offset, m_size, false); }
+
+private:
+    sim::BitVectorState& m_state;
+    size_t m_offset;
+    size_t m_size;
+};
+
 using Inputs = Node_MemPort::Inputs;
 
 constexpr float ROUTING_DELAY_PER_LINE = 0.8f;
@@ -170,12 +191,14 @@ void Node_MemPort::simulatePowerOn(sim::SimulatorCallbacks&, sim::BitVectorState
 
 void Node_MemPort::simulateEvaluate(sim::SimulatorCallbacks&, sim::BitVectorState& state, const size_t* internalOffsets,
                                     const size_t* inputOffsets, const size_t* outputOffsets) const {
-    MemPortKernel(*this, internalOffsets, inputOffsets, outputOffsets).evaluate(state, &state);
+    const StorageInState content(*this, state, internalOffsets);
+    MemPortKernel(*this, internalOffsets, inputOffsets, outputOffsets).evaluate(state, content);
 }
 
 void Node_MemPort::simulateAdvance(sim::SimulatorCallbacks&, sim::BitVectorState& state, const size_t* internalOffsets,
                                    const size_t*, size_t, ResetValueSource&) const {
-    MemPortKernel(*this, internalOffsets).advance(state, state);
+    StorageInState content(*this, state, internalOffsets);
+    MemPortKernel(*this, internalOffsets).advance(state, content);
 }
 
 void Node_MemPort::estimateSignalDelay(SignalDelay& sigDelay) {
