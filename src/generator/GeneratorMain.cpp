@@ -102,6 +102,8 @@ int generatorMainImpl(int argc, const char* const argv[], const std::function<in
         return generate(config);
     } catch (const po::error& error) {
         std::cerr << "command line error: " << error.what() << "\n\n" << options << '\n';
+    } catch (const std::bad_alloc&) {
+        std::cerr << "error: out of memory: the configured core is too large for this machine\n";
     } catch (const std::exception& error) {
         std::cerr << "error: " << error.what() << '\n';
     }

@@ -8,6 +8,7 @@
 #include "tsvl/postprocessing/RegisterRetiming.h"
 
 #include <bit>
+#include <span>
 
 namespace vigil {
 
@@ -126,7 +127,9 @@ BVec AntiReplay::buildVirtualWindowSize() {
     const BitWidth commandWidth = m_cfg.virtual_window_width;
     if (commandWidth < 64_b && commandWidth.count() < m_cfg.windowSize())
         utils::throwDesignError(__FILE__, __LINE__, "m_cmd.windowSize.getWidth().count() >= m_cfg.windowSize().bits()",
-                                "virtual window width must hold physical window size");
+                                "virtual window width must hold physical window size, but virtual_window_width " +
+                                    std::to_string(commandWidth.bits()) + " is too narrow for window_addr_width " +
+                                    std::to_string(m_cfg.window_addr_width.bits()) + '.');
 
     // The size of a two-word window is a power of two, and may then need one bit more than a command has.
     BVec next(std::max(commandWidth, BitWidth(std::bit_width(m_cfg.windowSize()))));
@@ -150,15 +153,19 @@ void AntiReplay::buildResult(AntiReplayResult& out) {
     IF (m_connectionActive) {
         IF (m_aboveWindow) {
             out.code = PassAboveWindow.constant();
-        } ELSE IF (m_inPhysicalWindow & m_inVirtualWindow) {
+        }
+        ELSE IF (m_inPhysicalWindow & m_inVirtualWindow) {
             IF (m_isReplay) {
                 out.code = FailReplay.constant();
-            } ELSE {
+            }
+            ELSE {
                 out.code = PassInPhysicalWindow.constant();
             }
-        } ELSE IF (m_inVirtualWindow) {
+        }
+        ELSE IF (m_inVirtualWindow) {
             out.code = PassInVirtualWindow.constant();
-        } ELSE {
+        }
+        ELSE {
             out.code = FailBelowWindow.constant();
         }
     }
@@ -175,25 +182,29 @@ void AntiReplay::recordOptionalRetimingPoint(const ElementarySignal& signal) {
 }
 
 void AntiReplay::annotateLatency() {
+    hlim::NodeGroup* group = m_area.getNodeGroup();
+    hlim::Subnet area = hlim::Subnet::fromNodeGroup(group);
+    const auto retimeTo = [&](hlim::NodePort point, bool throwOnFailure) {
+        return hlim::retimeForward(
+            DesignScope::requireCircuit(), area, point,
+            {.ignoreHeldReferences = true, .throwOnFailure = throwOnFailure, .lockNewRegistersBehindOutput = true});
+    };
+
     // From the output backwards, so that no register has to pass one that is already in its place.
     for (auto point = m_retimingPoints.rbegin(); point != m_retimingPoints.rend(); ++point) {
         if (retimeTo(*point, /*throwOnFailure=*/false))
             continue;
+        const size_t numOldNodes = group->getNodes().size();
         addInputStage(/*allowRetimingForward=*/true);
+        for (hlim::BaseNode* node : std::span(group->getNodes()).subspan(numOldNodes))
+            area.add(node);
         retimeTo(*point, /*throwOnFailure=*/true);
     }
     addInputStage(/*allowRetimingForward=*/false);
 
-    utils::PropertyTree& properties = m_area.getNodeGroup()->getProperties();
+    utils::PropertyTree& properties = group->getProperties();
     properties["latency"] = m_latency;
     properties["window_size"] = m_cfg.windowSize();
-}
-
-bool AntiReplay::retimeTo(hlim::NodePort point, bool throwOnFailure) {
-    hlim::Subnet area = hlim::Subnet::fromNodeGroup(m_area.getNodeGroup());
-    return hlim::retimeForward(
-        DesignScope::requireCircuit(), area, point,
-        {.ignoreHeldReferences = true, .throwOnFailure = throwOnFailure, .lockNewRegistersBehindOutput = true});
 }
 
 void AntiReplay::addInputStage(bool allowRetimingForward) {

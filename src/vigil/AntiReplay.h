@@ -90,7 +90,6 @@ private:
     /// A point that only shortens the critical path, which the lowest pipelining level does without.
     void recordOptionalRetimingPoint(const tsvl::ElementarySignal& signal);
     void annotateLatency();
-    bool retimeTo(tsvl::hlim::NodePort point, bool throwOnFailure);
     void addInputStage(bool allowRetimingForward);
 
     tsvl::Area m_area;

@@ -1,11 +1,10 @@
-#include "vigil/AntiReplay.h"
-
 #include "tsvl/frontend/ConditionalScope.h"
 #include "tsvl/frontend/Constant.h"
 #include "tsvl/frontend/Memory.h"
 #include "tsvl/frontend/Operators.h"
 #include "tsvl/scl/GCD.h"
 #include "tsvl/utils/ConfigTree.h"
+#include "vigil/AntiReplay.h"
 
 namespace vigil {
 
@@ -43,7 +42,8 @@ BitWidth AntiReplay::stepCompareBitLimit() const {
         return BitWidth(numberWidth);
 
     TSVL_DESIGN_CHECK(numberWidth % bitsPerStep == 0,
-                      "sequence number with must be divisable by step_compare_bit_limit");
+                      "sequence number with must be divisable by step_compare_bit_limit, but sequence_number_width " +
+                          std::to_string(numberWidth) + " is no multiple of " + std::to_string(bitsPerStep) + '.');
     return BitWidth(bitsPerStep);
 }
 

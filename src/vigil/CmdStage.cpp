@@ -26,8 +26,9 @@ Bit CmdStage::is(const Encoding& operation) const {
 }
 
 void configureCmdStage(CmdStage& cmd) {
-    // The simulator and the model compute with 64 bits, and so must the number of connections fit into these.
-    cmd.connectionIndex = readWidth("connection_addr_width", 1_b, 0_b, 63_b);
+    // The reset takes a cycle for each connection, and every one of these is simulated and recorded.
+    cmd.connectionIndex = readWidth("connection_addr_width", 1_b, 0_b, 24_b);
+    // The simulator and the model compute with 64 bits.
     cmd.windowSize = readWidth("virtual_window_width", 24_b, 0_b, 64_b);
     cmd.sequenceNumber = readWidth("sequence_number_width", 64_b, 1_b, 64_b);
 }

@@ -14,8 +14,18 @@ using namespace tsvl;
 
 namespace {
 
+/// Far beyond any real bus. The widths of all fields add up to that of the packet FIFO, which must not overflow.
+constexpr BitWidth MAX_FIELD_WIDTH{65536};
+
+BitWidth readWidth(const utils::YamlConfigTree& setting, BitWidth fallback) {
+    const BitWidth width = setting.as(fallback);
+    if (width > MAX_FIELD_WIDTH)
+        setting.reject("at most " + std::to_string(MAX_FIELD_WIDTH.bits()));
+    return width;
+}
+
 std::optional<BitWidth> readOptionalWidth(const utils::YamlConfigTree& setting) {
-    return setting.isDefined() ? std::optional(setting.as<BitWidth>()) : std::nullopt;
+    return setting.isDefined() ? std::optional(readWidth(setting, 0_b)) : std::nullopt;
 }
 
 std::vector<std::string> readNames(const utils::YamlConfigTree& setting) {
@@ -52,7 +62,9 @@ std::optional<BitWidth> resolveChannelWidth(std::optional<BitWidth> channel_widt
 
     const BitWidth needed(utils::Log2C(maxChannel));
     if (channel_width && *channel_width < needed)
-        utils::throwInternalError(__FILE__, __LINE__, "*channel_width >= BitWidth::count(maxChannel)");
+        utils::throwInternalError(__FILE__, __LINE__, "*channel_width >= BitWidth::count(maxChannel)",
+                                  "channel_width " + std::to_string(channel_width->bits()) +
+                                      " is too narrow for maxChannel " + std::to_string(maxChannel) + '.');
     return channel_width.value_or(needed);
 }
 
@@ -82,7 +94,7 @@ void forEachPinnedField(Stream& stream, Visitor visit) {
 void FrameStream::setupFromConfig(const utils::YamlConfigTree& config) {
     readParameters(*this, config);
     const std::optional<BitWidth> channel_width = readOptionalWidth(config["channel_width"]);
-    const BitWidth data_width = config["data_width"].as(16_b);
+    const BitWidth data_width = readWidth(config["data_width"], 16_b);
     std::optional<BitWidth> error_width = readOptionalWidth(config["error_width"]);
     const std::optional<BitWidth> userdata_width = readOptionalWidth(config["userdata_width"]);
 
@@ -93,8 +105,8 @@ void FrameStream::setupFromConfig(const utils::YamlConfigTree& config) {
     setupOptionalField(error, has_error, error_width);
 
     const std::string hint = "data_width " + std::to_string(data_width.bits()) +
-                             " must be one or more symbols of dataBitsPerSymbol " +
-                             std::to_string(symbolWidth.bits()) + '.';
+                             " must be one or more symbols of dataBitsPerSymbol " + std::to_string(symbolWidth.bits()) +
+                             '.';
     TSVL_DESIGN_CHECK(data_width.bits() % symbolWidth.bits() == 0, hint);
     TSVL_DESIGN_CHECK(data_width.bits() >= symbolWidth.bits(), hint);
     empty = BitWidth(utils::Log2C(data_width / symbolWidth));

@@ -14,6 +14,9 @@ namespace {
 /// setting would keep the core building until the memory runs out.
 constexpr uint64_t MAX_LOOKUP_WIDTH = 16384;
 
+/// The windows of all connections take 2 GiB then, and four times that in the two simulations.
+constexpr BitWidth MAX_STORAGE_ADDR_WIDTH{34};
+
 std::string describe(const char* key, BitWidth width) {
     return key + (' ' + std::to_string(width.bits()));
 }
@@ -23,21 +26,27 @@ BitWidth bitsToAddress(uint64_t count) {
 }
 
 void checkWindowGeometry(const Settings& settings) {
+    const std::string geometry = " The settings are " + describe("window_addr_width", settings.window_addr_width) +
+                                 " and " + describe("memory_word_width", settings.memory_word_width) + '.';
     const uint64_t windowStorageWordWidth = settings.memory_word_width.bits();
     TSVL_CHECK(windowStorageWordWidth > 1,
-               "Second stage memory must have at least two bits. Please contact us for single stage lookup support.");
+               "Second stage memory must have at least two bits. Please contact us for single stage lookup support." +
+                   geometry);
 
     TSVL_DESIGN_CHECK(settings.window_addr_width < 64_b,
                       describe("window_addr_width", settings.window_addr_width) + " must be less than 64.");
     const uint64_t windowStorageBits = settings.window_addr_width.count();
     TSVL_CHECK(windowStorageBits > 1,
-               "Window size must hold at least two items. Please contact us for single item lookup support.");
+               "Window size must hold at least two items. Please contact us for single item lookup support." +
+                   geometry);
     TSVL_CHECK(windowStorageBits > windowStorageWordWidth,
                "Window storage must be at least two second stage memory words in size. Increase window_addr_width or "
-               "reduce memory_word_width.");
+               "reduce memory_word_width." +
+                   geometry);
     TSVL_CHECK(windowStorageBits % windowStorageWordWidth == 0,
                "Window storage must be a mutltiple of second stage memory word width. Change window_addr_width or "
-               "memory_word_width to meet this requirement.");
+               "memory_word_width to meet this requirement." +
+                   geometry);
 }
 
 } // namespace
@@ -60,9 +69,9 @@ void Settings::check() const {
     TSVL_DESIGN_CHECK(memory_word_width.bits() <= MAX_LOOKUP_WIDTH, word + " must be at most " + limit + '.');
     TSVL_DESIGN_CHECK(windowStorageWords() <= MAX_LOOKUP_WIDTH,
                       window + " with " + word + " gives a window of more than " + limit + " words.");
-    TSVL_DESIGN_CHECK(connection_addr_width + window_addr_width < 64_b,
+    TSVL_DESIGN_CHECK(connection_addr_width + window_addr_width <= MAX_STORAGE_ADDR_WIDTH,
                       describe("connection_addr_width", connection_addr_width) + " and " + window +
-                          " must add up to less than 64.");
+                          " must add up to at most " + std::to_string(MAX_STORAGE_ADDR_WIDTH.bits()) + '.');
 }
 
 uint64_t Settings::windowSize() const {

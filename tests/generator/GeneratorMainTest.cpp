@@ -90,6 +90,10 @@ TEST(GeneratorMain, RefusesBadConfigurationsBeforeItWritesAnything) {
         {"clocks: {clk: {reset_name: CLK}}", "'CLK' is taken"},
         {"clocks: {in_ready: 4 ns}", "'in_ready' is taken"},
         {"clocks: {clk: 4 parsec}", "'parsec'"},
+        {"clocks: {clk: fast}", "in 'fast'"},
+        {"clocks: {clk: 0.0001 ns}", "'0.0001 ns' is 0"},
+        {R"(doc: {path: "doc\0/x"})", "'doc/path' (line 1) must be a text, but is 'doc' followed by a null character"},
+        {R"(clocks: {"clk\0": 4 ns})", "'clk' followed by a null character"},
         {"clocks: {clk: {reset_type: none, initialize_registers: false}}", "undefined state upon power-on"},
         {"target_technology: {vendor: acme}", "Unknown target technology vendor: acme"},
         {"instance: {/: {sequence_number_width: 0}}", "sequence_number_width"},
@@ -98,6 +102,11 @@ TEST(GeneratorMain, RefusesBadConfigurationsBeforeItWritesAnything) {
         {"instance: {/: {frame_stream: {dataBitsPerSymbol: 4}}}", "dataBitsPerSymbol"},
         {"instance: {AntiReplay0: {pipelining: heavy}}", "unknown value 'heavy'"},
         {"instance: {AntiReplay0: {memory_word_width: 96}}", "memory_word_width"},
+        {"instance: {SecondLookupStage0/scl_memory0: {readLatency: 0, type: medium}}",
+         "SecondLookupStage0/scl_memory0 is 0, and 1 is needed"},
+        {"instance: {SecondLookupStage0/scl_memory0: {type: large}}", "SecondLookupStage0/scl_memory0"},
+        {"instance: {SecondLookupStage0/scl_memory0: {type: external}}", "may lack a readLatency"},
+        {"target_technology: {vendor: intel, custom_composition: {}}", "active0/scl_memory0"},
     };
     for (const auto& [yaml, complaint] : cases) {
         const GeneratorRun run(yaml);
@@ -108,6 +117,9 @@ TEST(GeneratorMain, RefusesBadConfigurationsBeforeItWritesAnything) {
 
 TEST(GeneratorMain, FailsOnAnUnknownToolAndOnOutputThatCannotBeWritten) {
     EXPECT_TRUE(GeneratorRun("synthesis_tool: GHDL").failedWith("Invalid synthesis tool: GHDL"));
+    for (const char* yaml : {"vhdl: {path: out/core.vhd, instantiation_template_vhdl: ./out/core.vhd}",
+                             "vhdl: {path: TB_DavuRaviraVevo_fuzzing.vhd}", "vhdl: {path: files.txt}"})
+        EXPECT_TRUE(GeneratorRun(yaml).failedWith("Two files of the export would be written to")) << yaml;
 
     for (const char* file : {"waveforms/PacketIFCoreFuzzing.vcd", "vhdl/TB_DavuRaviraVevo_fuzzing.testvectors",
                              "vhdl/TB_DavuRaviraVevo_demonstration.vhd", "doc/clks.html"}) {

@@ -99,12 +99,13 @@ std::optional<uint64_t> toThousandths(const Decimal& number) {
     return toNumber(digits);
 }
 
-const Unit& findUnit(std::string_view spelling) {
+const Unit& findUnit(std::string_view spelling, std::string_view wholeText) {
     const std::string name = utils::toLower(spelling);
     const auto* unit = std::ranges::find(UNITS, name, &Unit::name);
     if (unit == std::end(UNITS))
         throw std::runtime_error("unknown clock period unit '" + name +
-                                 "'. must be one of (ps, ns, us, ms, s, Hz, KHz, MHz, GHz, THz)");
+                                 "'. must be one of (ps, ns, us, ms, s, Hz, KHz, MHz, GHz, THz), in '" +
+                                 std::string(wholeText) + '\'');
     return *unit;
 }
 
@@ -129,11 +130,14 @@ ClockRational parseClockFrequency(std::string_view text) {
     const std::optional<Decimal> number = takeDecimal(rest);
     takeWhile(rest, BLANKS);
     // Without a number nothing counts as a unit, which findUnit refuses.
-    const Unit& unit = findUnit(number ? rest.substr(0, rest.find_first_of(BLANKS)) : "");
+    const Unit& unit = findUnit(number ? rest.substr(0, rest.find_first_of(BLANKS)) : "", text);
 
     const std::optional<uint64_t> thousandths = toThousandths(*number);
     if (number->negative || !thousandths)
         rejectValue(text);
+    if (unit.isPeriod && *thousandths == 0)
+        throw std::runtime_error("bad rational: zero denominator: the clock period '" + std::string(text) +
+                                 "' is 0 in its first three decimals");
     if (unit.isPeriod)
         return {unit.hertz * 1000, *thousandths};
 

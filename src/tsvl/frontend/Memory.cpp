@@ -128,7 +128,9 @@ void Memory<Word>::setType(MemType type, size_t readLatency) {
         const MemoryCapabilities::Choice c = queryCapabilities(type);
         TSVL_DESIGN_CHECK(readLatency >= c.totalReadLatency,
                           "The specified read latency is less than what the target device reports is necessary for "
-                          "this kind of memory!");
+                          "this kind of memory! The readLatency of " +
+                              group->getInstancePath() + " is " + std::to_string(readLatency) + ", and " +
+                              std::to_string(c.totalReadLatency) + " is needed.");
     }
     m_memoryNode->setType(type, readLatency);
     group->overrideSetting("type", type);

@@ -39,7 +39,14 @@ size_t matchBeginning(std::string_view pattern, std::string_view text) {
     return ends[0];
 }
 
+/// Such a text would be cut short as a path, and so would any message that quotes it.
+bool holdsNullCharacter(const YAML::Node& node) {
+    return node.IsScalar() && node.Scalar().find('\0') != std::string::npos;
+}
+
 std::string describe(const YAML::Node& node) {
+    if (holdsNullCharacter(node))
+        return "'" + std::string(node.Scalar().c_str()) + "' followed by a null character";
     switch (node.Type()) {
     case YAML::NodeType::Scalar: return "'" + node.Scalar() + "'";
     case YAML::NodeType::Sequence: return "a sequence";
@@ -77,7 +84,7 @@ struct YamlConfigTree::Place {
     }
 
     [[nodiscard]] const std::string& keyText(const YAML::Node& key) const {
-        if (!key.IsScalar())
+        if (!key.IsScalar() || holdsNullCharacter(key))
             throw std::runtime_error("a key of " + complaint(path, key, "a text"));
         return key.Scalar();
     }
@@ -243,7 +250,7 @@ bool YamlConfigTree::holdsOneNode() const {
 const YAML::Node& YamlConfigTree::scalarNode(std::string_view expected) const {
     if (!holdsOneNode())
         throw std::runtime_error("non optional config value not found" + (path().empty() ? "" : ": " + path()));
-    if (!isScalar())
+    if (!isScalar() || holdsNullCharacter(m_place->nodes.front()))
         reject(expected);
     return m_place->nodes.front();
 }

@@ -35,7 +35,8 @@ void AttributeWriter::declare(const std::string& name, const ResolvedAttribute& 
     const auto [declared, isNew] = m_declaredTypes.try_emplace(utils::toLower(name), type);
     if (declared->second != type)
         utils::throwDesignError(__FILE__, __LINE__, "it->second.type == attrib.second.type",
-                                "Same attribute can't have different types!");
+                                "Same attribute can't have different types! '" + name + "' is given as " +
+                                    declared->second + " and as " + type + '.');
     if (!isNew)
         return;
     TSVL_DESIGN_CHECK(!m_grouping.getNamespaceScope().isNameInUse(declared->first),

@@ -1,6 +1,7 @@
 #include "tsvl/export/vhdl/FileBasedTestbenchRecorder.h"
 
 #include "tsvl/export/vhdl/AST.h"
+#include "tsvl/hlim/Clock.h"
 #include "tsvl/hlim/Node.h"
 #include "tsvl/utils/Exceptions.h"
 
@@ -13,6 +14,8 @@ using Pin = TestbenchPorts::Pin;
 
 /// Simulators count femtoseconds in 64 bits. The limit also keeps a very slow clock from filling the disk with waits.
 constexpr uint64_t MAX_PICOSECONDS = INT64_MAX / 1000;
+/// Half a period is divided into quarters of whole picoseconds, to keep stimuli and checks off the clock's edges.
+constexpr uint64_t MAX_FREQUENCY_IN_HZ = 125'000'000'000;
 
 } // namespace
 
@@ -25,6 +28,10 @@ FileBasedTestbenchRecorder::FileBasedTestbenchRecorder(const AST& ast, sim::Simu
 }
 
 void FileBasedTestbenchRecorder::onPowerOn() {
+    for (const TestbenchPorts::Line& line : m_ports.getClocks())
+        TSVL_DESIGN_CHECK(line.clock->getAbsoluteFrequency() <= MAX_FREQUENCY_IN_HZ,
+                          "The period of the clock '" + line.name + "' is less than the 8 ps that test vectors need.");
+
     m_vectors.emplace(m_vectorPath);
     m_ports.attach(m_simulator);
     m_lastTickTime = Picoseconds();
@@ -55,10 +62,10 @@ void FileBasedTestbenchRecorder::onSimProcOutputRead(const hlim::NodePort& outpu
 
 void FileBasedTestbenchRecorder::onNewTick(const utils::Rational& time) {
     const Picoseconds now(time);
-    TSVL_DESIGN_CHECK(now.roundedDown() <= MAX_PICOSECONDS,
-                      "The testbench '" + getName() + "' would run for " +
-                          std::to_string(time.numerator() / time.denominator()) +
-                          " s, but the time of a VHDL simulation ends after 9223 s.");
+    TSVL_DESIGN_CHECK(
+        now.roundedDown() <= MAX_PICOSECONDS,
+        "The testbench '" + getName() + "' would run for " + std::to_string(time.numerator() / time.denominator()) +
+            " s, but the time of a VHDL simulation ends after 9223 s. Choose a shorter clock period or fewer cycles.");
 
     // A tick of no length leaves the design no time to settle, so it is written along with the next.
     if (now == m_lastTickTime)

@@ -11,6 +11,8 @@
 #include "tsvl/utils/Exceptions.h"
 #include "tsvl/utils/Text.h"
 
+#include <set>
+
 namespace tsvl::vhdl {
 
 VHDLExport::VHDLExport(std::filesystem::path destination, std::filesystem::path testbenchDestination)
@@ -90,6 +92,7 @@ void VHDLExport::exportCircuit(hlim::Circuit& circuit) {
     m_synthesisTool->prepareCircuit(circuit);
     writeDesign(circuit);
     createRecorders();
+    checkFilesDiffer();
     writeToolFiles(circuit);
     if (!m_instantiationTemplatePath.empty())
         writeInstantiationTemplate(m_instantiationTemplatePath);
@@ -128,6 +131,27 @@ void VHDLExport::createRecorders() {
                 std::make_unique<FileBasedTestbenchRecorder>(*m_ast, *simulator, m_testbenchDestination, name));
         simulator->addCallbacks(m_testbenchRecorders.back().get());
     }
+}
+
+void VHDLExport::checkFilesDiffer() const {
+    std::set<std::filesystem::path> files;
+    const auto claim = [&](const std::filesystem::path& directory, const std::filesystem::path& name) {
+        const bool isUnique = name.empty() || files.insert(weakly_canonical(absolute(directory / name))).second;
+        TSVL_DESIGN_CHECK(isUnique,
+                          "Two files of the export would be written to '" + (directory / name).string() + "'.");
+    };
+
+    for (const std::filesystem::path& name : SynthesisTool::sourceFiles(*this, /*design=*/true, /*testbench=*/false))
+        claim(getDestinationPath(), name);
+    for (const std::filesystem::path& name : SynthesisTool::sourceFiles(*this, /*design=*/false, /*testbench=*/true))
+        claim(m_testbenchDestination, name);
+    for (const auto& recorder : m_testbenchRecorders)
+        for (const std::string& name : recorder->getAuxiliaryDataFiles())
+            claim(m_testbenchDestination, name);
+    for (const std::string& name :
+         {m_projectFilename, m_standAloneProjectFilename, m_constraintsFilename, m_clocksFilename})
+        claim(getDestinationPath(), name);
+    claim({}, m_instantiationTemplatePath);
 }
 
 void VHDLExport::writeToolFiles(const hlim::Circuit& circuit) {

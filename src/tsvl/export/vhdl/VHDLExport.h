@@ -85,6 +85,8 @@ private:
 
     void writeDesign(const hlim::Circuit& circuit);
     void createRecorders();
+    /// A single design file and the template are named by the user, and could take the place of another file.
+    void checkFilesDiffer() const;
     void writeToolFiles(const hlim::Circuit& circuit);
 
     std::filesystem::path m_destination;

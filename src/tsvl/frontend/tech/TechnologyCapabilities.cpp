@@ -1,5 +1,6 @@
 #include "tsvl/frontend/tech/TechnologyCapabilities.h"
 
+#include "tsvl/hlim/NodeGroup.h"
 #include "tsvl/utils/BitManipulation.h"
 #include "tsvl/utils/Exceptions.h"
 
@@ -43,14 +44,15 @@ uint64_t selectCount(const FifoCapabilities::Option<uint64_t>& request) {
 
 } // namespace
 
-MemoryCapabilities::Choice MemoryCapabilities::select(hlim::NodeGroup*, const Request& request) const {
+MemoryCapabilities::Choice MemoryCapabilities::select(hlim::NodeGroup* group, const Request& request) const {
     const bool onlySmall = request.sizeCategory == maskOf(SizeCategory::SMALL);
     if (onlySmall || (request.allows(SizeCategory::SMALL) && request.maxDepth <= MAX_SMALL_MEMORY_DEPTH))
         return {.inputRegs = false, .totalReadLatency = 0};
     if (request.allows(SizeCategory::MEDIUM))
         return {.inputRegs = true, .totalReadLatency = 1};
     TSVL_DESIGN_FAIL("No suitable memory configuration could be found. The default technology capabilities are "
-                     "limited to SMALL and MEDIUM memories!");
+                     "limited to SMALL and MEDIUM memories! Check the type of " +
+                     group->getInstancePath() + '.');
 }
 
 FifoCapabilities::Choice FifoCapabilities::select(hlim::NodeGroup*, const Request& request) const {

@@ -166,8 +166,10 @@ void MemoryGroup::replaceWithIOPins(Circuit& circuit) {
     model.size = m_memory->getSize();
     model.clock = findSingleClock(*this);
     const bool isDontCare = policy == "DONT_CARE";
-    TSVL_CHECK(isDontCare, "The simulation model for external memory only supports DONT_CARE as the cross port read "
-                           "during write policy. However, the memory ended up in a different configuration!");
+    TSVL_CHECK(isDontCare,
+               "The simulation model for external memory only supports DONT_CARE as the cross port read "
+               "during write policy. However, the memory ended up in a different configuration! The external " +
+                   describeMemory() + " may lack a readLatency of 1 or more.");
     TSVL_DESIGN_CHECK(model.clock != nullptr,
                       "The external " + describeMemory() + " has no clock: it needs a write port or a read latency.");
 

@@ -391,7 +391,7 @@ TEST(DesignFileErrors, NameWhatCannotBeExported) {
              stray.node->moveToGroup(nullptr);
              g.output(stray);
          }},
-        {"it->second.type == attrib.second.type Hint: Same attribute can't have different types!",
+        {"it->second.type == attrib.second.type Hint: Same attribute can't have different types! '",
          [](Builder& g, VHDLExport&) {
              for (const char* type : {"boolean", "string"}) {
                  Clock* clock = g.clock();

@@ -419,6 +419,7 @@ TEST(TestbenchRecorders, RejectNamesAndTimesThatVhdlCannotHold) {
     EXPECT_ERROR(utils::DesignError, "'TOP' is already", record(1, true, "TOP"));
     EXPECT_ERROR(utils::DesignError, "would run for 500000000 s", record({1, 1'000'000'000}, false, "bench"));
     EXPECT_ERROR(utils::DesignError, "less than the 1 fs", record(1'000'000'000'000'000, true, "bench"));
+    EXPECT_ERROR(utils::DesignError, "less than the 8 ps", record(125'000'000'001, false, "bench"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tsvl/scl/arch/general/GenericMemoryCapabilities.h"
 
+#include "tsvl/hlim/NodeGroup.h"
 #include "tsvl/scl/arch/general/FPGADevice.h"
 #include "tsvl/utils/Exceptions.h"
 
@@ -7,9 +8,11 @@ namespace tsvl::scl::arch {
 
 MemoryCapabilities::Choice GenericMemoryCapabilities::select(hlim::NodeGroup* group, const Request& request) const {
     const EmbeddedMemory* memChoice = m_targetDevice.getEmbeddedMemoryList().select(group, request);
-    TSVL_DESIGN_CHECK(memChoice != nullptr,
-                      "No suitable memory configuration could be found. Usually this means that the memory was "
-                      "restricted to a single size category that doesn't exist on the target device.");
+    TSVL_DESIGN_CHECK(
+        memChoice != nullptr,
+        "No suitable memory configuration could be found. Usually this means that the memory was "
+        "restricted to a single size category that doesn't exist on the target device. Check the type of " +
+            group->getInstancePath() + ", and a custom_composition.");
     return memChoice->choiceFor(request);
 }
 

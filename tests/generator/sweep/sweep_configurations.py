@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Runs the generator on random configurations, valid and damaged, and reports whatever it must not do.
+
+A case follows from its number and the options --damaged, --large and --ghdl alone. To look into a finding, give those
+again with --first NUMBER --count 1 --keep DIRECTORY.
+"""
+
+import argparse
+import collections
+import concurrent.futures
+import pathlib
+import random
+import shutil
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True
+
+import checks
+import damaged
+import valid
+import yaml_text
+from sandbox import Finding, Sandbox
+
+
+class Case:
+    def __init__(self, number, options):
+        self.number = number
+        self.options = options
+        dice = valid.Dice(random.Random(number))
+        is_damaged, is_large, self.is_repeated = map(dice.chance, (options.damaged, options.large, options.repeated))
+
+        self.settings = valid.configuration(dice, is_large and not is_damaged)
+        if options.ghdl:
+            self.settings["synthesis_tool"] = "ghdl"
+            self.settings["vhdl"]["disable"] = False
+        self.damage = damaged.damage(dice, self.settings) if is_damaged else None
+        self.text = yaml_text.encode(self.damage.text if is_damaged else yaml_text.block(self.settings))
+
+    def generate(self, sandbox, paths):
+        """Whether the generator has built a core."""
+        sandbox.reset()
+        config = sandbox.work / "config.yaml"
+        config.write_bytes(self.text)
+        result = sandbox.run([self.options.program, config.name], self.options.seconds)
+        checks.check_ending(result, self.damage)
+        checks.check_written_files(sandbox, paths, config, self.text)
+        return result.exit_code == 0
+
+    def judge(self, sandbox):
+        """The tallies that the case adds to."""
+        paths = checks.OutputPaths(self.settings, sandbox.work)
+        if not self.generate(sandbox, paths):
+            return ["damaged and refused"]
+
+        tallies = ["damaged and accepted" if self.damage else "valid"]
+        if self.is_repeated:
+            first = checks.fingerprints(sandbox)
+            self.generate(sandbox, paths)
+            checks.check_same_files(first, checks.fingerprints(sandbox))
+            tallies.append("run twice")
+        has_script = paths.testbenches / "ghdl.sh" in sandbox.files()
+        if self.options.ghdl and (not self.damage or (has_script and not self.damage.may_upset_ghdl)):
+            checks.check_with_ghdl(sandbox, paths, 10 * self.options.seconds)
+            tallies.append("passed through GHDL")
+        return tallies
+
+    def run(self):
+        with tempfile.TemporaryDirectory() as directory:
+            sandbox = Sandbox(pathlib.Path(directory).resolve() / "sandbox")
+            try:
+                return self.judge(sandbox)
+            except Finding as finding:
+                print(f"case {self.number}: the generator {finding}", flush=True)
+                if self.options.keep:
+                    shutil.copytree(sandbox.work.parent, self.options.keep / str(self.number), dirs_exist_ok=True)
+                return ["findings"]
+
+
+def parse_options():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.ArgumentDefaultsHelpFormatter)
+    parser.add_argument("program", type=lambda path: pathlib.Path(path).absolute(), help="the built vigil-gen")
+    parser.add_argument("--first", type=int, default=0, help="the number of the first case")
+    parser.add_argument("--count", type=int, default=1000, help="how many cases to run")
+    parser.add_argument("--jobs", type=int, default=1, help="how many cases to run at a time")
+    parser.add_argument("--damaged", type=float, default=0.75, help="the share of damaged configurations")
+    parser.add_argument("--large", type=float, default=0.005, help="the share of large cores among the valid ones")
+    parser.add_argument("--repeated", type=float, default=0.2, help="the share of cases that are run twice")
+    parser.add_argument("--ghdl", action="store_true", help="choose GHDL as the tool, and run its script")
+    parser.add_argument("--seconds", type=int, default=120, help="the processor time after which a run has hung")
+    parser.add_argument("--keep", type=pathlib.Path, help="a directory for the files of the cases with findings")
+    return parser.parse_args()
+
+
+def main():
+    options = parse_options()
+    tallies = collections.Counter(findings=0)
+    with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
+        numbers = range(options.first, options.first + options.count)
+        for added in pool.map(lambda number: Case(number, options).run(), numbers):
+            tallies.update(added)
+    print(f"{options.count} cases: " + ", ".join(f"{count} {name}" for name, count in sorted(tallies.items())))
+    return 1 if tallies["findings"] else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
