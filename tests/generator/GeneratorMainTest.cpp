@@ -69,6 +69,7 @@ TEST(GeneratorMain, OffersItsThreeDirectoriesToTheConfiguration) {
 TEST(GeneratorMain, RefusesBadConfigurationsBeforeItWritesAnything) {
     const std::pair<const char*, const char*> cases[] = {
         {"a: [", "line 1"},
+        {"note: 'stray\ninstance: {/: {connection_addr_width: 9}}\n", "a closing quote is missing"},
         {"[vhdl]", "config.yaml is not a yaml map"},
         {"vhdl: [1]", "'vhdl' (line 1) must be a map"},
         {"doc: 5", "'doc' (line 1) must be a map"},

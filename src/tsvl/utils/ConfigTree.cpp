@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -72,6 +73,29 @@ std::optional<YAML::Node> findEntry(const YAML::Node& node, std::string_view key
     return std::nullopt;
 }
 
+/// The reader lets a quoted text run to the end of a file whose last line is complete, and so would swallow all
+/// settings behind a stray quote. It does complain if something more follows, be it only a comment.
+bool endsWithinQuotes(const std::string& yaml) {
+    try {
+        YAML::Load(yaml + "\n#");
+        return false;
+    } catch (const YAML::ParserException& error) {
+        return error.msg == YAML::ErrorMsg::EOF_IN_SCALAR;
+    }
+}
+
+YAML::Node loadDocument(const std::string& path) {
+    std::ifstream file(path);
+    // A directory opens like a file, and the later read error would not name it.
+    if (std::error_code ignored; !file || std::filesystem::is_directory(path, ignored))
+        throw YAML::BadFile(path);
+
+    const std::string yaml(std::istreambuf_iterator<char>(file), {});
+    if (endsWithinQuotes(yaml))
+        throw std::runtime_error(path + " ends within a quoted text: a closing quote is missing");
+    return YAML::Load(yaml);
+}
+
 } // namespace
 
 struct YamlConfigTree::Place {
@@ -128,12 +152,8 @@ YamlConfigTree YamlConfigTree::fromText(const std::string& yaml) {
 }
 
 void YamlConfigTree::addFile(const std::string& path) {
-    // A directory opens like a file, and the later read error would not name it.
-    if (std::error_code ignored; std::filesystem::is_directory(path, ignored))
-        throw YAML::BadFile(path);
-
     Place place = *m_place;
-    place.nodes.push_back(YAML::LoadFile(path));
+    place.nodes.push_back(loadDocument(path));
     *this = YamlConfigTree(std::move(place));
     if (m_place->nodes.size() > 1 && !m_place->nodes.back().IsMap())
         throw std::runtime_error(path + " is not a yaml map");

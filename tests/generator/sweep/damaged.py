@@ -146,7 +146,7 @@ def hostile_key(dice, settings):
 
 
 def odd_yaml(dice, settings):
-    return replace(settings, pick_place(dice, settings), Raw(dice.pick(*ODD_YAML)), also=["line "])
+    return replace(settings, pick_place(dice, settings), Raw(dice.pick(*ODD_YAML)), also=["line ", "quote"])
 
 
 def mangled_text(dice, settings):
