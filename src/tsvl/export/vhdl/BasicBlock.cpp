@@ -140,7 +140,7 @@ void BasicBlock::addBlock(const NodeGroup* area) {
 }
 
 void BasicBlock::sortStatements() {
-    std::ranges::stable_partition(m_statements, [&](const ConcurrentStatement& statement) {
+    std::stable_partition(m_statements.begin(), m_statements.end(), [&](const ConcurrentStatement& statement) {
         const auto* entity = std::get_if<const Entity*>(&statement);
         return !entity || *entity == m_entities.front();
     });
