@@ -107,6 +107,8 @@ TEST(GeneratorMain, RefusesBadConfigurationsBeforeItWritesAnything) {
          "SecondLookupStage0/scl_memory0 is 0, and 1 is needed"},
         {"instance: {SecondLookupStage0/scl_memory0: {type: large}}", "SecondLookupStage0/scl_memory0"},
         {"instance: {SecondLookupStage0/scl_memory0: {type: external}}", "may lack a readLatency"},
+        {"{target_technology: {vendor: xilinx}, instance: {/: {connection_addr_width: 16}}}",
+         "SecondLookupStage0/scl_memory0 need more than 65536 blocks of RAM64"},
         {"target_technology: {vendor: intel, custom_composition: {}}", "active0/scl_memory0"},
     };
     for (const auto& [yaml, complaint] : cases) {

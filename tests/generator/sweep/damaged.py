@@ -48,6 +48,7 @@ CONFLICTS = [
     ("SecondLookupStage0", {"instance": {valid.BITMAP_MEMORY: {"type": "LARGE"}}}),
     ("scl_memory0", {"target_technology": {"vendor": "intel", "custom_composition": {}}}),
     ("M9K", {"target_technology": {"vendor": "xilinx"}, "instance": {"*": {"memory_block": "M9K"}}}),
+    ("RAM64", {"target_technology": {"vendor": "xilinx"}, "instance": {"/": {"connection_addr_width": 16}}}),
     ("channel_width", {"instance": {"/": {"frame_stream": {"maxChannel": 200, "channel_width": 2}}}}),
     ("reset", {"clocks": {"clk": {"reset_type": "none", "initialize_registers": False}}}),
     ("initialize memories", {"clocks": {"clk": {"reset_type": "none", "initialize_memories": False}}}),

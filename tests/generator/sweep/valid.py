@@ -161,14 +161,16 @@ def core(dice, is_large):
 def configuration(dice, is_large=False):
     settings = outputs(dice)
     target, blocks = technology(dice)
-    edges = ["rising"] if target.get("vendor") == "xilinx" else ["rising", "falling"]
+    is_xilinx = target.get("vendor") == "xilinx"
+    edges = ["rising"] if is_xilinx else ["rising", "falling"]
     if dice.chance(0.8):
         settings["clocks"] = {dice.pick("clk", "Core_Clock"): clock(dice, edges)}
         settings["clocks"] |= dice.some(0.1, unused=clock(dice, edges))
     if target:
         settings["target_technology"] = target
 
-    instances = core(dice, is_large)
+    # On that vendor's small primitives, a large core takes minutes or doesn't fit at all.
+    instances = core(dice, is_large and not is_xilinx)
     # A FIFO needs a read latency of 1, which neither an eSRAM nor many blocks side by side can offer.
     if dice.chance(0.6):
         instances["/"]["frame_stream"] = frame_stream(dice, max_width=2000 if blocks[0][1] == "SMALL" else 144)

@@ -23,6 +23,8 @@ struct EmbeddedMemoryDesc {
     uint64_t outputRegs = 0;
     /// Of a block's deepest configuration.
     uint64_t addressBits = 0;
+    /// How many blocks one memory may fill.
+    uint64_t maxBlocks = UINT64_MAX;
 };
 
 /// One kind of memory that a device offers, and the way onto its primitives.

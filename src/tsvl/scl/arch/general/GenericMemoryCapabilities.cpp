@@ -13,6 +13,12 @@ MemoryCapabilities::Choice GenericMemoryCapabilities::select(hlim::NodeGroup* gr
         "No suitable memory configuration could be found. Usually this means that the memory was "
         "restricted to a single size category that doesn't exist on the target device. Check the type of " +
             group->getInstancePath() + ", and a custom_composition.");
+
+    const EmbeddedMemoryDesc& desc = memChoice->getDesc();
+    TSVL_DESIGN_CHECK(request.size / desc.size <= desc.maxBlocks,
+                      "The " + std::to_string(request.size) + " bits of " + group->getInstancePath() +
+                          " need more than " + std::to_string(desc.maxBlocks) + " blocks of " + desc.memoryName +
+                          ". Make the memory smaller or EXTERNAL, or choose another device.");
     return memChoice->choiceFor(request);
 }
 

@@ -13,7 +13,8 @@ protected:
                                 .sizeCategory = SizeCategory::MEDIUM,
                                 .inputRegs = true,
                                 .outputRegs = 0,
-                                .addressBits = addressBits}) {}
+                                .addressBits = addressBits,
+                                .maxBlocks = MAX_BLOCKS}) {}
 };
 
 } // namespace tsvl::scl::arch::xilinx

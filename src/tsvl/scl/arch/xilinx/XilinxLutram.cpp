@@ -48,7 +48,8 @@ XilinxLutram::XilinxLutram(const FPGADevice& device)
                             .sizeCategory = SizeCategory::SMALL,
                             .inputRegs = false,
                             .outputRegs = 1,
-                            .addressBits = RAM256X1D::ADDRESS_BITS}) {}
+                            .addressBits = RAM256X1D::ADDRESS_BITS,
+                            .maxBlocks = MAX_BLOCKS}) {}
 
 bool XilinxLutram::splitIfTooLarge(hlim::NodeGroup* group, size_t depth, size_t width) const {
     const size_t maxWidth = usesSingleBitPrimitive(depth) ? 1 : RAM64M8::DATA_BITS;

@@ -17,6 +17,9 @@ class XilinxMemory : public EmbeddedMemory {
 protected:
     using EmbeddedMemory::EmbeddedMemory;
 
+    /// More than any device has. Each primitive is built and exported on its own, so a million would not fit the host.
+    static constexpr uint64_t MAX_BLOCKS = 65536;
+
     /// Splits the memory of `group` once, or returns false if it fits one primitive.
     [[nodiscard]] virtual bool splitIfTooLarge(hlim::NodeGroup* group, size_t depth, size_t width) const = 0;
     /// Builds the primitive for a piece in the current group. Returns the read data as it is behind the first latency
