@@ -39,6 +39,14 @@ ODD_YAML = ["&self [*self]", "&self {a: *self}", "&self {'*': *self, '**': *self
             "{a0: &a0 {x: y}, "
             + ", ".join(f"a{n + 1}: &a{n + 1} {{'*': *a{n}, '**': *a{n}, '*/*': *a{n}}}" for n in range(40)) + "}"]
 
+# What an error may speak of in place of a key, or of any key in that section.
+RELATED_WORDS = {
+    "target_technology": ["memory_block", "readLatency", "size category"],
+    "frame_stream": ["FrameFifo"],
+    "initialize_registers": ["initialization of the registers"],
+    "reset_type": ["not have a reset", "no reset"],
+}
+
 # Settings that are right one by one and wrong together, each with a word that the error must hold.
 CONFLICTS = [
     ("EXTERNAL", {"instance": {valid.ACTIVE_MEMORY: {"type": "EXTERNAL", "readLatency": 1}}}),
@@ -97,7 +105,8 @@ def replace(settings, place, value, also=(), must_fail=False):
     old, parent[keys[-1]] = parent.get(keys[-1]), value
     # What is lost with a section can clash with the settings that remain.
     lost = [keys[-1] for _, keys in places(old)] if isinstance(old, dict) else []
-    mentions = [keys[-1], keys[-1].replace("_", " "), *words_of(value), *lost, *also]
+    related = [word for key in keys for word in RELATED_WORDS.get(key, [])]
+    mentions = [keys[-1], keys[-1].replace("_", " "), *words_of(value), *lost, *related, *also]
     return Damage(block(settings), mentions, must_fail, may_upset_ghdl="attributes" in keys or keys[-1] == "path")
 
 
