@@ -28,8 +28,7 @@ std::optional<std::string> formatReferencePin(const vhdl::AST& ast, hlim::Node_R
     const auto name = SynthesisTool::findHierarchicalName(ast, {reg, 0}, '|');
     if (!name)
         return std::nullopt;
-    const bool isVector = reg->getOutputConnectionType(0).interpretation == hlim::ConnectionType::BITVEC;
-    return quoteTcl(*name, {}, isVector ? "[0]|clk" : "|clk");
+    return quoteTcl(*name, {}, hlim::outputIsBVec({reg, 0}) ? "[0]|clk" : "|clk");
 }
 
 std::optional<Reference> findReference(const vhdl::AST& ast, const Registers& registers) {

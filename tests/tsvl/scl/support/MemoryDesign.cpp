@@ -11,6 +11,7 @@
 #include "tsvl/scl/arch/FromConfig.h"
 #include "tsvl/utils/BitManipulation.h"
 
+#include <optional>
 #include <random>
 
 namespace tsvl::test {
@@ -65,7 +66,16 @@ BVec registerReadData(const BVec& data, const MemoryShape& shape, const Bit& ena
                                                               : reg(data, {.allowRetimingBackward = true});
 }
 
+std::optional<ConditionalScope> conditionalIf(bool isConditional, const Bit& condition) {
+    return isConditional ? std::optional<ConditionalScope>(std::in_place, condition) : std::nullopt;
+}
+
 } // namespace
+
+MemoryShape onKind(const std::string& kind, MemoryShape shape) {
+    shape.settings = "memory_block: " + kind + ", " + shape.settings;
+    return shape;
+}
 
 MemoryDesign::MemoryDesign(const std::string& target, MemoryShape shape)
     : m_shape(std::move(shape)), m_design(scl::arch::technologyFromConfig(yamlMap(target))) {
@@ -81,6 +91,7 @@ void MemoryDesign::build() {
     const BVec writeAddress = InputPins(BitWidth(addressBitsOf(m_shape))).setName("write_address");
     const BVec writeData = InputPins(BitWidth(m_shape.width)).setName("write_data");
     const Bit writeEnable = InputPin().setName("write_enable");
+    const Bit readEnable = InputPin().setName("read_enable");
 
     Memory<BVec> memory;
     memory.setup(m_shape.words, writeData);
@@ -93,15 +104,20 @@ void MemoryDesign::build() {
         memory.getNode()->setPowerOnState(randomBits(random, m_shape.words * m_shape.width));
 
     const auto write = [&](const BVec& address, const BVec& data) {
-        const ConditionalScope whileEnabled(writeEnable);
+        const auto whileEnabled = conditionalIf(m_shape.hasWriteEnable, writeEnable);
         for (size_t port = 0; port < m_shape.writePorts; ++port)
             memory[address] = data;
+    };
+
+    const auto read = [&] {
+        const auto whileEnabled = conditionalIf(m_shape.hasReadEnable, readEnable);
+        return memory[readAddress].read().readPort();
     };
 
     if (m_shape.access == MemoryShape::WRITE_FIRST)
         write(writeAddress, writeData);
     for (size_t port = 0; port < m_shape.readPorts; ++port) {
-        BVec data = memory[readAddress].read();
+        BVec data(read());
         if (m_shape.access == MemoryShape::READ_MODIFY_WRITE)
             write(readAddress, data ^ writeData);
         for (size_t stage = 0; stage < memory.getReadLatency(); ++stage)
@@ -138,7 +154,8 @@ ReplayOptions MemoryDesign::traffic(size_t cycles) const {
         // The simulation of unordered ports picks one of the two words, but hardware need not.
         const bool mayWrite = shape.access != MemoryShape::UNORDERED || readWord != writeWord;
         return std::vector{address(readWord), address(writeWord), randomBits(random, shape.width),
-                           definedBits(1, [&](size_t) { return mayWrite && random() % 2 == 1; })};
+                           definedBits(1, [&](size_t) { return mayWrite && random() % 2 == 1; }),
+                           randomBits(random, 1)};
     };
     return {.cycles = cycles, .nextInputs = nextInputs};
 }

@@ -35,7 +35,18 @@ struct MemoryShape {
     Registers readRegisters = PLAIN;
     size_t readPorts = 1;
     size_t writePorts = 1;
+    /// By default the writes have an enable and the reads have none.
+    bool hasWriteEnable = true;
+    bool hasReadEnable = false;
 };
+
+/// A target that has every memory kind of its vendor.
+inline const std::string ALL_INTEL_KINDS =
+    "vendor: intel, family: Stratix 10, custom_composition: {MLAB: true, M9K: true, M20K: true, eSRAM: true}";
+inline const std::string ALL_XILINX_KINDS = "vendor: xilinx, family: Kintex Ultrascale";
+
+/// `shape` with the setting that asks for that kind.
+[[nodiscard]] MemoryShape onKind(const std::string& kind, MemoryShape shape);
 
 /// A design of one memory between pins, post-processed for a target.
 ///

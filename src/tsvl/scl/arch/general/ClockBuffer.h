@@ -13,6 +13,9 @@ public:
     void connectInput(hlim::NodePort driver);
     void connectInput(const Bit& bit) { connectInput(bit.readPort()); }
 
+    /// There is one port each way, so the index does not matter.
+    [[nodiscard]] std::string getInputName(size_t) const override { return VendorPrimitive::getInputName(0); }
+    [[nodiscard]] std::string getOutputName(size_t) const override { return VendorPrimitive::getOutputName(0); }
     [[nodiscard]] std::string attemptInferOutputName(size_t outputPort) const override;
 
 protected:

@@ -1,10 +1,13 @@
 #include "tsvl/scl/arch/general/EmbeddedMemory.h"
 
+#include "tsvl/frontend/Clock.h"
 #include "tsvl/frontend/DesignScope.h"
+#include "tsvl/frontend/GraphTools.h"
 #include "tsvl/hlim/Clock.h"
 #include "tsvl/hlim/supportNodes/Node_MemPort.h"
 #include "tsvl/hlim/supportNodes/Node_Memory.h"
 #include "tsvl/postprocessing/MemoryGroup.h"
+#include "tsvl/scl/arch/general/MemorySignals.h"
 #include "tsvl/utils/BitManipulation.h"
 
 namespace tsvl::scl::arch {
@@ -62,6 +65,20 @@ bool EmbeddedMemory::apply(hlim::NodeGroup* nodeGroup) const {
     memoryGroup->runLoweringSteps(circuit);
     buildPrimitives(*memoryGroup);
     return true;
+}
+
+void EmbeddedMemory::exportReadData(const hlim::MemoryGroup& memoryGroup, BVec readData) const {
+    const hlim::MemoryGroup::ReadPort& rp = memoryGroup.getReadPorts().front();
+    for (size_t stage = 1; stage < rp.dedicatedReadLatencyRegisters.size(); ++stage) {
+        const ClockScope clockScope{Clock(readClockOf(rp))};
+        readData = buildLaterRegister(readData);
+    }
+    BVec hook = hookBVecAfter(rp.dataOutput);
+    exportOverride(hook, readData(0, hook.size()));
+}
+
+BVec EmbeddedMemory::buildLaterRegister(const BVec& readData) const {
+    return reg(readData);
 }
 
 } // namespace tsvl::scl::arch

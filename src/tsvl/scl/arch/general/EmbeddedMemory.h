@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+namespace tsvl {
+class BVec;
+}
+
 namespace tsvl::hlim {
 class MemoryGroup;
 }
@@ -30,7 +34,7 @@ struct EmbeddedMemoryDesc {
 /// One kind of memory that a device offers, and the way onto its primitives.
 ///
 /// A mapping leaves the generic memory in the graph for the simulator and builds the primitives beside it, for the
-/// export alone. See MemorySignals.h for how the two are joined.
+/// export alone. `exportReadData` joins the two.
 class EmbeddedMemory {
 public:
     using SizeCategory = MemoryCapabilities::SizeCategory;
@@ -59,6 +63,12 @@ protected:
     [[nodiscard]] virtual bool acceptsRetimed(const hlim::MemoryGroup&) const { return true; }
     /// Builds the primitives for a memory that has been through all lowering steps. May drop the memory group.
     virtual void buildPrimitives(hlim::MemoryGroup& memoryGroup) const = 0;
+
+    /// Makes the exported design read `readData` where the simulation goes on reading the generic memory. It stands for
+    /// the output of the first latency register; the later ones are built again here. Surplus high bits are dropped.
+    void exportReadData(const hlim::MemoryGroup& memoryGroup, BVec readData) const;
+    /// One of those later registers, on the current clock. A plain one, unless the kind asks for more.
+    [[nodiscard]] virtual BVec buildLaterRegister(const BVec& readData) const;
 
     const FPGADevice& m_targetDevice;
 

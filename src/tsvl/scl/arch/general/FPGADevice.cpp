@@ -16,6 +16,13 @@ constexpr size_t MAX_DEVICE_LENGTH = 256;
 
 } // namespace
 
+std::optional<char> matchDeviceString(const std::string& device, const char* pattern) {
+    std::smatch match;
+    if (device.size() > MAX_DEVICE_LENGTH || !std::regex_match(device, match, std::regex(pattern)))
+        return std::nullopt;
+    return *match[1].first;
+}
+
 FPGADevice::FPGADevice(VendorTable table) : m_table(std::move(table)) {
     m_techCaps.registerCap(MemoryCapabilities::NAME, &m_memoryCapabilities);
     m_techCaps.registerCap(FifoCapabilities::NAME, &m_fifoCapabilities);
@@ -32,7 +39,7 @@ void FPGADevice::fromConfig(const utils::YamlConfigTree& config) {
     else if (!m_device.empty())
         setupDevice(m_device);
     else
-        setupDevice(std::string(getDefaultDevice(m_family.empty() ? m_table.defaultFamily : m_family)));
+        setupFamily(m_family.empty() ? m_table.defaultFamily : m_family);
 }
 
 void FPGADevice::setupCustomComposition(const utils::YamlConfigTree& customComposition) {
@@ -54,20 +61,19 @@ void FPGADevice::setupDevice(std::string device) {
             feature.addTo(*this);
 }
 
-std::string_view FPGADevice::getDefaultDevice(std::string_view familyName) const {
+void FPGADevice::setupFamily(std::string_view familyName) {
     const auto family = std::ranges::find(m_table.families, familyName, &Family::name);
     if (family == m_table.families.end())
         TSVL_DESIGN_FAIL("The device family " + std::string(familyName) +
                          " is not among the supported device families. Use custom_composition to specify the "
                          "device's hardware features.");
-    return family->defaultDevice;
+    setupDevice(std::string(family->defaultDevice));
 }
 
 const FPGADevice::Family& FPGADevice::decodeDevice(const std::string& device) const {
-    if (device.size() <= MAX_DEVICE_LENGTH)
-        for (const Family& family : m_table.families)
-            if (std::regex_match(device, std::regex(family.devicePattern.begin(), family.devicePattern.end())))
-                return family;
+    for (const Family& family : m_table.families)
+        if (family.hasDevice(device))
+            return family;
     TSVL_DESIGN_FAIL("The device string " + device +
                      " does not match the pattern of any of the known device families. Specify a familiy or use "
                      "custom_composition to specify the device's hardware features.");

@@ -5,6 +5,7 @@
 #include "tsvl/scl/arch/general/GenericMemoryCapabilities.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,11 @@ class YamlConfigTree;
 
 namespace tsvl::scl::arch {
 
+/// If the regular expression matches the whole part number, the first character of its first group.
+[[nodiscard]] std::optional<char> matchDeviceString(const std::string& device, const char* pattern);
+
 /// The target technology of one FPGA. A vendor's subclass only supplies the table of its devices. A device is set up
-/// once, by one of the three set-up functions.
+/// once, by one of the set-up functions.
 class FPGADevice : public TargetTechnology {
 public:
     /// Takes the first that is given of "custom_composition", "device" and "family", or else the default family.
@@ -43,8 +47,7 @@ protected:
     struct Family {
         std::string_view name;
         std::string_view defaultDevice;
-        /// A regular expression for the whole part number.
-        std::string_view devicePattern;
+        bool (*hasDevice)(const std::string& device);
         std::vector<std::string_view> featureKeys;
     };
 
@@ -58,6 +61,9 @@ protected:
 
     explicit FPGADevice(VendorTable table);
 
+    /// Sets up the family's default device.
+    void setupFamily(std::string_view familyName);
+
     /// The two kinds of `Feature::addTo`.
     template<class Kind>
     static void addMemory(FPGADevice& device) {
@@ -69,7 +75,6 @@ protected:
     }
 
 private:
-    [[nodiscard]] std::string_view getDefaultDevice(std::string_view familyName) const;
     [[nodiscard]] const Family& decodeDevice(const std::string& device) const;
 
     VendorTable m_table;

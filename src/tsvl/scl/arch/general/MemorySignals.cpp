@@ -2,6 +2,7 @@
 
 #include "tsvl/frontend/Constant.h"
 #include "tsvl/frontend/GraphTools.h"
+#include "tsvl/hlim/coreNodes/Node_Register.h"
 #include "tsvl/postprocessing/memory/PortWiring.h"
 
 namespace tsvl::scl::arch {
@@ -25,14 +26,13 @@ Bit enableSignal(hlim::Node_MemPort* port) {
     return enable.node ? Bit(SignalReadPort(enable)) : Bit('1');
 }
 
+hlim::Clock* readClockOf(const hlim::MemoryGroup::ReadPort& rp) {
+    return rp.dedicatedReadLatencyRegisters.front()->getClocks()[0];
+}
+
 BVec zextTo(const BVec& value, BitWidth width) {
     TSVL_CHECK(value.size() <= width.bits());
     return zext(value, BitWidth(width.bits() - value.size()));
-}
-
-void overrideReadData(const hlim::MemoryGroup::ReadPort& rp, const BVec& readData) {
-    BVec hook = hookBVecAfter(rp.dataOutput);
-    exportOverride(hook, readData(0, hook.size()));
 }
 
 } // namespace tsvl::scl::arch

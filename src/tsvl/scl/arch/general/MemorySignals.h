@@ -13,11 +13,10 @@ namespace tsvl::scl::arch {
 /// The constant '1' for a port that acts in every cycle.
 [[nodiscard]] Bit enableSignal(hlim::Node_MemPort* port);
 
+/// The one clock of the port's latency registers, of which it must have some.
+[[nodiscard]] hlim::Clock* readClockOf(const hlim::MemoryGroup::ReadPort& rp);
+
 /// `value` with zeros on top, to fill a port of a primitive. It must not be wider than that.
 [[nodiscard]] BVec zextTo(const BVec& value, BitWidth width);
-
-/// Makes the exported design read `readData` where the simulation goes on reading the port's last latency register.
-/// Surplus high bits are dropped.
-void overrideReadData(const hlim::MemoryGroup::ReadPort& rp, const BVec& readData);
 
 } // namespace tsvl::scl::arch

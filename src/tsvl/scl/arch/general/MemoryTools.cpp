@@ -75,6 +75,9 @@ struct Run {
 };
 
 void copyContent(const Node_Memory& source, Run words, Run bits, Node_Memory& piece) {
+    // A piece has no initialisation network, and may hold less than one word of the source's.
+    piece.setInitializationNetworkDataWidth(0);
+
     const sim::BitVectorState* whole = source.findPowerOnState();
     if (!whole)
         return piece.setUndefinedPowerOnState(words.size * bits.size);
@@ -153,8 +156,9 @@ void connectWritePort(Node_MemPort* port, NodePort enable, NodePort address, Nod
 class AddressDecoder {
 public:
     /// `enableName` ends the names of the two enables.
-    AddressDecoder(const NodeBuilder& build, const Node_MemPort* port, size_t splitBit, const char* enableName)
-        : m_build(build), m_enableName(enableName), m_enable(port->getDriver(Node_MemPort::Inputs::enable)) {
+    AddressDecoder(const NodeBuilder& build, const Node_MemPort* port, size_t splitBit, NodePort enable,
+                   const char* enableName)
+        : m_build(build), m_enableName(enableName), m_enable(enable) {
         const NodePort driver = addressOf(port);
         TSVL_DESIGN_CHECK(driver.node != nullptr, "A port of a memory of several words needs an address.");
         m_highBit = build.named(build.bit(driver, splitBit), "addrHighBit");
@@ -268,7 +272,7 @@ void splitMemoryAtAddrBitWithMux(NodeGroup* group, size_t log2SplitDepth) {
     const NodeBuilder build = builderFor(group);
 
     for (const ReadPort& rp : memGrp->getReadPorts()) {
-        const AddressDecoder decoder(build, rp.node, log2SplitDepth, "rdEn");
+        const AddressDecoder decoder(build, rp.node, log2SplitDepth, readEnableOf(rp.node), "rdEn");
         std::array<NodePort, 2> data;
         for (const size_t half : {0, 1}) {
             const NodePort enable = decoder.enableOf(half);
@@ -280,7 +284,7 @@ void splitMemoryAtAddrBitWithMux(NodeGroup* group, size_t log2SplitDepth) {
     }
 
     for (const MemoryGroup::WritePort& wp : memGrp->getWritePorts()) {
-        const AddressDecoder decoder(build, wp.node, log2SplitDepth, "wrEn");
+        const AddressDecoder decoder(build, wp.node, log2SplitDepth, writeEnableOf(wp.node), "wrEn");
         for (const size_t half : {0, 1}) {
             Node_MemPort* port = copyOf(halves[half], wp.node.get());
             const NodePort enable = decoder.enableOf(half);

@@ -1,6 +1,5 @@
 #include "tsvl/scl/arch/general/VendorPrimitive.h"
 
-#include "tsvl/utils/Exceptions.h"
 #include "tsvl/utils/Text.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "tsvl/frontend/BVec.h"
 #include "tsvl/frontend/Bit.h"
 #include "tsvl/hlim/supportNodes/Node_External.h"
+#include "tsvl/utils/Exceptions.h"
 
 #include <span>
 #include <string_view>
@@ -56,6 +57,14 @@ protected:
     void setGeneric(const std::string& name, std::string_view text);
     /// Has the reset of the slot's clock drive the port. A port has one driver: the slot that named it first.
     void setResetPort(size_t slot, const std::string& name);
+
+    /// The entry for an enumerator, which must have one.
+    template<class Enum>
+    [[nodiscard]] static std::string_view textOf(std::span<const char* const> texts, Enum value) {
+        if (static_cast<size_t>(value) >= texts.size())
+            TSVL_FAIL("Unhandled case!");
+        return texts[static_cast<size_t>(value)];
+    }
 
     /// The whole of a subclass's `cloneUnconnected`.
     template<class T, class... Arguments>

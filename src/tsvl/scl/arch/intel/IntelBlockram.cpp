@@ -3,7 +3,6 @@
 #include "tsvl/frontend/Clock.h"
 #include "tsvl/frontend/Constant.h"
 #include "tsvl/frontend/DesignScope.h"
-#include "tsvl/hlim/coreNodes/Node_Register.h"
 #include "tsvl/hlim/supportNodes/Node_MemPort.h"
 #include "tsvl/hlim/supportNodes/Node_Memory.h"
 #include "tsvl/scl/arch/general/MemorySignals.h"
@@ -50,25 +49,19 @@ bool IntelBlockram::accepts(const hlim::MemoryGroup& memoryGroup) const {
     return memoryGroup.getMemory()->getRequiredReadLatency() > getDesc().outputRegs;
 }
 
-BVec IntelBlockram::buildOutputRegister(const BVec& readData) const {
+BVec IntelBlockram::buildLaterRegister(const BVec& readData) const {
     return reg(readData, constBVec(0, readData.getWidth()));
 }
 
 void IntelBlockram::buildPrimitives(hlim::MemoryGroup& memoryGroup) const {
     const hlim::MemoryGroup::ReadPort& rp = memoryGroup.getReadPorts().front();
     const auto& writePorts = memoryGroup.getWritePorts();
-    hlim::Clock* clock = rp.dedicatedReadLatencyRegisters.front()->getClocks()[0];
 
     auto* primitive = DesignScope::createNode<ALTSYNCRAM>(memoryGroup.getMemory()->getSize());
     setupTarget(*primitive);
-    primitive->attachClock(clock, 0);
-    BVec readData = writePorts.empty() ? connectAsRom(*primitive, rp.node)
-                                       : connectAsRam(*primitive, rp.node, writePorts.front().node);
-
-    const ClockScope clockScope{Clock(clock)};
-    for (size_t stage = 1; stage < rp.dedicatedReadLatencyRegisters.size(); ++stage)
-        readData = buildOutputRegister(readData);
-    overrideReadData(rp, readData);
+    primitive->attachClock(readClockOf(rp), 0);
+    exportReadData(memoryGroup, writePorts.empty() ? connectAsRom(*primitive, rp.node)
+                                                   : connectAsRam(*primitive, rp.node, writePorts.front().node));
 }
 
 } // namespace tsvl::scl::arch::intel

@@ -2,24 +2,19 @@
 
 #include "tsvl/scl/arch/intel/IntelMemory.h"
 
-namespace tsvl {
-class BVec;
-}
-
 namespace tsvl::scl::arch::intel {
 
-/// Maps a memory onto an ALTSYNCRAM. Its address register stands in for the first read-latency register; the others
-/// are built again behind it.
+/// Maps a memory onto an ALTSYNCRAM. Its address register stands in for the first read-latency register.
 class IntelBlockram : public IntelMemory {
 protected:
     using IntelMemory::IntelMemory;
 
     /// The read latency must cover the kind's own registers.
     [[nodiscard]] bool accepts(const hlim::MemoryGroup& memoryGroup) const override;
-    /// One of the registers behind the primitive, on the current clock.
-    [[nodiscard]] virtual BVec buildOutputRegister(const BVec& readData) const;
 
 private:
+    /// They reset to zero.
+    [[nodiscard]] BVec buildLaterRegister(const BVec& readData) const override;
     void buildPrimitives(hlim::MemoryGroup& memoryGroup) const final;
 };
 

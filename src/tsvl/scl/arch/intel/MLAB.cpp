@@ -1,7 +1,6 @@
 #include "tsvl/scl/arch/intel/MLAB.h"
 
 #include "tsvl/frontend/DesignScope.h"
-#include "tsvl/hlim/coreNodes/Node_Register.h"
 #include "tsvl/hlim/supportNodes/Node_MemPort.h"
 #include "tsvl/hlim/supportNodes/Node_Memory.h"
 #include "tsvl/scl/arch/general/MemorySignals.h"
@@ -21,12 +20,11 @@ void connectWriteSide(ALTDPRAM& primitive, hlim::Node_MemPort* write) {
 }
 
 void connectReadSide(ALTDPRAM& primitive, const hlim::MemoryGroup::ReadPort& rp) {
-    const auto& registers = rp.dedicatedReadLatencyRegisters;
-    primitive.setupReadPort({.outputRegs = !registers.empty()});
+    const bool isRegistered = !rp.dedicatedReadLatencyRegisters.empty();
+    primitive.setupReadPort({.outputRegs = isRegistered});
     primitive.connectInput(ALTDPRAM::IN_RDADDRESS, addressSignal(rp.node));
-    if (!registers.empty())
-        primitive.attachClock(registers.front()->getClocks()[0], ALTDPRAM::OUTCLOCK);
-    overrideReadData(rp, primitive.getOutputBVec(ALTDPRAM::OUT_Q));
+    if (isRegistered)
+        primitive.attachClock(readClockOf(rp), ALTDPRAM::OUTCLOCK);
 }
 
 } // namespace
@@ -52,6 +50,7 @@ void MLAB::buildPrimitives(hlim::MemoryGroup& memoryGroup) const {
         connectWriteSide(*primitive, wp.node);
     }
     connectReadSide(*primitive, rp);
+    exportReadData(memoryGroup, primitive->getOutputBVec(ALTDPRAM::OUT_Q));
 }
 
 } // namespace tsvl::scl::arch::intel

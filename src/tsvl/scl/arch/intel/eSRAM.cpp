@@ -21,7 +21,7 @@ bool eSRAM::acceptsRetimed(const hlim::MemoryGroup& memoryGroup) const {
     return IntelBlockram::acceptsRetimed(memoryGroup) && !read->isOrderedBefore(write) && !write->isOrderedBefore(read);
 }
 
-BVec eSRAM::buildOutputRegister(const BVec& readData) const {
+BVec eSRAM::buildLaterRegister(const BVec& readData) const {
     return reg(readData);
 }
 

@@ -20,7 +20,8 @@ private:
     [[nodiscard]] bool accepts(const hlim::MemoryGroup& memoryGroup) const override;
     /// A read that meets a write returns anything, so the ports must have no order.
     [[nodiscard]] bool acceptsRetimed(const hlim::MemoryGroup& memoryGroup) const override;
-    [[nodiscard]] BVec buildOutputRegister(const BVec& readData) const override;
+    /// Unlike those of the other block memories, they have no reset value.
+    [[nodiscard]] BVec buildLaterRegister(const BVec& readData) const override;
 };
 
 } // namespace tsvl::scl::arch::intel

@@ -95,11 +95,11 @@ BVec BlockramUltrascale::mapToPrimitive(const hlim::MemoryGroup& piece) const {
     RAMBxE2& ram = createBlock(type);
     ram.defaultInputs(/*writeEnableA=*/false, /*writeEnableB=*/!writePorts.empty());
     ram.setupClockDomains(RAMBxE2::ClockDomains::COMMON);
-    connectReadPort(ram, width, rp.node, readClockOf(rp));
+    connectReadPort(ram, width, rp.node, risingReadClock(rp));
     if (writePorts.empty())
-        tieOffWritePort(ram, type, readClockOf(rp));
+        tieOffWritePort(ram, type, risingReadClock(rp));
     else
-        connectWritePort(ram, width, writePorts.front().node, rp.node, writeClockOf(writePorts.front()));
+        connectWritePort(ram, width, writePorts.front().node, rp.node, risingWriteClock(writePorts.front()));
     return ram.getReadData(width, /*portA=*/true);
 }
 

@@ -88,15 +88,14 @@ constexpr size_t BITS_PER_PARITY_BIT = 9;
 
 constexpr const char* INVALID_WIDTH = "Invalid width for bram type!";
 
-template<class Enum>
-std::string_view textOf(std::span<const char* const> texts, Enum value) {
-    if (static_cast<size_t>(value) >= texts.size())
-        TSVL_FAIL("Unhandled case!");
-    return texts[static_cast<size_t>(value)];
-}
-
 size_t lowestAddressBit(size_t portWidth) {
     return std::ranges::find(PORT_WIDTHS, portWidth) - PORT_WIDTHS.begin();
+}
+
+void checkWidth(const BVec& bvec, size_t width, const std::string& widthText) {
+    if (bvec.size() != width)
+        utils::throwDesignError(__FILE__, __LINE__, ("bvec.size() == " + widthText).c_str(),
+                                "Data input bvec has wrong width!");
 }
 
 BVec allBits(bool value, BitWidth width) {
@@ -185,26 +184,21 @@ void RAMBxE2::connectInput(size_t input, const Bit& bit) {
 }
 
 void RAMBxE2::connectInput(size_t input, const BVec& bvec) {
-    constexpr const char* WRONG_WIDTH = "Data input bvec has wrong width!";
+    const size_t addressBits = addressWidthOf(m_type).bits();
     const size_t mult = getNumHalves();
     switch (input) {
     case ADDRARDADDR:
-    case ADDRBWRADDR:
-        if (m_type == RAMB36E2)
-            TSVL_DESIGN_CHECK(bvec.size() == 15, WRONG_WIDTH);
-        else
-            TSVL_DESIGN_CHECK(bvec.size() == 14, WRONG_WIDTH);
-        break;
+    case ADDRBWRADDR: checkWidth(bvec, addressBits, std::to_string(addressBits)); break;
     case CASDINA:
     case CASDINB:
     case DINADIN:
-    case DINBDIN: TSVL_DESIGN_CHECK(bvec.size() == 16 * mult, WRONG_WIDTH); break;
+    case DINBDIN: checkWidth(bvec, 16 * mult, "16*mult"); break;
     case CASDINPA:
     case CASDINPB:
     case DINPADINP:
     case DINPBDINP:
-    case WEA: TSVL_DESIGN_CHECK(bvec.size() == 2 * mult, WRONG_WIDTH); break;
-    case WEBWE: TSVL_DESIGN_CHECK(bvec.size() == 4 * mult, WRONG_WIDTH); break;
+    case WEA: checkWidth(bvec, 2 * mult, "2*mult"); break;
+    case WEBWE: checkWidth(bvec, 4 * mult, "4*mult"); break;
     default: TSVL_DESIGN_FAIL("Trying to connect bvec to bit input!");
     }
     VendorPrimitive::connectInput(input, bvec);

@@ -6,6 +6,30 @@
 
 namespace tsvl::scl::arch::xilinx {
 
+namespace {
+
+// The vendor's ordering codes: series, device, speed grade, package, pins and temperature.
+constexpr auto ZYNQ_7 = R"(XC7Z(\d\d\d)S?-(L?)(\d)(CL|SB|FB|FF)(V|G)(\d\d\d)(C|E|I))";
+constexpr auto ULTRASCALE = R"(XC(K|V)U(\d\d\d)-(L|H)?(\d)(F|S)(F|L|B)(V|G)A(\d?\d\d\d)(C|E|I))";
+
+bool isKintexUltrascale(const std::string& device) {
+    return parseUltrascaleDeviceString(device) == 'K';
+}
+
+bool isVirtexUltrascale(const std::string& device) {
+    return parseUltrascaleDeviceString(device) == 'V';
+}
+
+} // namespace
+
+bool parseZynq7DeviceString(const std::string& device) {
+    return matchDeviceString(device, ZYNQ_7).has_value();
+}
+
+std::optional<char> parseUltrascaleDeviceString(const std::string& device) {
+    return matchDeviceString(device, ULTRASCALE);
+}
+
 XilinxDevice::XilinxDevice()
     : FPGADevice({.vendor = "xilinx",
                   .defaultFamily = "Zynq7",
@@ -13,17 +37,14 @@ XilinxDevice::XilinxDevice()
                                {"LutramUltrascale", addMemory<LutramUltrascale>},
                                {"BlockramUltrascale", addMemory<BlockramUltrascale>},
                                {"BUFG", addPattern<BUFGPattern>}},
-                  .families = {{"Zynq7",
-                                "XC7Z100-3FFG900I",
-                                R"(XC7Z(\d\d\d)S?-(L?)(\d)(CL|SB|FB|FF)(V|G)(\d\d\d)(C|E|I))",
-                                {"Lutram7Series", "BUFG"}},
+                  .families = {{"Zynq7", "XC7Z100-3FFG900I", parseZynq7DeviceString, {"Lutram7Series", "BUFG"}},
                                {"Kintex Ultrascale",
                                 "XCKU035-1FBVA900C",
-                                R"(XCKU(\d\d\d)-(L|H)?(\d)(F|S)(F|L|B)(V|G)A(\d?\d\d\d)(C|E|I))",
+                                isKintexUltrascale,
                                 {"LutramUltrascale", "BlockramUltrascale", "BUFG"}},
                                {"Virtex Ultrascale",
                                 "XCVU190-1FBVA900C",
-                                R"(XCVU(\d\d\d)-(L|H)?(\d)(F|S)(F|L|B)(V|G)A(\d?\d\d\d)(C|E|I))",
+                                isVirtexUltrascale,
                                 {"LutramUltrascale", "BlockramUltrascale", "BUFG"}}}}) {}
 
 } // namespace tsvl::scl::arch::xilinx

@@ -2,7 +2,6 @@
 
 #include "tsvl/frontend/Clock.h"
 #include "tsvl/frontend/DesignScope.h"
-#include "tsvl/hlim/coreNodes/Node_Register.h"
 #include "tsvl/hlim/supportNodes/Node_MemPort.h"
 #include "tsvl/hlim/supportNodes/Node_Memory.h"
 #include "tsvl/scl/arch/general/MemorySignals.h"
@@ -69,8 +68,8 @@ BVec XilinxLutram::mapToPrimitive(const hlim::MemoryGroup& piece) const {
     const hlim::MemoryGroup::ReadPort& rp = piece.getReadPorts().front();
 
     const auto build = usesSingleBitPrimitive(piece.getMemory()->getMaxDepth()) ? buildRam256X1D : buildRam64M8;
-    const Clock readClock(rp.dedicatedReadLatencyRegisters.front()->getClocks()[0]);
-    return readClock(build(wp.node, rp.node, writeClockOf(wp)));
+    const Clock readClock(readClockOf(rp));
+    return readClock(build(wp.node, rp.node, risingWriteClock(wp)));
 }
 
 bool XilinxLutram::usesSingleBitPrimitive(size_t depth) const {

@@ -41,13 +41,13 @@ void XilinxMemory::splitAtHighestAddressBit(hlim::NodeGroup* group, size_t depth
     splitMemoryAtAddrBitWithMux(group, utils::Log2C(depth) - 1);
 }
 
-hlim::Clock* XilinxMemory::readClockOf(const hlim::MemoryGroup::ReadPort& rp) {
-    hlim::Clock* readClock = rp.dedicatedReadLatencyRegisters.front()->getClocks()[0];
+hlim::Clock* XilinxMemory::risingReadClock(const hlim::MemoryGroup::ReadPort& rp) {
+    hlim::Clock* readClock = readClockOf(rp);
     TSVL_CHECK(readClock->getTriggerEvent() == hlim::Clock::TriggerEvent::RISING, notRising(readClock));
     return readClock;
 }
 
-hlim::Clock* XilinxMemory::writeClockOf(const hlim::MemoryGroup::WritePort& wp) {
+hlim::Clock* XilinxMemory::risingWriteClock(const hlim::MemoryGroup::WritePort& wp) {
     hlim::Clock* writeClock = wp.node->getClocks()[0];
     TSVL_CHECK(writeClock->getTriggerEvent() == hlim::Clock::TriggerEvent::RISING, notRising(writeClock));
     return writeClock;
@@ -63,6 +63,15 @@ void XilinxMemory::buildPrimitives(hlim::MemoryGroup& memoryGroup) const {
     mapRecursively(memoryGroup.getNodeGroup());
 }
 
+BVec XilinxMemory::buildLaterRegister(const BVec& readData) const {
+    BVec registered = reg(readData);
+    // The stages are there to cover distance, which a shift-register primitive would not.
+    hlim::SignalAttributes attributes;
+    attributes.allowMerging = false;
+    attribute(registered, attributes);
+    return registered;
+}
+
 void XilinxMemory::mapRecursively(hlim::NodeGroup* group) const {
     const hlim::MemoryGroup* memoryGroup = hlim::MemoryGroup::of(group);
     const hlim::Node_Memory* memory = memoryGroup->getMemory();
@@ -74,19 +83,9 @@ void XilinxMemory::mapRecursively(hlim::NodeGroup* group) const {
 
 void XilinxMemory::mapPiece(const hlim::MemoryGroup& piece) const {
     checkPlainRegisters(piece);
-    const hlim::MemoryGroup::ReadPort& rp = piece.getReadPorts().front();
-
     // The piece's own group holds only what is simulated, and is not exported.
     const GroupScope scope(piece.getNodeGroup()->getParent());
-    BVec readData = mapToPrimitive(piece);
-    for (size_t stage = 1; stage < rp.dedicatedReadLatencyRegisters.size(); ++stage) {
-        readData = Clock(rp.dedicatedReadLatencyRegisters[stage]->getClocks()[0])(readData);
-        // The stages are there to cover distance, which a shift-register primitive would not.
-        hlim::SignalAttributes attributes;
-        attributes.allowMerging = false;
-        attribute(readData, attributes);
-    }
-    overrideReadData(rp, readData);
+    exportReadData(piece, mapToPrimitive(piece));
 }
 
 } // namespace tsvl::scl::arch::xilinx

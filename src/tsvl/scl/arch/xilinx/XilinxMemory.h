@@ -3,10 +3,6 @@
 #include "tsvl/postprocessing/MemoryGroup.h"
 #include "tsvl/scl/arch/general/EmbeddedMemory.h"
 
-namespace tsvl {
-class BVec;
-}
-
 namespace tsvl::scl::arch::xilinx {
 
 /// What the Xilinx kinds share. Their primitives have a fixed size, so a memory is split until each piece fits one.
@@ -30,13 +26,14 @@ protected:
     [[nodiscard]] size_t countBlocksInDepth(size_t depth) const;
     static void splitAtHighestAddressBit(hlim::NodeGroup* group, size_t depth);
 
-    /// Both make sure that the clock is rising, like those of the primitives.
-    [[nodiscard]] static hlim::Clock* readClockOf(const hlim::MemoryGroup::ReadPort& rp);
-    [[nodiscard]] static hlim::Clock* writeClockOf(const hlim::MemoryGroup::WritePort& wp);
+    /// Any other clock than the rising one of the primitives is an error.
+    [[nodiscard]] static hlim::Clock* risingReadClock(const hlim::MemoryGroup::ReadPort& rp);
+    [[nodiscard]] static hlim::Clock* risingWriteClock(const hlim::MemoryGroup::WritePort& wp);
 
 private:
     [[nodiscard]] bool accepts(const hlim::MemoryGroup& memoryGroup) const final;
     void buildPrimitives(hlim::MemoryGroup& memoryGroup) const final;
+    [[nodiscard]] BVec buildLaterRegister(const BVec& readData) const final;
 
     void mapRecursively(hlim::NodeGroup* group) const;
     void mapPiece(const hlim::MemoryGroup& piece) const;

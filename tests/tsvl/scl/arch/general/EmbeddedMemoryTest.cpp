@@ -6,7 +6,6 @@ namespace tsvl::test {
 namespace {
 
 const std::string CYCLONE = "vendor: intel";
-const std::string ALL_KINDS = "vendor: intel, custom_composition: {MLAB: true, M9K: true, M20K: true, eSRAM: true}";
 
 TEST(EmbeddedMemory, TheCatalogueChoosesKindAndLatency) {
     const std::tuple<std::string, MemoryShape, std::string> cases[] = {
@@ -18,11 +17,13 @@ TEST(EmbeddedMemory, TheCatalogueChoosesKindAndLatency) {
         {CYCLONE, {.words = 16, .settings = "type: MEDIUM"}, "M20K MEDIUM 1"},
         {CYCLONE, {.words = 1024, .settings = "type: SMALL"}, "MLAB SMALL 1"},
         {CYCLONE, {.words = 8192, .settings = "memory_block: MLAB, type: MEDIUM"}, "MLAB SMALL 1"},
-        {CYCLONE, {.access = MemoryShape::UNORDERED, .settings = "memory_block: none, type: EXTERNAL, readLatency: 2"}, "io-pins EXTERNAL 2"},
-        {ALL_KINDS, {.words = 8192, .width = 1}, "M9K MEDIUM 1"},
-        {ALL_KINDS, {.words = 8193, .width = 1}, "M20K MEDIUM 1"},
-        {ALL_KINDS, {.words = 40000, .width = 1, .access = MemoryShape::UNORDERED}, "eSRAM LARGE 9"},
-        {ALL_KINDS, {.access = MemoryShape::UNORDERED, .settings = "memory_block: eSRAM"}, "eSRAM LARGE 9"},
+        {CYCLONE,
+         {.access = MemoryShape::UNORDERED, .settings = "memory_block: none, type: EXTERNAL, readLatency: 2"},
+         "io-pins EXTERNAL 2"},
+        {ALL_INTEL_KINDS, {.words = 8192, .width = 1}, "M9K MEDIUM 1"},
+        {ALL_INTEL_KINDS, {.words = 8193, .width = 1}, "M20K MEDIUM 1"},
+        {ALL_INTEL_KINDS, {.words = 40000, .width = 1, .access = MemoryShape::UNORDERED}, "eSRAM LARGE 9"},
+        {ALL_INTEL_KINDS, {.access = MemoryShape::UNORDERED, .settings = "memory_block: eSRAM"}, "eSRAM LARGE 9"},
     };
     for (const auto& [target, shape, expected] : cases) {
         const MemoryDesign design(target, shape);
@@ -30,6 +31,25 @@ TEST(EmbeddedMemory, TheCatalogueChoosesKindAndLatency) {
                   expected)
             << shape.words << " words, " << shape.settings;
     }
+}
+
+TEST(EmbeddedMemory, WhatNoKindCanHoldStaysGeneric) {
+    using enum MemoryShape::Access;
+    const std::pair<const char*, MemoryShape> cases[] = {
+        {"content without reset", {.access = UNORDERED, .content = MemoryShape::ZEROS, .clock = "reset_type: none"}},
+        {"content without write port", {.access = ROM, .content = MemoryShape::RANDOM}},
+        {"two clocks", {.access = UNORDERED, .readRegisters = MemoryShape::ON_OTHER_CLOCK}},
+        {"two reads", {.access = UNORDERED, .readPorts = 2}},
+        {"two writes", {.access = UNORDERED, .writePorts = 2}},
+        {"one word", {.words = 1, .access = UNORDERED}},
+    };
+    for (const std::string kind : {"MLAB", "M9K", "M20K", "eSRAM", "RAM64", "RAMBxE2"})
+        for (const auto& [reason, shape] : cases) {
+            const MemoryDesign design(kind.starts_with("RAM") ? ALL_XILINX_KINDS : ALL_INTEL_KINDS,
+                                      onKind(kind, shape));
+            EXPECT_EQ(design.property("primitive"), "vhdl") << kind << ", " << reason;
+            EXPECT_TRUE(design.primitives().empty()) << kind << ", " << reason;
+        }
 }
 
 TEST(EmbeddedMemory, AKindThatTheDeviceLacksIsAnError) {

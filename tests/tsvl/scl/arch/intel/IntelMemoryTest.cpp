@@ -18,14 +18,6 @@ using enum MemoryShape::Registers;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-const std::string ALL_KINDS =
-    "vendor: intel, family: Stratix 10, custom_composition: {MLAB: true, M9K: true, M20K: true, eSRAM: true}";
-
-MemoryShape onKind(const std::string& kind, MemoryShape shape) {
-    shape.settings = "memory_block: " + kind + ", " + shape.settings;
-    return shape;
-}
-
 /// "name=value " for each generic, in the order of the export.
 std::string genericsOf(const hlim::Node_External& primitive) {
     std::string text;
@@ -47,7 +39,7 @@ class IntelMemoryReplay : public testing::TestWithParam<Mapped> {};
 
 TEST_P(IntelMemoryReplay, BehavesLikeTheGenericMemory) {
     const auto& [name, kind, shape, mlabs] = GetParam();
-    MemoryDesign design(ALL_KINDS, onKind(kind, shape));
+    MemoryDesign design(ALL_INTEL_KINDS, onKind(kind, shape));
     ASSERT_EQ(design.property("primitive"), kind);
 
     const GhdlReplay replay(design.getCircuit(), onVendorModels(design.traffic()));
@@ -68,6 +60,7 @@ const Mapped MAPPED[] = {
     {"MlabReadFirst", "MLAB", {.words = 64}, 1},
     {"MlabWriteFirst", "MLAB", {.words = 2, .width = 1, .access = WRITE_FIRST}, 1},
     {"MlabModify", "MLAB", {.access = READ_MODIFY_WRITE, .content = ZEROS}, 1},
+    {"MlabWithoutWriteEnable", "MLAB", {.hasWriteEnable = false, .hasReadEnable = true}, 1},
     {"MlabContent", "MLAB", {.width = 70, .content = RANDOM}, 1},
     {"M9kOddDepth", "M9K", {.words = 257, .width = 1}},
     {"M9kContent", "M9K", {.words = 20, .content = RANDOM, .clock = "reset_type: asynchronous, reset_active: low"}},
@@ -87,29 +80,23 @@ TEST(IntelMemory, TheReplayCatchesAWrongCollisionModeAndLatency) {
          {std::tuple{"M20K", "mixed_ports => \"OLD_DATA\"", "mixed_ports => \"DONT_CARE\""},
           std::tuple{"M20K", "outdata_reg_b => \"UNREGISTERED\"", "outdata_reg_b => \"CLOCK0\""},
           std::tuple{"MLAB", "RDADDRESS_REG => \"UNREGISTERED\"", "RDADDRESS_REG => \"OUTCLOCK\""}}) {
-        MemoryDesign design(ALL_KINDS, onKind(kind, {}));
+        MemoryDesign design(ALL_INTEL_KINDS, onKind(kind, {}));
         const GhdlReplay replay(design.getCircuit(), onVendorModels(design.traffic()));
         replay.tamper(from, to);
         EXPECT_TRUE(replay.catchesFault()) << to;
     }
 }
 
-TEST(IntelMemory, WhatNoKindCanBuildStaysGeneric) {
+TEST(IntelMemory, AnotherEdgeOrSpecialRegistersStayGeneric) {
     const std::pair<const char*, MemoryShape> cases[] = {
         {"falling edge", {.access = UNORDERED, .clock = "clock_edge: falling"}},
         {"both edges", {.access = UNORDERED, .clock = "clock_edge: rising_and_falling"}},
-        {"content without reset", {.access = UNORDERED, .content = ZEROS, .clock = "reset_type: none"}},
-        {"content without write port", {.access = ROM, .content = RANDOM}},
         {"reset value", {.access = UNORDERED, .readRegisters = WITH_RESET_VALUE}},
         {"enable", {.access = UNORDERED, .readRegisters = WITH_ENABLE}},
-        {"two clocks", {.access = UNORDERED, .readRegisters = ON_OTHER_CLOCK}},
-        {"two reads", {.access = UNORDERED, .readPorts = 2}},
-        {"two writes", {.access = UNORDERED, .writePorts = 2}},
-        {"one word", {.words = 1, .access = UNORDERED}},
     };
     for (const char* kind : {"MLAB", "M9K", "M20K", "eSRAM"})
         for (const auto& [reason, shape] : cases) {
-            const MemoryDesign design(ALL_KINDS, onKind(kind, shape));
+            const MemoryDesign design(ALL_INTEL_KINDS, onKind(kind, shape));
             EXPECT_EQ(design.property("primitive"), "vhdl") << kind << ", " << reason;
             EXPECT_TRUE(design.primitives().empty()) << kind << ", " << reason;
         }
@@ -125,19 +112,19 @@ TEST(IntelMemory, EachKindHasLimitsOfItsOwn) {
         {"eSRAM", {.access = UNORDERED, .content = ZEROS}, "vhdl"},
     };
     for (const auto& [kind, shape, primitive] : cases)
-        EXPECT_EQ(MemoryDesign(ALL_KINDS, onKind(kind, shape)).property("primitive"), primitive)
+        EXPECT_EQ(MemoryDesign(ALL_INTEL_KINDS, onKind(kind, shape)).property("primitive"), primitive)
             << kind << ", access " << shape.access;
 
-    EXPECT_ERROR(utils::DesignError, "WR-Address input bvec to ALTDPRAM", MemoryDesign(ALL_KINDS, {.words = 48}));
+    EXPECT_ERROR(utils::DesignError, "WR-Address input bvec to ALTDPRAM", MemoryDesign(ALL_INTEL_KINDS, {.words = 48}));
     EXPECT_ERROR(utils::DesignError, "RD-Address input bvec to ALTDPRAM",
-                 MemoryDesign(ALL_KINDS, {.words = 48, .access = ROM}));
+                 MemoryDesign(ALL_INTEL_KINDS, {.words = 48, .access = ROM}));
 }
 
 TEST(IntelMemory, AMemoryThatIsDeclinedAfterRetimingStillWorks) {
-    MemoryDesign design(ALL_KINDS, onKind("M20K", {.access = READ_MODIFY_WRITE,
-                                                   .content = ZEROS,
-                                                   .settings = "readLatency: 3",
-                                                   .clock = "clock_edge: falling"}));
+    MemoryDesign design(ALL_INTEL_KINDS, onKind("M20K", {.access = READ_MODIFY_WRITE,
+                                                         .content = ZEROS,
+                                                         .settings = "readLatency: 3",
+                                                         .clock = "clock_edge: falling"}));
     EXPECT_TRUE(design.primitives().empty());
     EXPECT_TRUE(GhdlReplay(design.getCircuit(), design.traffic()).passes());
 }

@@ -41,8 +41,8 @@ TEST(RAMBxE2, RefusesConnectionsThatThePrimitiveCannotTake) {
     EXPECT_ERROR(DesignError, "only available for RAMB32E2!", half.connectInput(RAMBxE2::ECCPIPECE, Bit('0')));
     EXPECT_ERROR(DesignError, "bit to bvec input of RAMBxE2!", full.connectInput(RAMBxE2::WEA, Bit('0')));
     EXPECT_ERROR(DesignError, "bvec to bit input!", full.connectInput(RAMBxE2::SLEEP, zeros(1)));
-    EXPECT_ERROR(DesignError, "wrong width!", full.connectInput(RAMBxE2::DINADIN, zeros(16)));
-    EXPECT_ERROR(DesignError, "wrong width!", half.connectInput(RAMBxE2::ADDRARDADDR, zeros(15)));
+    EXPECT_ERROR(DesignError, "bvec.size() == 16*mult", full.connectInput(RAMBxE2::DINADIN, zeros(16)));
+    EXPECT_ERROR(DesignError, "bvec.size() == 14", half.connectInput(RAMBxE2::ADDRARDADDR, zeros(15)));
     EXPECT_ERROR(DesignError, "not available in RAMB18E2!", half.getOutputBVec(RAMBxE2::ECCPARITY));
     EXPECT_ERROR(DesignError, "not available in RAMB18E2!", half.getOutputBit(RAMBxE2::SBITERR));
     EXPECT_ERROR(DesignError, "bvec from bit output of RAMBxE2!", full.getOutputBVec(RAMBxE2::SBITERR));

@@ -37,11 +37,12 @@ struct Mapping {
 };
 
 const Mapping MAPPINGS[] = {
+    {"Lut2x18", LUT_RAM, {2, 18, READ_FIRST, ZEROS}, "3 RAM64M8"},
     {"Lut16x7", LUT_RAM, {16, 7, WRITE_FIRST}, "7 RAM256X1D"},
     {"Lut32x7", LUT_RAM, {32, 7, READ_FIRST, ZEROS}, "1 RAM64M8"},
     {"Lut64x8", LUT_RAM, {64, 8, READ_MODIFY_WRITE, RANDOM}, "2 RAM64M8"},
     {"Lut100x1", LUT_RAM, {100, 1, UNORDERED}, "1 RAM256X1D"},
-    {"Lut257x1", LUT_RAM, {257, 1}, "1 RAM256X1D, 1 RAM64M8"},
+    {"Lut257x1", LUT_RAM, {.words = 257, .width = 1, .hasWriteEnable = false}, "1 RAM256X1D, 1 RAM64M8"},
     {"Lut600x2", LUT_RAM, {600, 2, READ_FIRST, UNDEFINED, "readLatency: 3"}, "6 RAM256X1D"},
     {"Block100x20", BLOCK_RAM, {100, 20, READ_MODIFY_WRITE, RANDOM}, "1 RAMB18E2/36"},
     {"Block512x36", BLOCK_RAM, {512, 36, WRITE_FIRST}, "1 RAMB18E2/36"},
@@ -49,14 +50,17 @@ const Mapping MAPPINGS[] = {
     {"Block1024x54", BLOCK_RAM, {1024, 54, UNORDERED}, "1 RAMB18E2/18, 1 RAMB36E2/36"},
     {"Block2048x27", BLOCK_RAM, {2048, 27, READ_FIRST, UNDEFINED, "readLatency: 3"}, "1 RAMB18E2/9, 1 RAMB36E2/18"},
     {"Block4096x20", BLOCK_RAM, {4096, 20}, "1 RAMB18E2/4, 2 RAMB36E2/9"},
-    {"Block8192x6", BLOCK_RAM, {8192, 6}, "1 RAMB18E2/2, 1 RAMB36E2/4"},
+    {"Block8192x6",
+     BLOCK_RAM,
+     {.words = 8192, .width = 6, .hasWriteEnable = false, .hasReadEnable = true},
+     "1 RAMB18E2/2, 1 RAMB36E2/4"},
     {"Block16384x3", BLOCK_RAM, {16384, 3}, "1 RAMB18E2/1, 1 RAMB36E2/2"},
     {"Block32769x2", BLOCK_RAM, {32769, 2}, "1 RAMB18E2/36, 2 RAMB36E2/1"},
     {"Block40000x1", BLOCK_RAM, {40000, 1}, "1 RAMB18E2/2, 1 RAMB36E2/1"},
-    {"Block60000x2", BLOCK_RAM, {60000, 2}, "4 RAMB36E2/1"},
+    {"Block60000x2", BLOCK_RAM, {.words = 60000, .width = 2, .hasReadEnable = true}, "4 RAMB36E2/1"},
     // At this latency the writes in flight wait in a ring buffer, which is a small memory.
     {"BlockWithRingBuffer",
-     "vendor: xilinx, family: Kintex Ultrascale",
+     ALL_XILINX_KINDS,
      {512, 5, READ_MODIFY_WRITE, ZEROS, "readLatency: 4"},
      "1 RAM64M8, 1 RAMB18E2/36"},
 };
@@ -102,24 +106,6 @@ TEST(XilinxMemory, KeepsTheLaterReadRegistersFromBeingMerged) {
                 kept += attributes->getAttribs().allowMerging == false;
         EXPECT_EQ(kept, 2) << target;
     }
-}
-
-TEST(XilinxMemory, LeavesToGenericVhdlWhatThePrimitivesCannotHold) {
-    const MemoryShape shapes[] = {
-        {.words = 1},
-        {.readPorts = 2},
-        {.writePorts = 2},
-        {.readRegisters = ON_OTHER_CLOCK},
-        {.access = ROM, .content = RANDOM},
-        {.content = ZEROS, .clock = "reset_type: none"},
-    };
-    for (const std::string& target : {LUT_RAM, BLOCK_RAM})
-        for (const MemoryShape& shape : shapes) {
-            SCOPED_TRACE(target + ", shape " + std::to_string(&shape - shapes));
-            const MemoryDesign design(target, shape);
-            EXPECT_EQ(design.property("primitive"), "vhdl");
-            EXPECT_EQ(listPrimitives(design), "");
-        }
 }
 
 TEST(XilinxMemory, StopsAtWhatItCannotBuild) {
