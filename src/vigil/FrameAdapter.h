@@ -49,7 +49,8 @@ public:
     /// Shared by commands and beats.
     [[nodiscard]] const tsvl::Bit& getInReady() const { return m_inReady; }
 
-    /// Holds an entry that needs a result until that is there, and a result until its entry is.
+    /// Holds an entry that needs a result until that is there, and a result while entries that need none pass. No
+    /// result may arrive before its entry.
     static void merge(FrameStreamBundle& frames, HandshakeTriple& results, FrameAdapterOutputs& outputs);
 
 private:

@@ -10,9 +10,9 @@ using namespace tsvl;
 
 namespace {
 
-/// Every word of a window and every bit of a word has logic of its own. Far beyond what any FPGA holds, a mistyped
-/// setting would keep the core building until the memory runs out.
-constexpr uint64_t MAX_LOOKUP_WIDTH = 16384;
+/// Every word of a window and every bit of a word has logic of its own, and this many words take gigabytes to build.
+/// Without a limit, a mistyped setting would keep the core building until the memory runs out.
+constexpr uint64_t MAX_LOOKUP_WIDTH = 65536;
 
 /// The windows of all connections take 2 GiB then, and four times that in the two simulations.
 constexpr BitWidth MAX_STORAGE_ADDR_WIDTH{34};
@@ -33,8 +33,9 @@ void checkWindowGeometry(const Settings& settings) {
                "Second stage memory must have at least two bits. Please contact us for single stage lookup support." +
                    geometry);
 
-    TSVL_DESIGN_CHECK(settings.window_addr_width < 64_b,
-                      describe("window_addr_width", settings.window_addr_width) + " must be less than 64.");
+    // The size of the window has to fit into a VHDL natural.
+    TSVL_DESIGN_CHECK(settings.window_addr_width < 32_b,
+                      describe("window_addr_width", settings.window_addr_width) + " must be less than 32.");
     const uint64_t windowStorageBits = settings.window_addr_width.count();
     TSVL_CHECK(windowStorageBits > 1,
                "Window size must hold at least two items. Please contact us for single item lookup support." +

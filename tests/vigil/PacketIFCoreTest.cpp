@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <sstream>
 
 namespace tsvl::test {
@@ -37,30 +36,6 @@ void expectMatchesModel(const CoreConfig& config, uint32_t seed, size_t numCycle
     if (core.settings.virtual_window_width >= core.settings.window_addr_width) {
         EXPECT_GT(traffic.getCount(PassInVirtualWindow), 0);
     }
-}
-
-/// Only the small type of memory can be read within the cycle.
-std::string latency(size_t cycles) {
-    return cycles == 0 ? "type: SMALL, readLatency: 0" : "type: DONT_CARE, readLatency: " + std::to_string(cycles);
-}
-
-std::string external(size_t cycles) {
-    return "type: EXTERNAL, readLatency: " + std::to_string(cycles);
-}
-
-/// Eight words of eight bits, which the traffic goes round many times.
-std::string smallWindow(const std::string& pipelining) {
-    return "window_addr_width: 6, memory_word_width: 8, pipelining: " + pipelining;
-}
-
-CoreConfig withLatencies(const std::string& pipelining, size_t cycles) {
-    const std::string memory = latency(cycles);
-    return {"connection_addr_width: 2, sequence_number_width: 32",
-            smallWindow(pipelining),
-            memory,
-            {memory},
-            memory,
-            memory};
 }
 
 struct Case {
@@ -117,38 +92,6 @@ TEST_P(PacketIFCoreUnderDenseTraffic, MatchesTheModel) {
 INSTANTIATE_TEST_SUITE_P(, PacketIFCoreUnderDenseTraffic, testing::ValuesIn(CASES),
                          [](const auto& test) { return test.param.name; });
 
-constexpr const char* CLOCKS[] = {"", "reset_type: asynchronous, reset_active: low", "clock_edge: falling",
-                                  "reset_type: none", "initialize_registers: false"};
-
-CoreConfig randomConfig(uint32_t seed) {
-    std::mt19937 rng(seed);
-    const auto pick = [&](std::initializer_list<size_t> values) { return values.begin()[rng() % values.size()]; };
-    const auto setting = [](const char* key, size_t value) { return key + (": " + std::to_string(value)) + ", "; };
-    const auto memory = [&] { return rng() % 4 == 0 ? external(1 + rng() % 3) : latency(rng() % 4); };
-
-    const size_t windowBits = 2 + rng() % 8;
-    const size_t wordWidth = size_t{2} << rng() % (windowBits - 1);
-    const size_t narrowestSize = std::bit_width((size_t{1} << windowBits) - wordWidth - 1);
-    const size_t numberWidth = pick({windowBits, windowBits + 1, 12, 20, 32, 48, 64});
-
-    CoreConfig config;
-    config.top = setting("sequence_number_width", numberWidth);
-    config.top += setting("connection_addr_width", pick({0, 0, 1, 2, 5}));
-    config.top += setting("virtual_window_width", pick({0, narrowestSize, windowBits + 1, 24, 64}));
-    config.core = setting("window_addr_width", windowBits) + setting("memory_word_width", wordWidth);
-    config.core += std::string("pipelining: ") + utils::EnumNames<Settings::Pipelining>::names[rng() % 3];
-    config.activeMemory = latency(rng() % 4);
-    config.compareMemories = {memory(), memory(), memory()};
-    config.firstStageMemory = memory();
-    config.secondStageMemory = memory();
-    if (rng() % 2 == 0)
-        config.steps += setting("step_selector_bit_limit", rng() % 5);
-    if (rng() % 2 == 0)
-        config.steps += setting("step_compare_bit_limit", std::gcd(numberWidth, pick({0, 4, 6, 10, 16})));
-    config.clock = CLOCKS[rng() % std::size(CLOCKS)];
-    return config;
-}
-
 TEST(PacketIFCore, MatchesTheModelInRandomConfigurations) {
     for (uint32_t seed = 0; seed < 5; ++seed)
         expectMatchesModel(randomConfig(seed), seed, /*numCycles=*/4000);
@@ -176,7 +119,7 @@ TEST(PacketIFCore, RefusesSettingsThatCannotWork) {
         {{.core = "memory_word_width: 96"}, "windowStorageBits % windowStorageWordWidth == 0"},
         {{.core = "memory_word_width: 0"}, "window_addr_width 12 and memory_word_width 0"},
         {{.core = "window_addr_width: 64"}, "window_addr_width 64"},
-        {{.core = "window_addr_width: 40"}, "window_addr_width 40"},
+        {{.core = "window_addr_width: 24"}, "window_addr_width 24"},
         {{.core = "window_addr_width: 31, memory_word_width: 1073741824"}, "memory_word_width 1073741824"},
         {{.core = "pipelining: some"}, "Valid values are minimum, moderate or aggressive"},
         {{.top = "sequence_number_width: 0"}, "sequence_number_width"},

@@ -3,6 +3,7 @@
 #include "tsvl/hlim/Clock.h"
 #include "tsvl/simulation/Simulator.h"
 #include "vigil/verification/FuzzingScript.h"
+#include "vigil/verification/TransferVerifier.h"
 
 #include <ostream>
 
@@ -56,6 +57,7 @@ void PacketIFTestbench::addFuzzing(sim::Simulator& simulator, const FuzzingSetti
     simulator.addSimulationProcess(std::ref(m_frameVerifier));
     simulator.addSimulationProcess(std::ref(m_fuzzer));
     simulator.addSimulationProcess(std::ref(m_resultVerifier));
+    simulator.addSimulationProcess(TransferVerifier{m_core, m_failures});
 }
 
 void PacketIFTestbench::runDemonstration() {

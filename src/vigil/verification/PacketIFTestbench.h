@@ -29,7 +29,7 @@ public:
     /// Does nothing without batches.
     void runFuzzing(std::ostream& progress);
 
-    /// Of both runs: wrong results, wrong packets, and assertions of the design that fired.
+    /// Of both runs: wrong or missing results and packets, and assertions of the design that fired.
     [[nodiscard]] size_t getNumFailures() const { return m_failures.getNumFailures(); }
 
 private:

@@ -3,31 +3,11 @@
 #include "tsvl/frontend/Clock.h"
 #include "tsvl/frontend/DesignScope.h"
 #include "tsvl/simulation/Simulator.h"
-
-#include <string>
-#include <vector>
+#include "vigil/support/CoreConfig.h"
 
 namespace tsvl::test {
 
-/// The settings of a core, each given as the inside of a YAML flow map.
-struct CoreConfig {
-    std::string top{};
-    std::string core{};
-    std::string activeMemory{};
-    /// Stage by stage, the most significant first; the last entry holds for all further ones.
-    std::vector<std::string> compareMemories{""};
-    std::string firstStageMemory{};
-    std::string secondStageMemory{};
-    /// For the comparison and both multiplexers.
-    std::string steps{};
-    /// All but its frequency.
-    std::string clock{};
-
-    /// The map from instance patterns to their settings.
-    [[nodiscard]] std::string toYaml() const;
-};
-
-/// An empty design that has the clock and the settings of a core. Declare it before any signal.
+/// An empty design that has the clock, the target and the settings of a core. Declare it before any signal.
 class ConfiguredDesign {
 public:
     explicit ConfiguredDesign(const CoreConfig& config = {});

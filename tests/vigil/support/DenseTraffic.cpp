@@ -49,7 +49,7 @@ std::string DenseTraffic::getProblem() const {
 }
 
 SimProcess DenseTraffic::operator()() {
-    for (; m_problem.empty(); ++m_cycle) {
+    for (; m_problem.empty() && m_cycle < getTotalCycles(); ++m_cycle) {
         const bool busy = m_cycle < m_numCycles;
         const bool outReady = !busy || makeOutReady();
         simu(m_core.outReady) = outReady;

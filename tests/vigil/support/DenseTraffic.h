@@ -18,6 +18,7 @@ class DenseTraffic {
 public:
     DenseTraffic(const vigil::PacketIFCore& core, uint32_t seed, size_t numCycles);
 
+    /// Returns at the first problem, or after getTotalCycles().
     SimProcess operator()();
 
     /// An upper bound, with the time that the last outputs take.

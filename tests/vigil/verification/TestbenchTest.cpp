@@ -2,13 +2,16 @@
 #include "tsvl/frontend/Operators.h"
 #include "tsvl/frontend/SignalTap.h"
 #include "tsvl/frontend/SimSigHandle.h"
+#include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/simulation/ReferenceSimulator.h"
+#include "tsvl/state/support/StateText.h"
 #include "vigil/support/ConfiguredDesign.h"
 #include "vigil/verification/CommandOnlyTestbench.h"
 #include "vigil/verification/PacketIFTestbench.h"
 
 #include <gmock/gmock.h>
 
+#include <map>
 #include <sstream>
 
 namespace tsvl::test {
@@ -97,8 +100,8 @@ struct FuzzingRun {
 
 using Fault = void (*)(PacketIFCore&);
 
-FuzzingRun fuzz(const std::string& topSettings, const FuzzingSettings& settings, Fault plant = nullptr) {
-    ConfiguredDesign bench(CoreConfig{topSettings, SMALL_WINDOW});
+FuzzingRun fuzzCore(const CoreConfig& config, const FuzzingSettings& settings, Fault plant = nullptr) {
+    ConfiguredDesign bench(config);
     const ClockScope clockScope(bench.clock);
     PacketIFCore core = buildPacketIFCore(bench.clock);
     if (plant)
@@ -114,6 +117,10 @@ FuzzingRun fuzz(const std::string& topSettings, const FuzzingSettings& settings,
     return {testbench.getNumFailures(), log.str(), progress.str()};
 }
 
+FuzzingRun fuzz(const std::string& topSettings, const FuzzingSettings& settings, Fault plant = nullptr) {
+    return fuzzCore({topSettings, SMALL_WINDOW}, settings, plant);
+}
+
 TEST(PacketIFTestbench, ASoundCorePassesTheFuzzing) {
     for (const char* top : {"", "connection_addr_width: 0, sequence_number_width: 8, frame_stream: {data_width: 8}",
                             "frame_stream: {data_width: 144, dataBitsPerSymbol: 24, userdata_width: 3}"}) {
@@ -127,6 +134,21 @@ TEST(PacketIFTestbench, ASoundCorePassesTheFuzzing) {
     EXPECT_EQ(skipped.log + skipped.progress, "");
 }
 
+TEST(PacketIFTestbench, DoesNotTakeASlowCoreOrAShortRunForAStoppedCore) {
+    const std::pair<CoreConfig, uint64_t> cases[] = {
+        {withLatencies("minimum", 0), 1000},
+        {withLatencies("moderate", 2), 1},
+        {withLatencies("moderate", 2), 7},
+        {{.core = SMALL_WINDOW, .secondStageMemory = external(30)}, 500},
+        // Its reset takes far longer than any answer may.
+        {{"connection_addr_width: 10", SMALL_WINDOW}, 200},
+    };
+    for (const auto& [config, numCycles] : cases) {
+        const FuzzingRun run = fuzzCore(config, {.numCyclesPerBatch = numCycles});
+        EXPECT_EQ(run.numFailures, 0) << config.toYaml() << run.log;
+    }
+}
+
 TEST(PacketIFTestbench, CountsEachLineOfAPlantedFault) {
     const std::pair<Fault, std::string> faults[] = {
         {[](PacketIFCore& core) { core.result.data ^= "b100"; }, "value == outCode"},
@@ -134,6 +156,11 @@ TEST(PacketIFTestbench, CountsEachLineOfAPlantedFault) {
         {[](PacketIFCore& core) { core.outFrame.data[15] = '1'; }, "expected == data"},
         {[](PacketIFCore& core) { core.outFrame.empty = 0; }, "expected == data"},
         {[](PacketIFCore& core) { core.outFrame.startofpacket = '0'; }, "simu(m_stream.startofpacket) == 1"},
+        {[](PacketIFCore& core) { core.result.valid = '0'; }, "beats and results leave the core as they came in"},
+        {[](PacketIFCore& core) { core.outFrame.valid = '0'; }, "beats and results leave the core as they came in"},
+        {[](PacketIFCore& core) { core.result.valid = core.outFrame.valid = '0'; }, "the core answers in time"},
+        {[](PacketIFCore& core) { core.inReady = core.result.valid = core.outFrame.valid = '0'; },
+         "the core answers in time"},
         {[](PacketIFCore& core) { assertTap(!core.result.valid) << "no result wanted"; }, "no result wanted"},
     };
     for (const auto& [fault, condition] : faults) {
@@ -170,6 +197,35 @@ TEST(CommandOnlyTestbench, PassesASoundCoreAndFailsAWrongOne) {
         bench.run(simulator, 300);
         EXPECT_EQ(testbench.getNumFailures() != 0, wrong) << log.str();
     }
+}
+
+TEST(AntiReplayVerifier, ShowsItsVerdictOnPinsAndKnowsWhichCodesItHasNotSeen) {
+    ConfiguredDesign bench;
+    const ClockScope clockScope(bench.clock);
+    const CommandOnlyCore core = buildCommandOnlyCore(bench.clock);
+    std::ostringstream log;
+    FailureLog failures(log);
+    AntiReplayFuzzer fuzzer(bench.clock, core.cmd);
+    AntiReplayVerifier verifier(bench.clock, core.cmd, core.result, core.settings.windowSize(), /*createPins=*/true,
+                                failures);
+    fuzzer.initializeConnection(0);
+    for (const uint64_t number : {9000, 9000, 1})
+        fuzzer.update(0, number);
+
+    sim::ReferenceSimulator simulator;
+    simulator.addSimulationProcess(std::ref(fuzzer));
+    simulator.addSimulationProcess(std::ref(verifier));
+    bench.design.postprocess();
+    bench.run(simulator, 30);
+
+    std::map<std::string, std::string> pins;
+    for (const auto& node : bench.design.getCircuit().getNodes())
+        if (node->is<hlim::Node_Pin>() && node->getName().starts_with("verify_"))
+            pins[node->getName()] = stateToText(simulator.getValueOfOutput({node.get(), 0}));
+    EXPECT_EQ(pins["verify_code"], "000");
+    EXPECT_EQ(pins["verify_ok"], "1");
+    EXPECT_ERROR(utils::InternalError, "minOccurances", verifier.checkAllReturnCodesCovered(1));
+    EXPECT_THAT(log.str(), testing::StartsWith("The opcode 5 only occured 0 times"));
 }
 
 } // namespace

@@ -119,6 +119,8 @@ testing::AssertionResult GhdlReplay::passes() const {
           contains(readFile(m_export.getAST()->getFilename(testbenchFile(""), INLINE_TESTBENCH)), "ASSERT ")))
         return testing::AssertionFailure() << "no output was ever read with a defined bit, so nothing is checked";
 
+    if (!m_options.withInlineTestbench)
+        return ranCleanly(runScriptWithout({INLINE_TESTBENCH}));
     return ranCleanly(runCommand({"sh", "ghdl.sh"}, m_export.getTestbenchDestination()));
 }
 

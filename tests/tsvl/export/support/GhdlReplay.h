@@ -35,6 +35,8 @@ struct ReplayOptions {
     SimProcessFactory stimulus = {};
     /// A replay that checks nothing does not pass, unless it is meant to.
     bool expectChecks = true;
+    /// GHDL needs far longer for a long run's inline testbench than for its file-based one.
+    bool withInlineTestbench = true;
 
     std::vector<VhdlLibrary> libraries = {};
     /// Below the replay's own temporary directory.
