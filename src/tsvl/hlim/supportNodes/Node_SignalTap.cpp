@@ -14,6 +14,10 @@ size_t Node_SignalTap::addInput(NodePort driver) {
     return inputPort;
 }
 
+void Node_SignalTap::addMessagePart(MessagePart part) {
+    m_messageParts.push_back(std::move(part));
+}
+
 std::string Node_SignalTap::getTypeName() const {
     constexpr std::array names{"sig_tap_assert", "sig_tap_warn", "sig_tap_debug", "sig_tap"};
     return names.at(m_level);

@@ -32,7 +32,7 @@ public:
     void setTrigger(Trigger trigger) { m_trigger = trigger; }
 
     [[nodiscard]] const std::vector<MessagePart>& getMessageParts() const { return m_messageParts; }
-    void addMessagePart(MessagePart part) { m_messageParts.push_back(std::move(part)); }
+    void addMessagePart(MessagePart part);
 
     /// Returns the index of the new input.
     size_t addInput(NodePort driver);
