@@ -1,9 +1,12 @@
 #include "generator/Generator.h"
 
 #include "generator/documentation/ConfigurationSummary.h"
+#include "tsvl/export/vhdl/AST.h"
+#include "tsvl/export/vhdl/Entity.h"
 #include "tsvl/export/vhdl/QuorvaneCodeFormatting.h"
 #include "tsvl/export/vhdl/Syntax.h"
 #include "tsvl/frontend/tech/TargetTechnology.h"
+#include "tsvl/hlim/Clock.h"
 #include "tsvl/hlim/NodeGroup.h"
 #include "tsvl/reporting/Html.h"
 #include "tsvl/reporting/InterfaceDocumentation.h"
@@ -32,6 +35,20 @@ void readOutputSettings(const YamlConfigTree& section, bool& enabled, std::files
 void checkIdentifier(std::string_view role, const std::string& name) {
     if (!vhdl::isUsableIdentifier(name))
         throw std::runtime_error(std::string(role) + " '" + name + "' is not a VHDL basic identifier, or is reserved");
+}
+
+/// Which names the inner entities and the packages take is known only once they are exported.
+void checkNamesWereKept(const vhdl::Entity& top, const std::string& library) {
+    const auto check = [](const std::string& configured, const std::string& exported) {
+        if (exported != configured)
+            throw std::runtime_error("the name '" + configured + "' is taken by a part of the generated VHDL");
+    };
+
+    check(library, top.getName());
+    for (const hlim::Clock* clock : top.getInputClocks())
+        check(clock->getName(), top.getNamespaceScope().getClockName(clock).name);
+    for (const hlim::Clock* clock : top.getInputResets())
+        check(clock->getResetName(), top.getNamespaceScope().getResetName(clock).name);
 }
 
 std::unique_ptr<SynthesisTool> makeQuartus(const TargetTechnology& technology) {
@@ -123,6 +140,7 @@ void Generator::run() {
         m_vhdlExport.emplace(m_settings.vhdlPath, m_settings.testbenchPath).setLibrary(m_settings.library);
         exportDesign();
         m_vhdlExport->exportCircuit(m_design.getCircuit());
+        checkNamesWereKept(*m_vhdlExport->getAST()->getRootEntity(), m_settings.library);
     }
     const size_t numFailedChecks = runSimulations();
     if (m_vhdlExport)

@@ -118,6 +118,16 @@ TEST(GeneratorMain, RefusesBadConfigurationsBeforeItWritesAnything) {
     }
 }
 
+TEST(GeneratorMain, RefusesANameThatTheExportWouldChange) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"vhdl: {library: interface_package}", "'interface_package' is taken"},
+        {"clocks: {active: 4 ns}", "'active' is taken"},
+        {"clocks: {clk: {reset_name: Merge}}", "'Merge' is taken"},
+    };
+    for (const auto& [yaml, complaint] : cases)
+        EXPECT_TRUE(GeneratorRun(yaml).failedWith(complaint)) << yaml;
+}
+
 TEST(GeneratorMain, FailsOnAnUnknownToolAndOnOutputThatCannotBeWritten) {
     EXPECT_TRUE(GeneratorRun("synthesis_tool: GHDL").failedWith("Invalid synthesis tool: GHDL"));
     for (const char* yaml : {"vhdl: {path: out/core.vhd, instantiation_template_vhdl: ./out/core.vhd}",
