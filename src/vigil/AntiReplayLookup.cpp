@@ -2,8 +2,6 @@
 // that the window leaves behind would take a cycle each, so the first stage keeps a bit for each word that tells
 // whether it is valid, and clears those bits all at once.
 
-#include "vigil/AntiReplay.h"
-
 #include "tsvl/frontend/ConditionalScope.h"
 #include "tsvl/frontend/Constant.h"
 #include "tsvl/frontend/FlatMux.h"
@@ -11,6 +9,7 @@
 #include "tsvl/frontend/Operators.h"
 #include "tsvl/frontend/Pack.h"
 #include "tsvl/utils/ConfigTree.h"
+#include "vigil/AntiReplay.h"
 
 #include <deque>
 

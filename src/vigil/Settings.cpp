@@ -10,9 +10,9 @@ using namespace tsvl;
 
 namespace {
 
-/// Every word of a window and every bit of a word has logic of its own, and this many words take gigabytes to build.
+/// Every word of a window and every bit of a word has logic of its own, and this many words take a minute to build.
 /// Without a limit, a mistyped setting would keep the core building until the memory runs out.
-constexpr uint64_t MAX_LOOKUP_WIDTH = 65536;
+constexpr uint64_t MAX_LOOKUP_WIDTH = 16384;
 
 /// The windows of all connections take 2 GiB then, and four times that in the two simulations.
 constexpr BitWidth MAX_STORAGE_ADDR_WIDTH{34};

@@ -109,6 +109,8 @@ TEST(GeneratorMain, RefusesBadConfigurationsBeforeItWritesAnything) {
         {"instance: {SecondLookupStage0/scl_memory0: {type: external}}", "may lack a readLatency"},
         {"{target_technology: {vendor: xilinx}, instance: {/: {connection_addr_width: 16}}}",
          "SecondLookupStage0/scl_memory0 need more than 65536 blocks of RAM64"},
+        {"instance: {active0/scl_memory0: {type: external, readLatency: 1}}",
+         "AntiReplay0/active0/scl_memory0 needs one"},
         {"target_technology: {vendor: intel, custom_composition: {}}", "active0/scl_memory0"},
     };
     for (const auto& [yaml, complaint] : cases) {

@@ -126,7 +126,8 @@ void ExecutionBlock::runBatch(const Step* steps, uint64_t awake, BitVectorState&
         words.store(step.result, result);
 
         // Whether a result changes is as good as random, so a mask is cheaper than a branch.
-        const uint64_t changed = -uint64_t(((result.value ^ previous.value) | (result.defined ^ previous.defined)) != 0);
+        const uint64_t changed =
+            -uint64_t(((result.value ^ previous.value) | (result.defined ^ previous.defined)) != 0);
         for (const Readers& readers : entries(m_readers.data(), step.readers))
             m_awake[readers.batch] |= readers.steps & changed;
     }
@@ -143,7 +144,8 @@ void ExecutionBlock::runBatch<Opcode::ROUTINE>(const Step* steps, uint64_t awake
 void ExecutionBlock::run(Phase phase, BitVectorState& state) {
     static constexpr auto runners = []<size_t... opcodes>(std::index_sequence<opcodes...>) {
         return std::array{&ExecutionBlock::runBatch<Opcode(opcodes)>...};
-    }(std::make_index_sequence<size_t(Opcode::COUNT)>());
+    }
+    (std::make_index_sequence<size_t(Opcode::COUNT)>());
 
     if (phase + 1 >= m_firstBatch.size())
         return;

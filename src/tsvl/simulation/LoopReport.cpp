@@ -42,7 +42,8 @@ std::vector<BaseNode*> reduceToLoop(std::vector<BaseNode*> nodes, const StateMap
     return nodes;
 }
 
-/// The hexadecimal id ties the line of a driver to that of the node itself, and unlike an address is the same in each run.
+/// The hexadecimal id ties the line of a driver to that of the node itself, and unlike an address is the same in each
+/// run.
 std::string describe(const BaseNode& node, const StateMapping& mapping, const Subnet& unscheduled) {
     std::ostringstream text;
     text << node.getName() << " in group " << (node.getGroup() ? node.getGroup()->getName() : "") << " - "
@@ -51,7 +52,8 @@ std::string describe(const BaseNode& node, const StateMapping& mapping, const Su
         const Placement value = mapping.findInput(node, input);
         if (const BaseNode* driver = value.source.node; needsEvaluation(value) && unscheduled.contains(driver))
             text << "    Input " << input << " not ready.\n"
-                 << "        " << driver->getName() << "  " << driver->getTypeName() << "  0x" << driver->getId() << '\n';
+                 << "        " << driver->getName() << "  " << driver->getTypeName() << "  0x" << driver->getId()
+                 << '\n';
     }
     text << "  stack trace:\n" << std::dec << node.getStackTrace() << '\n';
     return text.str();

@@ -28,7 +28,8 @@ struct Words {
 
     [[nodiscard]] size_t size() const { return utils::divideRoundingUp(width, 64); }
     [[nodiscard]] Operand operator[](size_t index) const {
-        return {.word = uint32_t(offset / 64 + index), .mask = utils::bitMask(std::min<size_t>(64, width - index * 64))};
+        return {.word = uint32_t(offset / 64 + index),
+                .mask = utils::bitMask(std::min<size_t>(64, width - index * 64))};
     }
 
     void appendTo(std::vector<Operand>& operands) const {

@@ -15,7 +15,8 @@ std::vector<NodePort> findPrerequisites(NodePort output) {
     std::vector<NodePort> drivers;
     for (const BaseNode* node : coneUpToRegisters({output}))
         if (node->is<Node_Register>())
-            if (const NodePort driver = node->getNonSignalDriver(Node_Register::RESET_VALUE); driver.node && !driver.node->is<Node_Constant>())
+            if (const NodePort driver = node->getNonSignalDriver(Node_Register::RESET_VALUE);
+                driver.node && !driver.node->is<Node_Constant>())
                 drivers.push_back(driver);
     return drivers;
 }

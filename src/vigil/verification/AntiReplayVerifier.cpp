@@ -41,7 +41,8 @@ SimProcess AntiReplayVerifier::operator()() {
 
     while (true) {
         if (cmd.valid.value() && cmdReady.isReady())
-            accept({cmd.opcode.value(), cmd.connectionIndex.value(), cmd.sequenceNumber.value(), cmd.windowSize.value()});
+            accept(
+                {cmd.opcode.value(), cmd.connectionIndex.value(), cmd.sequenceNumber.value(), cmd.windowSize.value()});
         if (outValid.value() && outReady.isReady())
             checkResult(nextExpectedCode());
         co_await onClk(m_clock);
@@ -79,7 +80,8 @@ void AntiReplayVerifier::checkResult(uint64_t value) {
 }
 
 void AntiReplayVerifier::checkAllReturnCodesCovered(uint64_t minOccurances) const {
-    for (const Encoding& result : {FailBelowWindow, PassInVirtualWindow, PassAboveWindow, FailReplay, PassCheckDisabled}) {
+    for (const Encoding& result :
+         {FailBelowWindow, PassInVirtualWindow, PassAboveWindow, FailReplay, PassCheckDisabled}) {
         const uint64_t code = result.value();
         if (m_returnCodeHistorgram[code] < minOccurances)
             m_failures.getStream() << "The opcode " << code << " only occured " << m_returnCodeHistorgram[code]

@@ -54,7 +54,8 @@ TEST(StaticEvaluation, GivesTheValueAfterPowerOnFromTheConeAlone) {
                  value = g.logic(Node_Logic::AND, g.reg(clock, {}, value), g.reg(clock, {}, g.signal(value)));
              return value;
          }},
-        {"memory", "01", [](G& g) { return g.readPort(g.memory(stateFromText("0110")), g.clock(), g.constant("1"), 2); }},
+        {"memory", "01",
+         [](G& g) { return g.readPort(g.memory(stateFromText("0110")), g.clock(), g.constant("1"), 2); }},
         {"memory with an initialization network", "10",
          [](G& g) {
              Node_Memory* memory = g.memory(stateFromText("0110"));

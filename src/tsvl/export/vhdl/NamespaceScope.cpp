@@ -79,7 +79,8 @@ void NamespaceScope::reserveName(std::string_view name) {
 }
 
 bool NamespaceScope::isNameInUse(const std::string& lowerCaseName) const {
-    return m_namesInUse.contains(lowerCaseName) || (m_parent ? m_parent->isNameInUse(lowerCaseName) : isReservedName(lowerCaseName));
+    return m_namesInUse.contains(lowerCaseName) ||
+           (m_parent ? m_parent->isNameInUse(lowerCaseName) : isReservedName(lowerCaseName));
 }
 
 const VHDLSignalDeclaration& NamespaceScope::getNodePortName(hlim::NodePort nodePort) const {

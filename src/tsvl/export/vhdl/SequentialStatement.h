@@ -15,11 +15,13 @@ struct SequentialStatement {
 
 /// The statement that computes `port`, a local signal or an output of `process`.
 [[nodiscard]] SequentialStatement formatAssignment(const BaseGrouping& process, hlim::NodePort port, int depth);
-[[nodiscard]] SequentialStatement formatPinAssignment(const BaseGrouping& process, const hlim::Node_Pin& pin, int depth);
+[[nodiscard]] SequentialStatement formatPinAssignment(const BaseGrouping& process, const hlim::Node_Pin& pin,
+                                                      int depth);
 [[nodiscard]] SequentialStatement formatAssertion(const BaseGrouping& process, const hlim::Node_SignalTap& tap,
                                                   int depth);
 
 /// Each statement after those whose outputs it reads; among those that may come next, the lowest `sortIdx` first.
-[[nodiscard]] std::vector<const SequentialStatement*> sortByDependency(const std::vector<SequentialStatement>& statements);
+[[nodiscard]] std::vector<const SequentialStatement*>
+sortByDependency(const std::vector<SequentialStatement>& statements);
 
 } // namespace tsvl::vhdl

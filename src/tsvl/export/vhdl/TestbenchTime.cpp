@@ -40,8 +40,8 @@ Femtoseconds interpolate(const utils::Rational& from, const utils::Rational& to,
 }
 
 uint32_t halfPeriodRemainder(const utils::Rational& frequency) {
-    const cpp_int fractions =
-        cpp_int(frequency.denominator()) * (FEMTOSECONDS_PER_SECOND / 2) * FEMTOSECOND_FRACTIONS / frequency.numerator();
+    const cpp_int fractions = cpp_int(frequency.denominator()) * (FEMTOSECONDS_PER_SECOND / 2) * FEMTOSECOND_FRACTIONS /
+                              frequency.numerator();
     return cpp_int(fractions % FEMTOSECOND_FRACTIONS).convert_to<uint32_t>();
 }
 

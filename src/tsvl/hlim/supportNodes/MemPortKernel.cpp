@@ -47,8 +47,8 @@ struct Enable {
 
 MemPortKernel::MemPortKernel(const Node_MemPort& port, const size_t* internalOffsets, const size_t* inputOffsets,
                              const size_t* outputOffsets)
-    : m_isWritePort(port.isWritePort()),
-      m_memorySize(port.getMemory()->getSize()), m_numWords(m_memorySize / port.getBitWidth()) {
+    : m_isWritePort(port.isWritePort()), m_memorySize(port.getMemory()->getSize()),
+      m_numWords(m_memorySize / port.getBitWidth()) {
     const auto bind = [&](const Node_MemPort& owner, size_t address, size_t data, size_t pending) {
         return LatchedWrite{lacksAddress(owner, m_memorySize) ? UNCONNECTED_OFFSET : address, owner.getAddressWidth(),
                             data, pending, owner.getBitWidth()};

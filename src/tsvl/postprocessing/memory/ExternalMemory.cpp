@@ -153,7 +153,8 @@ const Clock* findSingleClock(const MemoryGroup& group) {
 void MemoryGroup::replaceWithIOPins(Circuit& circuit) {
     if (m_memory->hasDefinedPowerOnState())
         utils::throwInternalError(__FILE__, __LINE__, "!sim::anyDefined(m_memory->getPowerOnState())",
-                                  "No power on state for external memory possible!");
+                                  "No power on state for external memory possible! The " + describeMemory() +
+                                      " needs one.");
     getHelperGroup();
 
     utils::PropertyTree& properties = m_nodeGroup->getProperties();

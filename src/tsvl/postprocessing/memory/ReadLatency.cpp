@@ -22,13 +22,15 @@ std::vector<Node_MemPort*> inWriteOrder(const std::vector<MemoryGroup::WritePort
         sorted.push_back(wp.node);
     std::ranges::stable_sort(sorted, {}, [](const auto* port) { return port->getPrecedingWritePorts().size(); });
     if (sorted.size() > 1 && !sorted[0]->isOrderedBefore(sorted[1]))
-        utils::throwInternalError(__FILE__, __LINE__, "sortedWritePorts[0].first->isOrderedBefore(sortedWritePorts[1].first)");
+        utils::throwInternalError(__FILE__, __LINE__,
+                                  "sortedWritePorts[0].first->isOrderedBefore(sortedWritePorts[1].first)");
     return sorted;
 }
 
 bool loadsAtEveryEdgeOf(const Node_Register& reg, const Clock& clock) {
     const Clock& own = *reg.getClocks()[0];
-    return !reg.getNonSignalDriver(Node_Register::ENABLE).node && own.getClockPinSource() == clock.getClockPinSource() && own.getTriggerEvent() == clock.getTriggerEvent();
+    return !reg.getNonSignalDriver(Node_Register::ENABLE).node &&
+           own.getClockPinSource() == clock.getClockPinSource() && own.getTriggerEvent() == clock.getTriggerEvent();
 }
 
 } // namespace
@@ -87,9 +89,10 @@ void MemoryGroup::buildHazardLogic(Circuit& circuit, size_t writeDelay) {
 
     for (const ReadPort& rp : m_readPorts) {
         for (const Node_Register* reg : rp.dedicatedReadLatencyRegisters)
-            TSVL_DESIGN_CHECK(loadsAtEveryEdgeOf(*reg, *clock),
-                              "The writes to the " + describeMemory() +
-                                  " have to be delayed, so its read data registers can not have an enable or another clock.");
+            TSVL_DESIGN_CHECK(
+                loadsAtEveryEdgeOf(*reg, *clock),
+                "The writes to the " + describeMemory() +
+                    " have to be delayed, so its read data registers can not have an enable or another clock.");
         builder.addReadPort({.addrInputDriver = addressOf(rp.node),
                              .dataOutOutputDriver = rp.dataOutput,
                              .latency = rp.dedicatedReadLatencyRegisters.size()});

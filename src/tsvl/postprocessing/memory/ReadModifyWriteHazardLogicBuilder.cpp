@@ -19,7 +19,8 @@ namespace {
 /// Whether one of the `latency` registers that end in `readData` has a reset value.
 bool startsFromResetValue(NodePort readData, size_t latency) {
     const auto* reg = nodeCast<Node_Register>(readData.node);
-    for (; reg && latency > 0; --latency, reg = nodeCast<Node_Register>(reg->getNonSignalDriver(Node_Register::DATA).node))
+    for (; reg && latency > 0;
+         --latency, reg = nodeCast<Node_Register>(reg->getNonSignalDriver(Node_Register::DATA).node))
         if (reg->hasResetValue())
             return true;
     return false;
@@ -114,7 +115,8 @@ std::vector<NodePort> ReadModifyWriteHazardLogicBuilder::split(NodePort data) co
     return words;
 }
 
-std::vector<ReadModifyWriteHazardLogicBuilder::WordStage> ReadModifyWriteHazardLogicBuilder::buildOverrides(const ReadPort& rdPort) const {
+std::vector<ReadModifyWriteHazardLogicBuilder::WordStage>
+ReadModifyWriteHazardLogicBuilder::buildOverrides(const ReadPort& rdPort) const {
     std::vector<WordStage> stages(m_dataWords.size());
     NodePort address = rdPort.addrInputDriver;
     compareWithWrites(address, 0, stages);
@@ -129,7 +131,8 @@ std::vector<ReadModifyWriteHazardLogicBuilder::WordStage> ReadModifyWriteHazardL
     return stages;
 }
 
-void ReadModifyWriteHazardLogicBuilder::correctReadData(NodePort readData, const std::vector<WordStage>& overrides) const {
+void ReadModifyWriteHazardLogicBuilder::correctReadData(NodePort readData,
+                                                        const std::vector<WordStage>& overrides) const {
     const std::vector<NodePort> consumers = readData.node->getDirectlyDriven(readData.port);
     std::vector<NodePort> words = split(readData);
     for (size_t w = 0; w < words.size(); ++w)
@@ -201,7 +204,8 @@ NodePort ReadModifyWriteHazardLogicBuilder::maskBit(const WritePort& wrPort, con
 ReadModifyWriteHazardLogicBuilder::WordStage ReadModifyWriteHazardLogicBuilder::delayed(const WordStage& word,
                                                                                         const ReadPort& rdPort) const {
     // Read data that has a reset value must not be overridden at random in the first cycles.
-    const NodePort noConflict = startsFromResetValue(rdPort.dataOutOutputDriver, rdPort.latency) ? m_build.constantBit(false) : NodePort{};
+    const NodePort noConflict =
+        startsFromResetValue(rdPort.dataOutOutputDriver, rdPort.latency) ? m_build.constantBit(false) : NodePort{};
     return {m_build.delayed(word.conflict, m_clock, noConflict), m_build.delayed(word.bypassData, m_clock),
             m_build.delayed(word.writePortIndex, m_clock)};
 }

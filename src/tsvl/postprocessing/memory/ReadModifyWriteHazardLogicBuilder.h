@@ -31,7 +31,8 @@ public:
 
     /// With `retimeLastStage`, the multiplexers that override the read data are fed straight from registers. Ring
     /// buffers need that to be lowered: those registers become their read latency.
-    ReadModifyWriteHazardLogicBuilder(Circuit& circuit, Clock* clock, NodeGroup* newNodesNodeGroup, bool retimeLastStage = true)
+    ReadModifyWriteHazardLogicBuilder(Circuit& circuit, Clock* clock, NodeGroup* newNodesNodeGroup,
+                                      bool retimeLastStage = true)
         : m_circuit(circuit), m_clock(clock), m_build(circuit, newNodesNodeGroup), m_retimeLastStage(retimeLastStage) {}
 
     void addReadPort(const ReadPort& port) { m_readPorts.push_back(port); }

@@ -22,14 +22,16 @@ bool tieOffZeroBitInput(Circuit& circuit, BaseNode& node, size_t input) {
     if (!readsZeroBits(node, input))
         return false;
     if (!isNode<Node_Constant>(node.getDriver(input).node))
-        node.connectInput(input, NodeBuilder(circuit, node.getGroup()).constant({}, node.getDriverConnType(input).interpretation));
+        node.connectInput(
+            input, NodeBuilder(circuit, node.getGroup()).constant({}, node.getDriverConnType(input).interpretation));
     return true;
 }
 
 void foldComparison(Circuit& circuit, Node_Compare& comparison) {
     tieOffZeroBitInput(circuit, comparison, 1);
     if (tieOffZeroBitInput(circuit, comparison, 0))
-        comparison.moveConsumers(0, NodeBuilder(circuit, comparison.getGroup()).constantBit(comparison.getZeroWidthResult()));
+        comparison.moveConsumers(
+            0, NodeBuilder(circuit, comparison.getGroup()).constantBit(comparison.getZeroWidthResult()));
 }
 
 /// For nodes that pass on `dataInput` while `controlInput` is 0.

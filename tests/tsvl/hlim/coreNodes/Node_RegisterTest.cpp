@@ -18,7 +18,8 @@ using enum RegisterAttributes::ResetType;
 
 /// The output after power-on and after each step: 'R' asserts the reset, 'r' releases it, and '0', '1' and 'X' are
 /// clock edges with that enable and the data 01.
-std::string traceRegister(GraphBuilder::ResetType resetType, Active active, bool hasResetValue, std::string_view steps) {
+std::string traceRegister(GraphBuilder::ResetType resetType, Active active, bool hasResetValue,
+                          std::string_view steps) {
     GraphBuilder g;
     Clock* clock = g.clock(resetType);
     clock->getRegAttribs().resetActive = active;

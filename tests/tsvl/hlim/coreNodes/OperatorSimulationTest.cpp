@@ -139,18 +139,19 @@ TEST(OperatorSimulation, ArithmeticMatchesPencilAndPaper) {
             GraphBuilder g;
             const NodePort first = g.input(widthA);
             const size_t width = std::max(widthA, widthB);
-            expectMatchesOracle(g, g.arithmetic(Node_Arithmetic::Op(op), first, g.input(widthB)), [&](const Operands& in) {
-                const Bits a = resized(in[0], width);
-                const Bits b = resized(in[1], width);
-                if (!isDefined(a + b))
-                    return Bits(width, 'X');
-                switch (op) {
-                case Node_Arithmetic::ADD: return rippleAdd(a, b, 1);
-                case Node_Arithmetic::SUB: return rippleAdd(a, b, -1);
-                case Node_Arithmetic::MUL: return longMultiply(a, b);
-                default: return longDivide(a, b, op == Node_Arithmetic::REM);
-                }
-            });
+            expectMatchesOracle(g, g.arithmetic(Node_Arithmetic::Op(op), first, g.input(widthB)),
+                                [&](const Operands& in) {
+                                    const Bits a = resized(in[0], width);
+                                    const Bits b = resized(in[1], width);
+                                    if (!isDefined(a + b))
+                                        return Bits(width, 'X');
+                                    switch (op) {
+                                    case Node_Arithmetic::ADD: return rippleAdd(a, b, 1);
+                                    case Node_Arithmetic::SUB: return rippleAdd(a, b, -1);
+                                    case Node_Arithmetic::MUL: return longMultiply(a, b);
+                                    default: return longDivide(a, b, op == Node_Arithmetic::REM);
+                                    }
+                                });
         }
 }
 
@@ -188,12 +189,13 @@ TEST(OperatorSimulation, ShiftMatchesSingleSteps) {
     for (const size_t width : WIDTHS)
         for (const size_t amountWidth : {0, 3, 8, 64})
             for (const auto direction : {Node_Shift::LEFT, Node_Shift::RIGHT})
-                for (const auto kind : {Node_Shift::LOGIC, Node_Shift::FILL, Node_Shift::ARITHMETIC, Node_Shift::ROTATE}) {
+                for (const auto kind :
+                     {Node_Shift::LOGIC, Node_Shift::FILL, Node_Shift::ARITHMETIC, Node_Shift::ROTATE}) {
                     GraphBuilder g;
                     const NodePort operand = g.input(width);
-                    expectMatchesOracle(g, g.shift(direction, kind, operand, g.input(amountWidth)), [&](const Operands& in) {
-                        return shiftOneByOne(direction, kind, in[0], in[1]);
-                    });
+                    expectMatchesOracle(
+                        g, g.shift(direction, kind, operand, g.input(amountWidth)),
+                        [&](const Operands& in) { return shiftOneByOne(direction, kind, in[0], in[1]); });
                 }
 }
 
@@ -321,8 +323,14 @@ TEST(OperatorSimulation, RefusesWhatItCannotSimulate) {
         {"more than 64 bit selector", [](G& g) { g.mux(g.input(65), {g.input(1)}); }},
         {"reads 9 bits of its input in_0, which has only 8", [](G& g) { g.slice(g.input(8), 6, 3); }},
         {"range.inputIdx < getNumInputPorts()", [](G& g) { g.rewire({}, RewireOperation().addInput(0, 0, 1)); }},
-        {"reads 5 bits of its input in_0", [](G& g) { g.mux(g.inputBit(), {g.input(4), g.input(5)}); }},
-        {"reads 5 bits of its input default", [](G& g) { g.priority({{g.inputBit(), g.input(5)}}, g.input(4)); }},
+        {"reads 5 bits of its input in_0",
+         [](G& g) {
+             g.mux(g.inputBit(), {g.input(4), g.input(5)});
+         }},
+        {"reads 5 bits of its input default",
+         [](G& g) {
+             g.priority({{g.inputBit(), g.input(5)}}, g.input(4));
+         }},
     };
     for (const auto& refused : cases)
         EXPECT_ERROR(InternalError, refused.first, simulate(refused.second));
@@ -354,8 +362,8 @@ TEST(OperatorSimulation, RandomCircuitsRepeatAndAreMostlyDefined) {
         const Bits trace = runRandomCircuit(seed, {});
         EXPECT_TRUE(trace == runRandomCircuit(seed, {})) << "seed " << seed;
         all += trace;
-        EXPECT_TRUE(isDefined(
-            runRandomCircuit(seed, {.division = false, .undefinedValues = false, .unconnectedInputs = false, .groups = true})))
+        EXPECT_TRUE(isDefined(runRandomCircuit(
+            seed, {.division = false, .undefinedValues = false, .unconnectedInputs = false, .groups = true})))
             << "seed " << seed;
     }
     const auto undefinedShare = double(std::ranges::count(all, 'X')) / double(all.size());

@@ -79,7 +79,8 @@ TEST(MemoryPort, BehavesLikeAnArrayAtAnyWordWidth) {
         GraphBuilder g;
         Clock* clock = g.clock();
         Node_Memory* memory = g.memory(sim::BitVectorState(8 * width));
-        const NodePort writeAddress = g.input(3), data = g.input(width), readAddress = g.input(3), enable = g.inputBit();
+        const NodePort writeAddress = g.input(3), data = g.input(width), readAddress = g.input(3),
+                       enable = g.inputBit();
         g.writePort(memory, clock, writeAddress, data);
         const NodePort read = g.readPort(memory, clock, readAddress, width, enable);
 
