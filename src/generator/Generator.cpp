@@ -34,7 +34,8 @@ void readOutputSettings(const YamlConfigTree& section, bool& enabled, std::files
 /// The export would have to change such a name, and scripts and documentation would no longer fit the VHDL.
 void checkIdentifier(std::string_view role, const std::string& name) {
     if (!vhdl::isUsableIdentifier(name))
-        throw std::runtime_error(std::string(role) + " '" + name + "' is not a VHDL basic identifier, or is reserved");
+        throw std::runtime_error(std::string(role) + " '" + name +
+                                 "' is not a VHDL basic identifier, or is reserved or too long");
 }
 
 /// Which names the inner entities and the packages take is known only once they are exported.

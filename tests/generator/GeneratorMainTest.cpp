@@ -120,6 +120,17 @@ TEST(GeneratorMain, RefusesBadConfigurationsBeforeItWritesAnything) {
     }
 }
 
+TEST(GeneratorMain, TakesLongNamesAndRefusesEndlessOnes) {
+    const auto externalMemory = [](size_t length) {
+        return "vhdl: {path: core.vhd}\ninstance: {SecondLookupStage0/scl_memory0: {type: external, readLatency: 1, "
+               "prefix: " +
+               std::string(length, 'x') + "}}";
+    };
+    EXPECT_TRUE(GeneratorRun(externalMemory(512)).succeeded());
+    EXPECT_TRUE(GeneratorRun(externalMemory(100'000)).failedWith("too long"));
+    EXPECT_TRUE(GeneratorRun("clocks: {? " + std::string(100'000, 'x') + " : 4 ns}").failedWith("too long"));
+}
+
 TEST(GeneratorMain, RefusesANameThatTheExportWouldChange) {
     const std::pair<const char*, const char*> cases[] = {
         {"vhdl: {library: interface_package}", "'interface_package' is taken"},

@@ -41,7 +41,9 @@ bool hasControlCharacter(std::string_view text) {
 }
 
 bool isVhdlBasicIdentifier(std::string_view text) {
-    return !text.empty() && isLetter(text.front()) && text.back() != '_' && text.find("__") == text.npos &&
+    constexpr size_t MAX_LENGTH = 512;
+    return !text.empty() && text.size() <= MAX_LENGTH && isLetter(text.front()) && text.back() != '_' &&
+           text.find("__") == text.npos &&
            std::ranges::all_of(text, [](char c) { return isLetter(c) || (c >= '0' && c <= '9') || c == '_'; });
 }
 

@@ -13,6 +13,7 @@ namespace tsvl::utils {
 [[nodiscard]] bool hasControlCharacter(std::string_view text);
 
 /// A letter, then letters, digits and single underscores, not ending in an underscore. Reserved words pass.
+/// At most 512 characters: tools have limits, and names become regular expressions, whose matcher recurses.
 [[nodiscard]] bool isVhdlBasicIdentifier(std::string_view text);
 
 /// `text` as a VHDL string literal: in double quotes, embedded quotes doubled.

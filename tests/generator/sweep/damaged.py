@@ -156,12 +156,13 @@ def hostile_key(dice, settings):
 
 
 def odd_yaml(dice, settings):
-    return replace(settings, pick_place(dice, settings), Raw(dice.pick(*ODD_YAML)), also=["line ", "quote"])
+    return replace(settings, pick_place(dice, settings), Raw(dice.pick(*ODD_YAML)), also=["line ", "quote", "'<<'"])
 
 
 def mangled_text(dice, settings):
+    # The damage may hit any line, so only the default outputs are certain.
     for parent, keys in list(places(settings)):
-        if keys[-1] in PATH_KEYS:
+        if keys[-1] in PATH_KEYS or keys[-1] == "disable":
             del parent[keys[-1]]
     text = block(settings)
     lines = text.splitlines(keepends=True)

@@ -87,7 +87,7 @@ void Node_Memory::loadConfig() {
         // The name reaches port names, file names and the documentation.
         TSVL_DESIGN_CHECK(prefix.empty() || utils::isVhdlBasicIdentifier(prefix),
                           "The memory prefix '" + prefix + "' of " + getGroup()->getInstancePath() +
-                              " is not a VHDL identifier.");
+                              " is not a VHDL identifier, or is too long.");
         setName(std::move(prefix));
     }
     m_attributes.loadConfig(getGroup()->config("attributes"));
