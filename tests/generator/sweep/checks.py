@@ -10,7 +10,7 @@ from yaml_text import flow
 
 MODELS = pathlib.Path(__file__).resolve().parents[2] / "tsvl/scl/arch/models"
 MODEL_LIBRARIES = {
-    "model_support": ["model_parts"],
+    "model_support": ["model_common"],
     "altera_mf": ["altera_mf_components", "altsyncram", "altdpram"],
     "altera": ["altera_primitives_components", "global"],
     "unisim": ["vcomponents", "block_rams", "lut_rams", "bufg"],

@@ -25,7 +25,7 @@ std::vector<std::filesystem::path> vhdlFiles(const std::filesystem::path& direct
 } // namespace
 
 std::vector<VhdlLibrary> vendorModels() {
-    return {modelLibrary("model_support", {"model_parts.vhd"}),
+    return {modelLibrary("model_support", {"model_common.vhd"}),
             modelLibrary("altera_mf", {"altera_mf_components.vhd", "altsyncram.vhd", "altdpram.vhd"}),
             modelLibrary("altera", {"altera_primitives_components.vhd", "global.vhd"}),
             modelLibrary("unisim", {"vcomponents.vhd", "block_rams.vhd", "lut_rams.vhd", "bufg.vhd"})};

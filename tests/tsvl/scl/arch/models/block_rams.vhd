@@ -4,7 +4,7 @@
 library ieee;
 use ieee.std_logic_1164.all;
 library model_support;
-use model_support.model_parts.all;
+use model_support.model_common.all;
 
 entity block_ram is
     generic (

@@ -5,7 +5,7 @@ library ieee;
 use ieee.std_logic_1164.all;
 use ieee.numeric_std.all;
 
-package model_parts is
+package model_common is
     procedure require(condition : boolean; rule : string);
     -- `choices` are separated by "|".
     procedure require_one_of(name, value, choices : string);
@@ -33,7 +33,7 @@ package model_parts is
     end protected;
 end package;
 
-package body model_parts is
+package body model_common is
     procedure require(condition : boolean; rule : string) is
     begin
         assert condition report "illegal use of a primitive: " & rule severity failure;
