@@ -1,4 +1,5 @@
 #include "generator/support/GeneratorRun.h"
+#include "tsvl/export/vhdl/Syntax.h"
 #include "tsvl/scl/support/VendorModels.h"
 
 #include <set>
@@ -18,6 +19,7 @@ using Example = testing::TestWithParam<std::string>;
 TEST_P(Example, RunsAndItsTestbenchesPass) {
     const GeneratorRun run(readFile(projectFile("examples/" + GetParam() + ".yaml")));
     ASSERT_TRUE(run.succeeded());
+    EXPECT_LE(longestIdentifier(run / "vhdl").size(), vhdl::MAX_IDENTIFIER_LENGTH);
     EXPECT_TRUE(replaysOnVendorModels(run / "vhdl"));
 }
 

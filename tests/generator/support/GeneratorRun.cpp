@@ -3,6 +3,7 @@
 #include "tsvl/utils/OutputFile.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace tsvl::test {
 
@@ -12,6 +13,30 @@ constexpr const char* CONFIG_FILE = "config.yaml";
 
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != text.npos;
+}
+
+bool isWordCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+std::string longestIdentifierOf(std::string_view vhdl) {
+    std::string_view longest;
+    for (size_t i = 0; i < vhdl.size();) {
+        if (vhdl.substr(i, 2) == "--")
+            i = std::min(vhdl.find('\n', i), vhdl.size());
+        else if (vhdl[i] == '"')
+            i = std::min(vhdl.find('"', i + 1), vhdl.size() - 1) + 1;
+        else if (isWordCharacter(vhdl[i])) {
+            size_t end = i;
+            while (end < vhdl.size() && isWordCharacter(vhdl[end]))
+                ++end;
+            if (std::isalpha(static_cast<unsigned char>(vhdl[i])) && end - i > longest.size())
+                longest = vhdl.substr(i, end - i);
+            i = end;
+        } else
+            ++i;
+    }
+    return std::string(longest);
 }
 
 testing::AssertionResult verdict(bool holds, const CommandResult& result) {
@@ -53,6 +78,15 @@ std::vector<std::string> GeneratorRun::writtenFiles() const {
             files.push_back(file);
     std::ranges::sort(files);
     return files;
+}
+
+std::string longestIdentifier(const std::filesystem::path& directory) {
+    std::string longest;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        if (entry.path().extension() == ".vhd")
+            if (std::string found = longestIdentifierOf(readFile(entry)); found.size() > longest.size())
+                longest = std::move(found);
+    return longest;
 }
 
 } // namespace tsvl::test

@@ -36,4 +36,7 @@ private:
     CommandResult m_result;
 };
 
+/// The longest identifier in the VHDL files of `directory`, comments and string literals aside.
+[[nodiscard]] std::string longestIdentifier(const std::filesystem::path& directory);
+
 } // namespace tsvl::test

@@ -8,6 +8,19 @@
 #include <algorithm>
 
 namespace tsvl::vhdl {
+namespace {
+
+/// The candidate of `attempt` for a proposal that is too long, made from the first attempt's proposal: a policy may
+/// number its retries anywhere in the name, even in the part that the cut drops.
+std::string shorten(const std::string& firstProposal, unsigned attempt) {
+    if (attempt == 0)
+        return cutIdentifier(firstProposal, MAX_IDENTIFIER_LENGTH);
+    // The stem never ends in "_", so the number is what follows the last one, and no two attempts meet.
+    const std::string number = '_' + std::to_string(attempt + 1);
+    return cutIdentifier(firstProposal, MAX_IDENTIFIER_LENGTH - number.size()) + number;
+}
+
+} // namespace
 
 NamespaceScope::NamespaceScope(const CodeFormatting& formatting, NamespaceScope* parent)
     : m_formatting(formatting), m_parent(parent) {}
@@ -105,7 +118,11 @@ std::string NamespaceScope::allocate(const std::string& desiredName, NamingRule 
 
 std::string NamespaceScope::allocate(const std::string& desiredName, const Proposal& propose) {
     TSVL_CHECK(!desiredName.empty());
-    const auto candidate = [&](unsigned attempt) { return makeBasicIdentifier(propose(attempt)); };
+    const std::string first = makeBasicIdentifier(propose(0));
+    const auto candidate = [&](unsigned attempt) {
+        std::string name = attempt == 0 ? first : makeBasicIdentifier(propose(attempt));
+        return name.size() <= MAX_IDENTIFIER_LENGTH ? name : shorten(first, attempt);
+    };
     const auto isTaken = [&](const std::string& name) {
         const std::string lowerCaseName = utils::toLower(name);
         return isNameInUse(lowerCaseName) || m_namesInInnerRegions.contains(lowerCaseName);

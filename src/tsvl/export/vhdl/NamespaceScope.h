@@ -15,8 +15,9 @@ class Node_Pin;
 
 namespace tsvl::vhdl {
 
-/// The identifiers of one declarative region. It hands out names that are legal, not reserved and, whatever their
-/// case, not taken here or in an enclosing scope, and remembers which object of the graph got which.
+/// The identifiers of one declarative region. It hands out names that are legal, not reserved, not longer than
+/// MAX_IDENTIFIER_LENGTH and, whatever their case, not taken here or in an enclosing scope, and remembers which object
+/// of the graph got which. A longer proposal is cut and, where the cut is taken, numbered like any other.
 ///
 /// A desired name must not be empty, and a scope names an object only once. Look-ups go on in the enclosing scopes;
 /// what they return lives as long as the scope that holds it.

@@ -54,7 +54,8 @@ bool isReservedName(std::string_view lowerCaseName) {
 }
 
 bool isUsableIdentifier(std::string_view name) {
-    return utils::isVhdlBasicIdentifier(name) && !isReservedName(utils::toLower(name));
+    return name.size() <= MAX_IDENTIFIER_LENGTH && utils::isVhdlBasicIdentifier(name) &&
+           !isReservedName(utils::toLower(name));
 }
 
 std::string makeBasicIdentifier(std::string_view name) {
@@ -70,6 +71,13 @@ std::string makeBasicIdentifier(std::string_view name) {
     if (result.back() == '_')
         result.pop_back();
     return result;
+}
+
+std::string cutIdentifier(std::string_view identifier, size_t maxLength) {
+    std::string_view cut = identifier.substr(0, maxLength);
+    while (cut.ends_with('_'))
+        cut.remove_suffix(1);
+    return std::string(cut);
 }
 
 std::vector<std::string> splitComment(std::string_view comment) {

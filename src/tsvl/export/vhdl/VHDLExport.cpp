@@ -81,10 +81,11 @@ void VHDLExport::exportCircuit(hlim::Circuit& circuit) {
     TSVL_CHECK(m_formatting && m_synthesisTool);
     TSVL_CHECK(m_testbenchRecorders.empty(), "The recorders of the first export still use its syntax tree.");
     TSVL_DESIGN_CHECK(m_library.empty() || isUsableIdentifier(m_library),
-                      "The library name '" + m_library + "' is not a VHDL identifier, or is reserved.");
+                      "The library name '" + m_library + "' is not a VHDL identifier, or is reserved or too long.");
     for (const TestbenchRequest& request : m_testbenchRequests)
         TSVL_DESIGN_CHECK(isUsableIdentifier(request.name),
-                          "The testbench name '" + request.name + "' is not a VHDL identifier, or is reserved.");
+                          "The testbench name '" + request.name +
+                              "' is not a VHDL identifier, or is reserved or too long.");
     for (const std::filesystem::path& directory : {getDestinationPath(), m_testbenchDestination})
         if (!directory.empty())
             std::filesystem::create_directories(directory);

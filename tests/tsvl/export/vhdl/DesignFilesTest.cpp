@@ -358,6 +358,7 @@ TEST(DesignFileErrors, NameWhatCannotBeExported) {
     const std::pair<const char*, std::function<void(Builder&, VHDLExport&)>> cases[] = {
         {"library name 'my lib'", [](Builder&, VHDLExport& vhdl) { vhdl.setLibrary("my lib"); }},
         {"library name 'Signal'", [](Builder&, VHDLExport& vhdl) { vhdl.setLibrary("Signal"); }},
+        {"or is reserved or too long", [](Builder&, VHDLExport& vhdl) { vhdl.setLibrary(std::string(129, 'l')); }},
         {"2147483648 of HUGE",
          [](Builder&, VHDLExport& vhdl) {
              vhdl.getInterfacePackageContent().addNaturalConstant("HUGE", 1u << 31, "");

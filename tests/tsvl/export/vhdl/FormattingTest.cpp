@@ -1,9 +1,12 @@
 #include "support/Errors.h"
 #include "tsvl/export/vhdl/NamespaceScope.h"
 #include "tsvl/export/vhdl/QuorvaneCodeFormatting.h"
+#include "tsvl/export/vhdl/Syntax.h"
 #include "tsvl/hlim/support/GraphBuilder.h"
+#include "tsvl/utils/Text.h"
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 namespace tsvl::vhdl {
@@ -49,6 +52,36 @@ TEST_F(NamespaceScopeTest, NeverLetsAnInnerNameHideAnOuterOne) {
 
     EXPECT_EQ(block.allocateInstanceName("fifo0"), "fifo0");
     EXPECT_EQ(entity.allocateClockName(g.clock(), "fifo0"), "fifo0_2");
+}
+
+TEST_F(NamespaceScopeTest, CutsALongProposalAndNumbersTheCutsLikeAnyOther) {
+    const std::string fits(127, 'a'), longer(300, 'b');
+    const std::pair<std::string, std::string> requests[] = {
+        {fits, fits},
+        {fits, std::string(126, 'a') + "_2"},
+        {longer, std::string(128, 'b')},
+        {longer + "c", std::string(126, 'b') + "_2"},
+        {utils::toUpper(longer), std::string(126, 'B') + "_3"},
+        {std::string(127, 'd') + "_e" + longer, std::string(127, 'd')},
+        {std::string(127, 'd') + "_f" + longer, std::string(126, 'd') + "_2"},
+    };
+    for (const auto& [desired, expected] : requests)
+        EXPECT_EQ(root.allocateEntityName(desired), expected) << desired;
+
+    EXPECT_EQ(allocateSignal(entity, longer, CodeFormatting::SIG_LOCAL_VARIABLE), "v_" + std::string(126, 'b'));
+    EXPECT_EQ(allocateSignal(block, longer, CodeFormatting::SIG_LOCAL_VARIABLE), "v_" + std::string(124, 'b') + "_2");
+}
+
+TEST_F(NamespaceScopeTest, KeepsCutNamesLegalAndApartAcrossNestedScopes) {
+    std::set<std::string> seen;
+    for (size_t i = 0; i < 1200; ++i) {
+        // Around the limit, with cuts that end in an underscore, a digit or a letter.
+        const std::string desired = std::string(118 + i % 12, 'n') + '_' + std::to_string(i % 7) + std::string(20, 'x');
+        const std::string name = allocateSignal(i % 3 ? block : entity, desired, CodeFormatting::SIG_LOCAL_SIGNAL);
+        EXPECT_LE(name.size(), MAX_IDENTIFIER_LENGTH) << name;
+        EXPECT_TRUE(utils::isVhdlBasicIdentifier(name)) << name;
+        EXPECT_TRUE(seen.insert(utils::toLower(name)).second) << name;
+    }
 }
 
 TEST_F(NamespaceScopeTest, FindsTheNearestNameOfAnObject) {
