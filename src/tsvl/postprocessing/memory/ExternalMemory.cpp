@@ -167,10 +167,16 @@ void MemoryGroup::replaceWithIOPins(Circuit& circuit) {
     model.size = m_memory->getSize();
     model.clock = findSingleClock(*this);
     const bool isDontCare = policy == "DONT_CARE";
+    // Without latency registers no hazard logic frees the reads from the order of the writes.
+    TSVL_DESIGN_CHECK(isDontCare || m_memory->getRequiredReadLatency() > 0,
+                      "An EXTERNAL memory needs a \"readLatency\" of 1 or more, and the " + describeMemory() +
+                          " has 0 (it may lack a readLatency setting, which has no default for external memory). "
+                          "Its reads and writes would stay ordered, but the simulation model for external memory "
+                          "only supports DONT_CARE as the cross port read during write policy.");
     TSVL_CHECK(isDontCare,
                "The simulation model for external memory only supports DONT_CARE as the cross port read "
-               "during write policy. However, the memory ended up in a different configuration! The external " +
-                   describeMemory() + " may lack a readLatency of 1 or more.");
+               "during write policy. However, the memory ended up in a different configuration! It is the external " +
+                   describeMemory() + ".");
     TSVL_DESIGN_CHECK(model.clock != nullptr,
                       "The external " + describeMemory() + " has no clock: it needs a write port or a read latency.");
 

@@ -550,7 +550,8 @@ TEST(MemoryLowering, RefusesWhatCannotBeBuilt) {
              ram.fillPowerOnState();
              readModifyWrite(ram);
          }},
-        {"only supports DONT_CARE", [](ClockedGraph& g) { readModifyWrite(Ram(g, 0, 4, MemType::EXTERNAL)); }},
+        {"Hint: An EXTERNAL memory needs a \"readLatency\" of 1 or more, and the memory in /ram0 has 0",
+         [](ClockedGraph& g) { readModifyWrite(Ram(g, 0, 4, MemType::EXTERNAL)); }},
         {"The external memory in /ram0 has no clock",
          [](ClockedGraph& g) {
              const Ram ram(g, 0, 4, MemType::EXTERNAL);
