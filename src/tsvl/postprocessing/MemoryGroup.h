@@ -91,6 +91,8 @@ private:
     [[nodiscard]] std::string describeMemory() const;
     /// `word` behind the memory's name and an underscore, if it has a name.
     [[nodiscard]] std::string prefixedName(const std::string& word) const;
+    /// Tells on standard output that the memory's pins are not named as its configuration asks.
+    void warnOfRenamedPins(const std::string& firstName, const std::string& lastName) const;
 
     /// Returns by how many cycles that has delayed the write ports, which are always delayed together.
     [[nodiscard]] size_t pullUpLatencyRegisters(Circuit& circuit);

@@ -7,6 +7,8 @@
 #include "tsvl/postprocessing/memory/PortWiring.h"
 #include "tsvl/utils/Text.h"
 
+#include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -50,6 +52,11 @@ public:
         return port;
     }
 
+    /// Whether a pin did not get the name that the memory's name asks for, since that was taken.
+    [[nodiscard]] bool isRenamed() const { return m_isRenamed; }
+    [[nodiscard]] const std::string& firstName() const { return m_firstName; }
+    [[nodiscard]] const std::string& lastName() const { return m_lastName; }
+
 private:
     [[nodiscard]] utils::PropertyTree property(const std::string& key) const {
         return m_properties["port_" + std::to_string(m_portNumber) + '_' + key];
@@ -77,6 +84,10 @@ private:
         auto* pin = m_build.create<Node_Pin>(isInputPin);
         pin->setName(takeUniqueName(word));
         property("pinName_" + role) = pin->getName();
+        // Left alone, the n-th port of a kind is numbered n.
+        m_isRenamed = m_isRenamed || pin->getName() != numberedName(word, ++m_uses[word]);
+        m_firstName = m_firstName.empty() ? pin->getName() : m_firstName;
+        m_lastName = pin->getName();
         return pin;
     }
 
@@ -114,6 +125,10 @@ private:
     std::set<std::string> m_takenNames;
     size_t m_firstNumber = 1;
     size_t m_portNumber = 0;
+    std::map<std::string, size_t> m_uses;
+    bool m_isRenamed = false;
+    std::string m_firstName;
+    std::string m_lastName;
 };
 
 /// None where the ports are too many for one word to describe.
@@ -150,6 +165,20 @@ const Clock* findSingleClock(const MemoryGroup& group) {
 
 } // namespace
 
+void MemoryGroup::warnOfRenamedPins(const std::string& firstName, const std::string& lastName) const {
+    // The setting that named the memory belongs to the group in which the memory was written.
+    const utils::YamlConfigTree prefix = m_nodeGroup->getParent()->config("prefix");
+    const std::string& name = m_memory->getName();
+    std::string source = "a memory without a prefix";
+    if (prefix.isDefined())
+        source = "its prefix \"" + name + "\" (setting " + prefix.path() + ")";
+    else if (!name.empty())
+        source = "its name \"" + name + "\"";
+    std::cout << "Warning: The external " << describeMemory() << " does not get the pin names that " << source
+              << " asks for, as other pins have them or differ from them only in case. Its pins are " << firstName
+              << " to " << lastName << ".\n";
+}
+
 void MemoryGroup::replaceWithIOPins(Circuit& circuit) {
     if (m_memory->hasDefinedPowerOnState())
         utils::throwInternalError(__FILE__, __LINE__, "!sim::anyDefined(m_memory->getPowerOnState())",
@@ -167,10 +196,16 @@ void MemoryGroup::replaceWithIOPins(Circuit& circuit) {
     model.size = m_memory->getSize();
     model.clock = findSingleClock(*this);
     const bool isDontCare = policy == "DONT_CARE";
+    // Without latency registers no hazard logic frees the reads from the order of the writes.
+    TSVL_DESIGN_CHECK(isDontCare || m_memory->getRequiredReadLatency() > 0,
+                      "An EXTERNAL memory needs a \"readLatency\" of 1 or more, and the " + describeMemory() +
+                          " has 0 (it may lack a readLatency setting, which has no default for external memory). "
+                          "Its reads and writes would stay ordered, but the simulation model for external memory "
+                          "only supports DONT_CARE as the cross port read during write policy.");
     TSVL_CHECK(isDontCare,
                "The simulation model for external memory only supports DONT_CARE as the cross port read "
-               "during write policy. However, the memory ended up in a different configuration! The external " +
-                   describeMemory() + " may lack a readLatency of 1 or more.");
+               "during write policy. However, the memory ended up in a different configuration! It is the external " +
+                   describeMemory() + ".");
     TSVL_DESIGN_CHECK(model.clock != nullptr,
                       "The external " + describeMemory() + " has no clock: it needs a write port or a read latency.");
 
@@ -179,6 +214,8 @@ void MemoryGroup::replaceWithIOPins(Circuit& circuit) {
         model.convertedReadPorts.push_back(pins.convert(rp));
     for (const WritePort& wp : m_writePorts)
         model.convertedWritePorts.push_back(pins.convert(wp));
+    if (pins.isRenamed())
+        warnOfRenamedPins(pins.firstName(), pins.lastName());
     circuit.addSimulationProcess(std::move(model));
 
     m_readPorts.clear();

@@ -425,7 +425,21 @@ TEST(ExternalMemory, DescribesItsPinsUnderUniqueNames) {
         ram->memory->setName("ram");
         readModifyWrite(*ram);
     }
+    // Its second port's pins are numbered 2, as they would be anyway.
+    const Ram rom(g, 1, 4, MemType::EXTERNAL);
+    rom.memory->setName("rom");
+    rom.show(rom.read(rom.address()));
+    rom.show(rom.read(rom.address()));
+    testing::internal::CaptureStdout();
     postprocess(g);
+    // The first memory loses only the address pin's name.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Warning: The external memory \"ram\" in /ram0 does not get the pin names that its name \"ram\" asks "
+              "for, as other pins have them or differ from them only in case. Its pins are ram_rd_address_2 to "
+              "ram_wr_write.\n"
+              "Warning: The external memory \"ram\" in /ram1 does not get the pin names that its name \"ram\" asks "
+              "for, as other pins have them or differ from them only in case. Its pins are ram_rd_address_3 to "
+              "ram_wr_write_2.\n");
 
     const NodeGroup* enclosing = g.circuit.getRootNodeGroup()->findChild("ram1");
     EXPECT_EQ(enclosing->getProperties()["primitive"].as<std::string>(), "io-pins");
@@ -550,7 +564,8 @@ TEST(MemoryLowering, RefusesWhatCannotBeBuilt) {
              ram.fillPowerOnState();
              readModifyWrite(ram);
          }},
-        {"only supports DONT_CARE", [](ClockedGraph& g) { readModifyWrite(Ram(g, 0, 4, MemType::EXTERNAL)); }},
+        {"Hint: An EXTERNAL memory needs a \"readLatency\" of 1 or more, and the memory in /ram0 has 0",
+         [](ClockedGraph& g) { readModifyWrite(Ram(g, 0, 4, MemType::EXTERNAL)); }},
         {"The external memory in /ram0 has no clock",
          [](ClockedGraph& g) {
              const Ram ram(g, 0, 4, MemType::EXTERNAL);
