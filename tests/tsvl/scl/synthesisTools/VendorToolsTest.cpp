@@ -137,8 +137,9 @@ TEST(Tcl, AnyTextStaysOneWordAndPlainOnesUnchanged) {
     std::string script = "proc show {word} { puts -nonewline <$word> }\nset d up\nif 1 {\n";
     std::string expected;
     for (const std::string& word : words) {
-        script += "show " + quoteTcl(word) + "\nshow " + quoteTcl(word, "$d/", R"(\[*\])") + '\n';
-        expected += '<' + word + "><up/" + word + "[*]>";
+        script += "show " + quoteTcl(word) + "\nshow " + quoteTcl(word, "$d/", R"(\[*\])") + "\nshow " +
+                  quoteTclName(word, "[0]|clk") + '\n';
+        expected += '<' + word + "><up/" + word + "[*]><" + word + "[0]|clk>";
     }
     const TempDir directory;
     utils::writeFile(directory / "words.tcl", script + "}\n");
@@ -167,7 +168,7 @@ TEST(XilinxVivado, ItsScriptReadsTheDesignAndConstrainsWhatExists) {
                  {{"vivado.tcl", "./TB_file.testvectors", "TB.testvectors", "there is no file"},
                   {"vivado.tcl", "inner.vhd", "top.vhd", "not found in library"},
                   {"clocks.xdc", "fast", "s_start", "there is no port"},
-                  {"constraints.xdc", "[*]", "", "there is no signal"}});
+                  {"constraints.xdc", R"(\[*\])", "", "there is no signal"}});
 }
 
 TEST(XilinxVivado, RefusesAMultiCyclePath) {
@@ -184,10 +185,10 @@ TEST(IntelQuartus, ItsProjectTimesEveryPortAgainstARegisterThatExists) {
     EXPECT_EQ(readFile(files.file("top.qpf")), "");
     EXPECT_EQ(readFile(files.file("clocks.sdc")), R"(create_clock -period 10.000 [get_ports signal_2]
 create_clock -period 3.333 [get_ports fast]
-set_input_delay 3.333 -clock signal_2 [get_ports data\[*\]] -reference_pin s_held[0]|clk
+set_input_delay 3.333 -clock signal_2 [get_ports data\[*\]] -reference_pin s_held\[0\]|clk
 # multiple clocks found for input both
 # no clock found for input through
-set_output_delay 1.111 -clock fast [get_ports result\[*\]] -reference_pin inner0|s_crossed[0]|clk
+set_output_delay 1.111 -clock fast [get_ports result\[*\]] -reference_pin inner0|s_crossed\[0\]|clk
 set_output_delay 1.111 -clock fast [get_ports flag] -reference_pin inner0|s_toggled|clk
 # multiple clocks found for output mixed
 # no clock found for output inverted
