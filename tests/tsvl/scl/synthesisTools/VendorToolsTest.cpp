@@ -147,13 +147,15 @@ TEST(Tcl, AnyTextStaysOneWordAndPlainOnesUnchanged) {
 }
 
 TEST(XilinxVivado, ItsScriptReadsTheDesignAndConstrainsWhatExists) {
-    constexpr const char* CONSTRAINTS = "false path s_start inner0/s_crossed\nown s_start inner0/s_crossed\n"
-                                        "clock signal_2 10.000\nclock fast 3.333\n";
+    constexpr const char* CONSTRAINTS = "read constraints.xdc\nfalse path s_start inner0/s_crossed\n"
+                                        "own s_start inner0/s_crossed\nread clocks.xdc\nclock signal_2 10.000\n"
+                                        "clock fast 3.333\n";
     TwoClockDesign design;
     const ToolExport hostile(design, HOSTILE_LAYOUT, chooseVivado);
-    EXPECT_EQ(outputOf(hostile.file("vivado.tcl")), std::string("vhdl {c $d[e].vhd work\nvhdl TB_file.vhd work\n"
-                                                                "data TB_file.testvectors\nvhdl TB_inline.vhd work\n") +
-                                                        CONSTRAINTS);
+    EXPECT_EQ(outputOf(hostile.file("vivado.tcl")),
+              std::string("read vivado.tcl\nvhdl {c $d[e].vhd work\nvhdl TB_file.vhd work\n"
+                          "data TB_file.testvectors\nvhdl TB_inline.vhd work\n") +
+                  CONSTRAINTS);
 
     const ToolExport files(design, {}, chooseVivado);
     EXPECT_THAT(outputOf(files.file("vivado.tcl")), testing::EndsWith(CONSTRAINTS));
@@ -168,7 +170,8 @@ TEST(XilinxVivado, ItsScriptReadsTheDesignAndConstrainsWhatExists) {
                  {{"vivado.tcl", "./TB_file.testvectors", "TB.testvectors", "there is no file"},
                   {"vivado.tcl", "inner.vhd", "top.vhd", "not found in library"},
                   {"clocks.xdc", "fast", "s_start", "there is no port"},
-                  {"constraints.xdc", R"(\[*\])", "", "there is no signal"}});
+                  {"constraints.xdc", R"(\[*\])", "", "there is no signal"},
+                  {"constraints.xdc", R"(\[*\])", "[*]", R"(invalid command name "*")"}});
 }
 
 TEST(XilinxVivado, RefusesAMultiCyclePath) {
@@ -200,7 +203,8 @@ set_input_delay 5.000 -clock signal_2 [get_ports clear] -reference_pin s_start|c
                  {{"top.qsf", "clocks.sdc", "clock.sdc", "there is no file"},
                   {"clocks.sdc", "-clock signal_2", "-clock signal", "there is no clock"},
                   {"clocks.sdc", "inner0|s_toggled", "s_toggled", "there is no signal"},
-                  {"clocks.sdc", "set_output_delay", "set_input_delay", "'out' stands where 'in' belongs"}});
+                  {"clocks.sdc", "set_output_delay", "set_input_delay", "'out' stands where 'in' belongs"},
+                  {"clocks.sdc", R"(\[0\])", "[0]", R"(invalid command name "0")"}});
 }
 
 TEST(IntelQuartus, ItsScriptsRunWhateverTheNames) {
@@ -208,10 +212,11 @@ TEST(IntelQuartus, ItsScriptsRunWhateverTheNames) {
     for (const Layout& layout : {Layout{}, HOSTILE_LAYOUT}) {
         const ToolExport files(design, layout, chooseQuartus("", HOSTILE_NAME));
         const std::string lastSource = layout.library.empty() ? "vhdl {c $d[e].vhd work\n" : "vhdl top.vhd cores\n";
-        EXPECT_THAT(outputOf(files.file("top.tcl")), testing::EndsWith(lastSource + "exported\n"));
+        EXPECT_THAT(outputOf(files.file("top.tcl")),
+                    testing::EndsWith(lastSource + "exported\nread constraints.sdc\n"));
         EXPECT_THAT(outputOf(files.file("top.qsf")),
                     AllOf(HasSubstr("DEVICE " + std::string(HOSTILE_NAME) + "\nvhdl "), Not(HasSubstr("FAMILY")),
-                          HasSubstr(lastSource + "clock signal_2 10.000\n")));
+                          HasSubstr(lastSource + "read constraints.sdc\nread clocks.sdc\nclock signal_2 10.000\n")));
         for (const std::string testbench : {GhdlReplay::FILE_TESTBENCH, GhdlReplay::INLINE_TESTBENCH})
             EXPECT_THAT(outputOf(files.testbenchFile("modelsim_" + testbench + ".do")),
                         testing::EndsWith("simulated " + testbench + '\n'));
