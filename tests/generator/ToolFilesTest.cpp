@@ -3,13 +3,18 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+#include <sstream>
+
 namespace tsvl::test {
 namespace {
 
 using testing::HasSubstr;
 
-std::string configuration(const std::string& tool, const std::string& vendor, const std::string& singleFile = {}) {
+std::string configuration(const std::string& tool, const std::string& vendor, const std::string& singleFile = {},
+                          const std::string& family = {}) {
     return "synthesis_tool: " + tool + "\ntarget_technology: {vendor: " + vendor +
+           (family.empty() ? "" : ", family: '" + family + "'") +
            "}\nvhdl: {library: Core, testbench_path: 'c d/$t[b]', path: 'a b/$x[y]/" + singleFile + R"('}
 clocks: {clk: 250 MHz}
 fuzzing_test: {num_batches: 1, num_cycles_per_batch: 16}
@@ -38,10 +43,45 @@ TEST(ToolFiles, VivadoGetsTheMappedCoreItsTestbenchesAndTheConfiguredClock) {
     const GeneratorRun run(configuration("xilinx_vivado", "xilinx"));
     ASSERT_TRUE(run.succeeded());
 
-    EXPECT_THAT(
-        outputOf(run / "a b/$x[y]/vivado.tcl"),
-        testing::EndsWith("vhdl Core.vhd Core\nvhdl TB_Core_fuzzing.vhd Core\ndata TB_Core_fuzzing.testvectors\n"
-                          "vhdl TB_Core_demonstration.vhd Core\nclock clk 4.000\n"));
+    EXPECT_THAT(outputOf(run / "a b/$x[y]/vivado.tcl"),
+                testing::EndsWith(
+                    "vhdl Core.vhd Core\nvhdl TB_Core_fuzzing.vhd Core\ndata TB_Core_fuzzing.testvectors\n"
+                    "vhdl TB_Core_demonstration.vhd Core\nread constraints.xdc\nread clocks.xdc\nclock clk 4.000\n"));
+}
+
+TEST(ToolFiles, AShellWithNothingButTheVendorsCommandsReadsEveryFileOfEveryFamily) {
+    const std::set<std::string> TCL = {".sdc", ".xdc", ".tcl", ".qsf", ".qpf", ".do"};
+    const std::set<std::string> SCRIPTS = {".tcl", ".qsf", ".qpf", ".do"};
+    for (const auto& [vendor, family] : {std::pair{"intel", "Cyclone 10"},
+                                         {"intel", "Arria 10"},
+                                         {"intel", "Stratix 10"},
+                                         {"intel", "MAX 10"},
+                                         {"intel", "Agilex"},
+                                         {"xilinx", "Zynq7"},
+                                         {"xilinx", "Kintex Ultrascale"},
+                                         {"xilinx", "Virtex Ultrascale"}}) {
+        SCOPED_TRACE(family);
+        const bool isIntel = vendor == std::string_view("intel");
+        const GeneratorRun run(configuration(isIntel ? "intel_quartus" : "xilinx_vivado", vendor, {}, family));
+        ASSERT_TRUE(run.succeeded());
+
+        std::set<std::string> unread;
+        std::string facts;
+        for (const std::filesystem::path file : run.writtenFiles()) {
+            if (TCL.contains(file.extension()))
+                unread.insert(file.filename());
+            if (SCRIPTS.contains(file.extension()))
+                facts += outputOf(run / file);
+        }
+        std::istringstream lines(facts);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("read "))
+                unread.erase(line.substr(5));
+        EXPECT_THAT(unread, testing::IsEmpty());
+        if (isIntel) {
+            EXPECT_THAT(facts, HasSubstr("\nFAMILY " + std::string(family) + '\n'));
+        }
+    }
 }
 
 } // namespace

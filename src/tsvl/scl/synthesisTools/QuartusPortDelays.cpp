@@ -28,7 +28,7 @@ std::optional<std::string> formatReferencePin(const vhdl::AST& ast, hlim::Node_R
     const auto name = SynthesisTool::findHierarchicalName(ast, {reg, 0}, '|');
     if (!name)
         return std::nullopt;
-    return quoteTcl(*name, {}, hlim::outputIsBVec({reg, 0}) ? "[0]|clk" : "|clk");
+    return quoteTclName(*name, hlim::outputIsBVec({reg, 0}) ? "[0]|clk" : "|clk");
 }
 
 std::optional<Reference> findReference(const vhdl::AST& ast, const Registers& registers) {
@@ -63,7 +63,7 @@ void writePinDelay(const vhdl::AST& ast, std::ostream& stream, const hlim::Node_
     else if (std::ranges::any_of(registers, hasOtherClock))
         stream << "# multiple clocks found for " << direction << ' ' << name << '\n';
     else
-        writeDelay(ast, stream, direction, quoteTcl(name, {}, isVector ? R"(\[*\])" : ""), *reference, 3);
+        writeDelay(ast, stream, direction, quoteTclName(name, isVector ? "[*]" : ""), *reference, 3);
 }
 
 void writeResetDelay(const vhdl::AST& ast, std::ostream& stream, const hlim::Clock* reset) {

@@ -29,6 +29,10 @@ std::string quoteTcl(std::string_view word, std::string_view prefix, std::string
     return isPlain ? argument : '"' + argument + '"';
 }
 
+std::string quoteTclName(std::string_view name, std::string_view tail) {
+    return quoteTcl(name, {}, escapeTcl(tail));
+}
+
 void writeCreateClock(const vhdl::AST& ast, std::ostream& stream) {
     const vhdl::Entity& top = *ast.getRootEntity();
     for (const hlim::Clock* clock : top.getInputClocks())

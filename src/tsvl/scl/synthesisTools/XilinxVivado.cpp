@@ -51,7 +51,7 @@ ResolvedAttribute stringAttribute(std::string_view value) {
 
 void writeNetLookup(std::ostream& stream, std::string_view role, const std::string& name, hlim::NodePort driver) {
     stream << "# get net of " << role << " signal, must be KEEP\n";
-    stream << "set net_" << role << " [get_nets " << quoteTcl(name, {}, outputIsBVec(driver) ? "[*]" : "") << "]\n";
+    stream << "set net_" << role << " [get_nets " << quoteTclName(name, outputIsBVec(driver) ? "[*]" : "") << "]\n";
 }
 
 /// Vivado takes a list of files, and would split a name with a blank once more. `plainQuote` is put around any other.

@@ -1,6 +1,8 @@
 # Stands in for Vivado, Quartus and ModelSim: runs one of their scripts, then the constraint files that it has named.
-# GHDL analyses each VHDL file as it is named, and tells which ports and signals exist. A name that refers to nothing
-# is an error. What the script has set up is printed, one fact a line.
+# Each file is read by a shell of its own that knows the Tcl commands and the vendors' commands below, and nothing
+# else, so that a bracket which should have been escaped calls a command that does not exist. GHDL analyses each VHDL
+# file as it is named, and tells which ports and signals exist. A name that refers to nothing is an error. What the
+# files set up is printed, one fact a line, after a line "read FILE" for each file.
 #
 #     tclsh tool_stubs.tcl WORK_DIRECTORY TOP_ENTITY SCRIPT
 
@@ -75,68 +77,80 @@ namespace eval stub {
     }
 }
 
-# The vendors' shells leave the index of a vector as it is.
-proc * {} { return {[*]} }
-proc 0 {} { return {[0]} }
+# The vendors' commands, which the shells that read the files know by their bare names
+namespace eval vendor {
+    # Constraints
+    proc get_ports {pattern} {
+        set name [::stub::signal $pattern {[*]}]
+        if {![dict exists $::stub::ports [string tolower $name]]} { error "there is no port '$pattern'" }
+        return $name
+    }
+    proc get_nets {pattern} { ::stub::signal $pattern {[*]} }
+    proc get_pin {-of_object object -filter filter} { return $object }
+    proc get_cells {-of_object object} { return $object }
+    proc create_clock {-period period port} {
+        lappend ::stub::clocks $port
+        puts "clock $port $period"
+    }
+    proc set_input_delay {args} { ::stub::delay in {*}$args }
+    proc set_output_delay {args} { ::stub::delay out {*}$args }
+    proc set_false_path {-from start -to end} { puts "false path $start $end" }
 
-# Constraints
-proc get_ports {pattern} {
-    set name [stub::signal $pattern {[*]}]
-    if {![dict exists $stub::ports [string tolower $name]]} { error "there is no port '$pattern'" }
-    return $name
-}
-proc get_nets {pattern} { stub::signal $pattern {[*]} }
-proc get_pin {-of_object object -filter filter} { return $object }
-proc get_cells {-of_object object} { return $object }
-proc create_clock {-period period port} {
-    lappend stub::clocks $port
-    puts "clock $port $period"
-}
-proc set_input_delay {args} { stub::delay in {*}$args }
-proc set_output_delay {args} { stub::delay out {*}$args }
-proc set_false_path {-from start -to end} { puts "false path $start $end" }
+    # Vivado, whose commands take lists of files
+    proc read_vhdl {standard args} {
+        ::stub::expect $standard -vhdl2008
+        set options [dict merge {-library work} [lrange $args 0 end-1]]
+        foreach file [lindex $args end] { ::stub::analyse $file [dict get $options -library] }
+    }
+    proc add_files {files} {
+        foreach file $files { puts "data [file tail [::stub::existing $file]]" }
+    }
+    proc read_xdc {files} { lappend ::stub::constraints {*}$files }
 
-# Vivado, whose commands take lists of files
-proc read_vhdl {standard args} {
-    stub::expect $standard -vhdl2008
-    set options [dict merge {-library work} [lrange $args 0 end-1]]
-    foreach file [lindex $args end] { stub::analyse $file [dict get $options -library] }
-}
-proc add_files {files} {
-    foreach file $files { puts "data [file tail [stub::existing $file]]" }
-}
-proc read_xdc {files} { lappend stub::constraints {*}$files }
+    # Quartus
+    proc get_project_directory {} { return [pwd]/ }
+    proc export_assignments {} { puts "exported" }
+    proc set_instance_assignment {-name name value -to target} {}
+    proc set_global_assignment {-name name args} {
+        if {[lindex $args 0] eq "-hdl_version"} { set args [lrange $args 2 end] }
+        set options [dict merge {-library work} [lassign $args value]]
+        ::stub::expect [dict keys $options] -library
+        switch $name {
+            VHDL_FILE { ::stub::analyse $value [dict get $options -library] }
+            SDC_FILE { lappend ::stub::constraints $value }
+            TOP_LEVEL_ENTITY { ::stub::expect $value $::stub::top }
+            default { puts "$name $value" }
+        }
+    }
 
-# Quartus
-package provide ::quartus::project 1
-proc get_project_directory {} { return [pwd]/ }
-proc export_assignments {} { puts "exported" }
-proc set_instance_assignment {-name name value -to target} {}
-proc set_global_assignment {-name name args} {
-    if {[lindex $args 0] eq "-hdl_version"} { set args [lrange $args 2 end] }
-    set options [dict merge {-library work} [lassign $args value]]
-    stub::expect [dict keys $options] -library
-    switch $name {
-        VHDL_FILE { stub::analyse $value [dict get $options -library] }
-        SDC_FILE { lappend stub::constraints $value }
-        TOP_LEVEL_ENTITY { stub::expect $value $stub::top }
-        default { puts "$name $value" }
+    # ModelSim
+    proc vcom {args} {
+        ::stub::expect [lindex $args end-2] -work
+        ::stub::analyse [lindex $args end] [lindex $args end-1]
+    }
+    proc vsim {-t resolution unit} { lassign [split $unit .] ::stub::library ::stub::top }
+    proc add {wave pattern} {}
+    proc config {wave option value} {}
+    proc run {-all} {
+        ::stub::ghdl -r $::stub::top --ieee-asserts=disable --assert-level=error
+        puts "simulated $::stub::top"
     }
 }
 
-# ModelSim
-proc vcom {args} {
-    stub::expect [lindex $args end-2] -work
-    stub::analyse [lindex $args end] [lindex $args end-1]
-}
-proc vsim {-t resolution unit} { lassign [split $unit .] stub::library stub::top }
-proc add {wave pattern} {}
-proc config {wave option value} {}
-proc run {-all} {
-    stub::ghdl -r $stub::top --ieee-asserts=disable --assert-level=error
-    puts "simulated $stub::top"
+# Sources the file in a shell such as the vendors' tools give: Tcl, the package that Quartus scripts load, and the
+# commands above.
+proc stub::readFile {file} {
+    puts "read [file tail [existing $file]]"
+    set shell [interp create]
+    $shell eval {package provide ::quartus::project 1}
+    foreach command [info procs ::vendor::*] {
+        set name [namespace tail $command]
+        interp alias $shell $name {} ::vendor::$name
+    }
+    $shell eval [list source $file]
+    interp delete $shell
 }
 
-source $stub::script
+stub::readFile $stub::script
 if {$stub::constraints ne ""} { stub::elaborate }
-foreach file $stub::constraints { source [stub::existing $file] }
+foreach file $stub::constraints { stub::readFile $file }

@@ -137,8 +137,9 @@ TEST(Tcl, AnyTextStaysOneWordAndPlainOnesUnchanged) {
     std::string script = "proc show {word} { puts -nonewline <$word> }\nset d up\nif 1 {\n";
     std::string expected;
     for (const std::string& word : words) {
-        script += "show " + quoteTcl(word) + "\nshow " + quoteTcl(word, "$d/", R"(\[*\])") + '\n';
-        expected += '<' + word + "><up/" + word + "[*]>";
+        script += "show " + quoteTcl(word) + "\nshow " + quoteTcl(word, "$d/", R"(\[*\])") + "\nshow " +
+                  quoteTclName(word, "[0]|clk") + '\n';
+        expected += '<' + word + "><up/" + word + "[*]><" + word + "[0]|clk>";
     }
     const TempDir directory;
     utils::writeFile(directory / "words.tcl", script + "}\n");
@@ -146,13 +147,15 @@ TEST(Tcl, AnyTextStaysOneWordAndPlainOnesUnchanged) {
 }
 
 TEST(XilinxVivado, ItsScriptReadsTheDesignAndConstrainsWhatExists) {
-    constexpr const char* CONSTRAINTS = "false path s_start inner0/s_crossed\nown s_start inner0/s_crossed\n"
-                                        "clock signal_2 10.000\nclock fast 3.333\n";
+    constexpr const char* CONSTRAINTS = "read constraints.xdc\nfalse path s_start inner0/s_crossed\n"
+                                        "own s_start inner0/s_crossed\nread clocks.xdc\nclock signal_2 10.000\n"
+                                        "clock fast 3.333\n";
     TwoClockDesign design;
     const ToolExport hostile(design, HOSTILE_LAYOUT, chooseVivado);
-    EXPECT_EQ(outputOf(hostile.file("vivado.tcl")), std::string("vhdl {c $d[e].vhd work\nvhdl TB_file.vhd work\n"
-                                                                "data TB_file.testvectors\nvhdl TB_inline.vhd work\n") +
-                                                        CONSTRAINTS);
+    EXPECT_EQ(outputOf(hostile.file("vivado.tcl")),
+              std::string("read vivado.tcl\nvhdl {c $d[e].vhd work\nvhdl TB_file.vhd work\n"
+                          "data TB_file.testvectors\nvhdl TB_inline.vhd work\n") +
+                  CONSTRAINTS);
 
     const ToolExport files(design, {}, chooseVivado);
     EXPECT_THAT(outputOf(files.file("vivado.tcl")), testing::EndsWith(CONSTRAINTS));
@@ -167,7 +170,8 @@ TEST(XilinxVivado, ItsScriptReadsTheDesignAndConstrainsWhatExists) {
                  {{"vivado.tcl", "./TB_file.testvectors", "TB.testvectors", "there is no file"},
                   {"vivado.tcl", "inner.vhd", "top.vhd", "not found in library"},
                   {"clocks.xdc", "fast", "s_start", "there is no port"},
-                  {"constraints.xdc", "[*]", "", "there is no signal"}});
+                  {"constraints.xdc", R"(\[*\])", "", "there is no signal"},
+                  {"constraints.xdc", R"(\[*\])", "[*]", R"(invalid command name "*")"}});
 }
 
 TEST(XilinxVivado, RefusesAMultiCyclePath) {
@@ -184,10 +188,10 @@ TEST(IntelQuartus, ItsProjectTimesEveryPortAgainstARegisterThatExists) {
     EXPECT_EQ(readFile(files.file("top.qpf")), "");
     EXPECT_EQ(readFile(files.file("clocks.sdc")), R"(create_clock -period 10.000 [get_ports signal_2]
 create_clock -period 3.333 [get_ports fast]
-set_input_delay 3.333 -clock signal_2 [get_ports data\[*\]] -reference_pin s_held[0]|clk
+set_input_delay 3.333 -clock signal_2 [get_ports data\[*\]] -reference_pin s_held\[0\]|clk
 # multiple clocks found for input both
 # no clock found for input through
-set_output_delay 1.111 -clock fast [get_ports result\[*\]] -reference_pin inner0|s_crossed[0]|clk
+set_output_delay 1.111 -clock fast [get_ports result\[*\]] -reference_pin inner0|s_crossed\[0\]|clk
 set_output_delay 1.111 -clock fast [get_ports flag] -reference_pin inner0|s_toggled|clk
 # multiple clocks found for output mixed
 # no clock found for output inverted
@@ -199,7 +203,8 @@ set_input_delay 5.000 -clock signal_2 [get_ports clear] -reference_pin s_start|c
                  {{"top.qsf", "clocks.sdc", "clock.sdc", "there is no file"},
                   {"clocks.sdc", "-clock signal_2", "-clock signal", "there is no clock"},
                   {"clocks.sdc", "inner0|s_toggled", "s_toggled", "there is no signal"},
-                  {"clocks.sdc", "set_output_delay", "set_input_delay", "'out' stands where 'in' belongs"}});
+                  {"clocks.sdc", "set_output_delay", "set_input_delay", "'out' stands where 'in' belongs"},
+                  {"clocks.sdc", R"(\[0\])", "[0]", R"(invalid command name "0")"}});
 }
 
 TEST(IntelQuartus, ItsScriptsRunWhateverTheNames) {
@@ -207,10 +212,11 @@ TEST(IntelQuartus, ItsScriptsRunWhateverTheNames) {
     for (const Layout& layout : {Layout{}, HOSTILE_LAYOUT}) {
         const ToolExport files(design, layout, chooseQuartus("", HOSTILE_NAME));
         const std::string lastSource = layout.library.empty() ? "vhdl {c $d[e].vhd work\n" : "vhdl top.vhd cores\n";
-        EXPECT_THAT(outputOf(files.file("top.tcl")), testing::EndsWith(lastSource + "exported\n"));
+        EXPECT_THAT(outputOf(files.file("top.tcl")),
+                    testing::EndsWith(lastSource + "exported\nread constraints.sdc\n"));
         EXPECT_THAT(outputOf(files.file("top.qsf")),
                     AllOf(HasSubstr("DEVICE " + std::string(HOSTILE_NAME) + "\nvhdl "), Not(HasSubstr("FAMILY")),
-                          HasSubstr(lastSource + "clock signal_2 10.000\n")));
+                          HasSubstr(lastSource + "read constraints.sdc\nread clocks.sdc\nclock signal_2 10.000\n")));
         for (const std::string testbench : {GhdlReplay::FILE_TESTBENCH, GhdlReplay::INLINE_TESTBENCH})
             EXPECT_THAT(outputOf(files.testbenchFile("modelsim_" + testbench + ".do")),
                         testing::EndsWith("simulated " + testbench + '\n'));
