@@ -1,5 +1,6 @@
 #include "generator/Generator.h"
 
+#include "generator/OutputChecks.h"
 #include "generator/documentation/ConfigurationSummary.h"
 #include "tsvl/export/vhdl/AST.h"
 #include "tsvl/export/vhdl/Entity.h"
@@ -32,9 +33,10 @@ void readOutputSettings(const YamlConfigTree& section, bool& enabled, std::files
 }
 
 /// The export would have to change such a name, and scripts and documentation would no longer fit the VHDL.
-void checkIdentifier(std::string_view role, const std::string& name) {
+void checkIdentifier(std::string_view setting, const std::string& name) {
+    utils::checkConfiguredNameLength(setting, name);
     if (!vhdl::isUsableIdentifier(name))
-        throw std::runtime_error(std::string(role) + " '" + name +
+        throw std::runtime_error(std::string(setting) + " '" + name +
                                  "' is not a VHDL basic identifier, or is reserved or too long");
 }
 
@@ -68,6 +70,7 @@ Generator::Generator(const YamlConfigTree& config, std::string title, std::strin
     hlim::NodeGroup::clearConfigTree();
     hlim::NodeGroup::setConfigTree(m_config["instance"]);
     addDefaultClock();
+    checkOutputs(m_settings);
 }
 
 Generator::~Generator() = default;
@@ -88,7 +91,7 @@ void Generator::readVhdlSettings(const YamlConfigTree& vhdl) {
     m_settings.testbenchPath = vhdl["testbench_path"].as(directory.string());
 
     m_settings.library = vhdl["library"].as(m_settings.library);
-    checkIdentifier("library", m_settings.library);
+    checkIdentifier("vhdl/library", m_settings.library);
 
     const std::filesystem::path defaultTemplate = directory / (m_settings.library + "_inst.vhd");
     const std::string templatePath = vhdl["instantiation_template_vhdl"].as(defaultTemplate.string());
@@ -110,7 +113,7 @@ void Generator::readClocks(const YamlConfigTree& clocks) {
         clock.loadConfig(entry);
         checkIdentifier("clock name", name);
         if (clock.m_resetName)
-            checkIdentifier("reset_name", *clock.m_resetName);
+            checkIdentifier("clocks/" + name + "/reset_name", *clock.m_resetName);
         utils::TraceLine() << "found " << clock;
     }
 }
@@ -140,7 +143,7 @@ void Generator::run() {
     if (m_settings.vhdlEnabled) {
         m_vhdlExport.emplace(m_settings.vhdlPath, m_settings.testbenchPath).setLibrary(m_settings.library);
         exportDesign();
-        m_vhdlExport->exportCircuit(m_design.getCircuit());
+        writeVhdlOutput(m_settings, [&] { m_vhdlExport->exportCircuit(m_design.getCircuit()); });
         checkNamesWereKept(*m_vhdlExport->getAST()->getRootEntity(), m_settings.library);
     }
     const size_t numFailedChecks = runSimulations();
@@ -149,7 +152,7 @@ void Generator::run() {
 
     finishDocu(docu);
     if (m_settings.docEnabled)
-        docu.writeOutput();
+        writeOutput("doc/path", m_settings.docPath, [&] { docu.writeOutput(); });
 
     if (numFailedChecks != 0)
         throw std::runtime_error(std::to_string(numFailedChecks) + (numFailedChecks == 1 ? " check" : " checks") +

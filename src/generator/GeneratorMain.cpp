@@ -1,6 +1,7 @@
 #include "generator/GeneratorMain.h"
 
 #include "tsvl/utils/ConfigTree.h"
+#include "tsvl/utils/OutputFile.h"
 #include "tsvl/utils/Trace.h"
 
 #include <boost/program_options.hpp>
@@ -40,7 +41,7 @@ void setPathVariable(const char* name, const fs::path& value) {
 }
 
 fs::path directoryOf(const fs::path& file) {
-    return weakly_canonical(fs::current_path() / file).parent_path();
+    return utils::weaklyCanonicalOrAbsolute(fs::current_path() / file).parent_path();
 }
 
 /// A program that was started by its bare name lies somewhere on the search path, not in the working directory.
@@ -72,6 +73,8 @@ public:
             utils::setTraceStream(&std::cerr);
             return;
         }
+        // Opening truncates.
+        utils::checkIsNotProtected(name, "--trace");
         m_file.open(name);
         if (m_file)
             utils::setTraceStream(&m_file);
@@ -97,7 +100,9 @@ int generatorMainImpl(int argc, const char* const argv[], const std::function<in
         }
         po::notify(values);
 
-        utils::YamlConfigTree config = loadConfig(values["config"].as<std::string>(), argc > 0 ? argv[0] : nullptr);
+        const std::string& configFile = values["config"].as<std::string>();
+        utils::YamlConfigTree config = loadConfig(configFile, argc > 0 ? argv[0] : nullptr);
+        const utils::ProtectedInput protectedConfig(configFile, "the configuration file");
         const TraceTarget trace(values["trace"]);
         return generate(config);
     } catch (const po::error& error) {

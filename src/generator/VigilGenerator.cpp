@@ -1,6 +1,7 @@
 #include "generator/VigilGenerator.h"
 
 #include "generator/InterfaceConstants.h"
+#include "generator/OutputChecks.h"
 #include "generator/documentation/BlockDiagram.h"
 #include "generator/documentation/ClocksPage.h"
 #include "generator/documentation/KeyFigures.h"
@@ -8,6 +9,7 @@
 #include "generator/documentation/OverviewPage.h"
 #include "generator/documentation/PortDescriptions.h"
 #include "generator/documentation/WaveformsPage.h"
+#include "tsvl/export/vhdl/TestbenchTime.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/reporting/InterfaceDocumentation.h"
 #include "tsvl/utils/Exceptions.h"
@@ -85,6 +87,7 @@ void VigilGenerator::buildCore() {
 
     hlim::Circuit& circuit = m_design.getCircuit();
     checkPortNamesDiffer(circuit, *m_clock);
+    checkFuzzingFitsVhdlTime();
     attachRecorders();
     m_fuzzingSimulator.compileProgram(circuit);
     m_demonstrationSimulator.compileProgram(circuit);
@@ -114,16 +117,26 @@ void VigilGenerator::buildDavuRaviraVevo(const Clock& clock) {
     m_commandTestbench.emplace(core, m_fuzzingSimulator, std::cerr);
 }
 
+void VigilGenerator::checkFuzzingFitsVhdlTime() const {
+    const vigil::FuzzingSettings& fuzzing = m_settings.fuzzingTest;
+    if (!m_settings.vhdlEnabled || fuzzing.numBatches == 0)
+        return;
+    // The length of the demonstration is known only once it has run, and its recorder refuses it then.
+    const uint64_t cycles = m_clock->getMinResetCycles() + fuzzing.numBatches * fuzzing.numCyclesPerBatch;
+    vhdl::checkFitsVhdlTime(testbenchName("fuzzing"), utils::Rational(cycles) / m_clock->getAbsoluteFrequency());
+}
+
 void VigilGenerator::attachRecorders() {
     if (!hasPacketInterface())
         return;
 
     hlim::Circuit& circuit = m_design.getCircuit();
     m_demonstrationTraceRecorder.emplace(m_demonstrationTrace, circuit, m_demonstrationSimulator).addAllPins();
-    if (m_settings.waveformsEnabled) {
-        m_fuzzingVcd.emplace(circuit, m_fuzzingSimulator, *vcdFile("Fuzzing")).addAllPins();
-        m_demonstrationVcd.emplace(circuit, m_demonstrationSimulator, *vcdFile("Demonstration")).addAllPins();
-    }
+    if (m_settings.waveformsEnabled)
+        writeOutput("waveforms/path", m_settings.waveformsPath, [&] {
+            m_fuzzingVcd.emplace(circuit, m_fuzzingSimulator, *vcdFile("Fuzzing")).addAllPins();
+            m_demonstrationVcd.emplace(circuit, m_demonstrationSimulator, *vcdFile("Demonstration")).addAllPins();
+        });
 }
 
 void VigilGenerator::exportDesign() {
@@ -147,10 +160,11 @@ size_t VigilGenerator::runSimulations() {
 
     m_packetTestbench->runDemonstration();
     m_packetTestbench->runFuzzing(std::cout);
-    if (m_settings.waveformsEnabled) {
-        m_demonstrationVcd->finish();
-        m_fuzzingVcd->finish();
-    }
+    if (m_settings.waveformsEnabled)
+        writeOutput("waveforms/path", m_settings.waveformsPath, [&] {
+            m_demonstrationVcd->finish();
+            m_fuzzingVcd->finish();
+        });
     return m_packetTestbench->getNumFailures();
 }
 

@@ -126,9 +126,36 @@ TEST(GeneratorMain, TakesLongNamesAndRefusesEndlessOnes) {
                "prefix: " +
                std::string(length, 'x') + "}}";
     };
-    EXPECT_TRUE(GeneratorRun(externalMemory(512)).succeeded());
+    EXPECT_TRUE(GeneratorRun(externalMemory(111)).succeeded());
     EXPECT_TRUE(GeneratorRun(externalMemory(100'000)).failedWith("too long"));
     EXPECT_TRUE(GeneratorRun("clocks: {? " + std::string(100'000, 'x') + " : 4 ns}").failedWith("too long"));
+
+    // The longest names made of them are TB_..._demonstration and the Quartus script modelsim_TB_..._demonstration.do.
+    const std::string longest(111, 'n');
+    const GeneratorRun longestNames("{synthesis_tool: ghdl, fuzzing_test: {num_batches: 1, num_cycles_per_batch: 8}, "
+                                    "vhdl: {library: L" +
+                                    longest.substr(1) + "}, clocks: {C" + longest.substr(1) + ": {reset_name: R" +
+                                    longest.substr(1) + "}}}");
+    ASSERT_TRUE(longestNames.succeeded());
+    EXPECT_TRUE(longestNames.passesGhdl());
+    EXPECT_TRUE(
+        GeneratorRun("{synthesis_tool: intel_quartus, vhdl: {library: L" + longest.substr(1) + "}}").succeeded());
+
+    const std::string tooLong(112, 'x');
+    const std::pair<std::string, const char*> cases[] = {
+        {"vhdl: {library: " + tooLong + "}", "vhdl/library"},
+        {"clocks: {" + tooLong + ": 4 ns}", "clock name"},
+        {"clocks: {clk: {reset_name: " + tooLong + "}}", "clocks/clk/reset_name"},
+        {"instance: {SecondLookupStage0/scl_memory0: {prefix: " + tooLong + "}}",
+         "instance/SecondLookupStage0/scl_memory0/prefix"},
+    };
+    for (const auto& [yaml, setting] : cases) {
+        const GeneratorRun run(yaml);
+        EXPECT_TRUE(run.failedWith(std::string(setting) + " '" + std::string(32, 'x') +
+                                   "...' is too long: 112 characters, and at most 111"))
+            << yaml;
+        EXPECT_THAT(run.writtenFiles(), IsEmpty()) << yaml;
+    }
 }
 
 TEST(GeneratorMain, RefusesANameThatTheExportWouldChange) {

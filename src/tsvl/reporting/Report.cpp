@@ -23,12 +23,13 @@ void Report::writeOutput() {
         collectRefs(page, std::to_string(++pageNumber));
 
     for (const auto& page : m_pages) {
-        const auto path = m_outputDir / page.getLabel();
-        std::ofstream file(path, std::ios::binary);
-        TSVL_DESIGN_CHECK(file, "cannot open '" + path.string() + "' for writing");
-        writePage(file, page);
-        file.close();
-        TSVL_DESIGN_CHECK(file, "cannot write '" + path.string() + "' in full");
+        try {
+            utils::OutputFile file(m_outputDir / page.getLabel());
+            writePage(file, page);
+            file.close();
+        } catch (const utils::FileError& error) {
+            utils::throwDesignError(__FILE__, __LINE__, "file", error.what());
+        }
     }
     writeResources();
 }

@@ -1,12 +1,60 @@
 #include "tsvl/utils/OutputFile.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <stdexcept>
 #include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace tsvl::utils {
 
-OutputFile::OutputFile(std::filesystem::path path) : m_path(std::move(path)) {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Those alive, oldest first. The program has one thread.
+std::vector<const ProtectedInput*>& protectedInputs() {
+    static std::vector<const ProtectedInput*> inputs;
+    return inputs;
+}
+
+const ProtectedInput* findProtectedInput(const fs::path& output) {
+    const auto& inputs = protectedInputs();
+    const auto found =
+        std::ranges::find_if(inputs, [&](const ProtectedInput* input) { return input->isWrittenBy(output); });
+    return found == inputs.end() ? nullptr : *found;
+}
+
+std::string systemReason(int error) {
+    return std::generic_category().message(error);
+}
+
+/// Whether a writer could create `directory`, or write into it.
+void checkFolderCanBeWritten(const fs::path& directory, const std::string& message) {
+    const auto fail = [&](const fs::path& place, const std::string& systemWords) {
+        throw FileError(place, message, '\'' + place.string() + "': " + systemWords);
+    };
+
+    // Walk up to the part that exists, through the names that a writer would create.
+    fs::path existing = directory.empty() ? "." : directory;
+    std::error_code error;
+    while (!fs::exists(existing, error)) {
+        if (error)
+            fail(existing, error.message());
+        existing = existing.has_parent_path() ? existing.parent_path() : ".";
+    }
+    if (!fs::is_directory(existing, error))
+        throw FileError(existing, message, '\'' + existing.string() + "' is not a folder");
+    if (access(existing.c_str(), W_OK | X_OK) != 0)
+        fail(existing, systemReason(errno));
+}
+
+} // namespace
+
+OutputFile::OutputFile(fs::path path) : m_path(std::move(path)) {
+    if (const ProtectedInput* input = findProtectedInput(m_path))
+        throw FileError(m_path, "cannot open '" + m_path.string() + "' for writing", "it is " + input->role());
+
     std::error_code error;
     if (m_path.has_parent_path())
         create_directories(m_path.parent_path(), error);
@@ -17,7 +65,7 @@ OutputFile::OutputFile(std::filesystem::path path) : m_path(std::move(path)) {
         return;
     if (!error)
         error.assign(errno, std::generic_category());
-    throw std::runtime_error("cannot open '" + m_path.string() + "' for writing: " + error.message());
+    throw FileError(m_path, "cannot open '" + m_path.string() + "' for writing", error.message());
 }
 
 void OutputFile::close() {
@@ -25,13 +73,60 @@ void OutputFile::close() {
         return;
     std::ofstream::close();
     if (fail())
-        throw std::runtime_error("cannot write '" + m_path.string() + "' in full");
+        throw FileError(m_path, "cannot write '" + m_path.string() + "' in full", {});
 }
 
-void writeFile(const std::filesystem::path& path, std::string_view content) {
+void writeFile(const fs::path& path, std::string_view content) {
     OutputFile file(path);
     file << content;
     file.close();
+}
+
+fs::path weaklyCanonicalOrAbsolute(const fs::path& path) {
+    fs::path whole = fs::absolute(path);
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(whole, error);
+    return error ? whole : resolved;
+}
+
+ProtectedInput::ProtectedInput(const fs::path& file, std::string role)
+    : m_file(fs::absolute(file)), m_resolved(weaklyCanonicalOrAbsolute(file)), m_role(std::move(role)) {
+    protectedInputs().push_back(this);
+}
+
+ProtectedInput::~ProtectedInput() {
+    std::erase(protectedInputs(), this);
+}
+
+bool ProtectedInput::isWrittenBy(const fs::path& output) const {
+    std::error_code error;
+    if (!fs::is_regular_file(m_file, error))
+        return false;
+    if (fs::exists(output, error))
+        return fs::equivalent(output, m_file, error);
+    // Such a path may still lead to the input once the writer has created its folders: "missing/../config.yaml".
+    return weaklyCanonicalOrAbsolute(output) == m_resolved;
+}
+
+void checkIsNotProtected(const fs::path& output, std::string_view setting) {
+    if (const ProtectedInput* input = findProtectedInput(output))
+        throw std::runtime_error(std::string(setting) + " '" + output.string() + "' is " + input->role() +
+                                 ", which the run must not overwrite");
+}
+
+void checkCanWriteInto(const fs::path& directory, std::string_view setting) {
+    checkFolderCanBeWritten(directory, std::string(setting) + " '" + directory.string() + "' cannot be written");
+}
+
+void checkCanWrite(const fs::path& file, std::string_view setting) {
+    const std::string message = std::string(setting) + " '" + file.string() + "' cannot be written";
+    std::error_code error;
+    if (!fs::exists(file, error))
+        return checkFolderCanBeWritten(file.parent_path(), message);
+    if (fs::is_directory(file, error))
+        throw FileError(file, message, "it is a folder");
+    if (access(file.c_str(), W_OK) != 0)
+        throw FileError(file, message, systemReason(errno));
 }
 
 } // namespace tsvl::utils

@@ -1,6 +1,8 @@
 #include "tsvl/utils/Text.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace tsvl::utils {
 
@@ -45,6 +47,16 @@ bool isVhdlBasicIdentifier(std::string_view text) {
     return !text.empty() && text.size() <= MAX_LENGTH && isLetter(text.front()) && text.back() != '_' &&
            text.find("__") == text.npos &&
            std::ranges::all_of(text, [](char c) { return isLetter(c) || (c >= '0' && c <= '9') || c == '_'; });
+}
+
+void checkConfiguredNameLength(std::string_view setting, std::string_view name) {
+    constexpr size_t SHOWN_LENGTH = 32;
+    if (name.size() <= MAX_CONFIGURED_NAME_LENGTH)
+        return;
+    throw std::runtime_error(std::string(setting) + " '" + std::string(name.substr(0, SHOWN_LENGTH)) +
+                             "...' is too long: " + std::to_string(name.size()) + " characters, and at most " +
+                             std::to_string(MAX_CONFIGURED_NAME_LENGTH) +
+                             " are allowed, so that the names made of it stay within 128");
 }
 
 std::string quoteVhdl(std::string_view text) {

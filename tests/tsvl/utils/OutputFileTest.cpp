@@ -3,6 +3,10 @@
 #include "support/Errors.h"
 #include "support/Files.h"
 
+#include <array>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tsvl::utils {
 namespace {
 
@@ -13,6 +17,67 @@ TEST(OutputFile, CreatesDirectoriesAndNamesTheFileItCannotWrite) {
 
     EXPECT_ERROR(std::runtime_error, "file/below", writeFile(dir / "a/b/file/below", ""));
     EXPECT_ERROR(std::runtime_error, "/dev/full", writeFile("/dev/full", "content"));
+}
+
+TEST(OutputFile, NeverReplacesAProtectedInputThroughAnyPath) {
+    namespace fs = std::filesystem;
+    const test::TempDir dir;
+    writeFile(dir / "config.yaml", "a: 1");
+    fs::create_symlink(dir / "config.yaml", dir / "link.yaml");
+    fs::create_hard_link(dir / "config.yaml", dir / "hard.yaml");
+    fs::create_directory(dir / "sub");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+
+    {
+        const ProtectedInput config(dir / "link.yaml", "the configuration file");
+        for (const fs::path& output :
+             {dir / "config.yaml", dir / "hard.yaml", dir / "sub/../config.yaml", dir / "missing/../config.yaml"}) {
+            EXPECT_TRUE(config.isWrittenBy(output)) << output;
+            EXPECT_ERROR(std::runtime_error, "is the configuration file", checkIsNotProtected(output, "vhdl/path"));
+            EXPECT_ERROR(FileError, "it is the configuration file", OutputFile{output});
+        }
+        for (const fs::path& output : {dir / "other.yaml", dir / "sub", dir / "missing/config.yaml"})
+            EXPECT_FALSE(config.isWrittenBy(output)) << output;
+
+        // Writing into a pipe destroys nothing.
+        const ProtectedInput pipe(dir / "pipe", "the configuration file");
+        EXPECT_FALSE(pipe.isWrittenBy(dir / "pipe"));
+    }
+    EXPECT_NO_THROW(checkIsNotProtected(dir / "config.yaml", "vhdl/path"));
+    EXPECT_EQ(test::readFile(dir / "config.yaml"), "a: 1");
+}
+
+TEST(OutputFile, TellsWhyAFolderCannotBeWrittenWithoutCreatingIt) {
+    const test::TempDir dir;
+    writeFile(dir / "file", "");
+    EXPECT_NO_THROW(checkCanWriteInto(dir / "new/folders", "doc/path"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "new"));
+    EXPECT_NO_THROW(checkCanWrite("/dev/stdout", "vhdl/instantiation_template_vhdl"));
+
+    EXPECT_ERROR(FileError,
+                 "doc/path '" + (dir / "file/doc").string() + "' cannot be written: '" + (dir / "file").string() +
+                     "' is not a folder",
+                 checkCanWriteInto(dir / "file/doc", "doc/path"));
+    EXPECT_ERROR(FileError, "'" + (dir / "file").string() + "' is not a folder",
+                 checkCanWrite(dir / "file/x.vhd", "vhdl/path"));
+    EXPECT_ERROR(FileError, "cannot be written: it is a folder", checkCanWrite(dir.path(), "vhdl/path"));
+    EXPECT_ERROR(FileError, "Too many levels of symbolic links", [&] {
+        std::filesystem::create_symlink("loop", dir / "loop");
+        checkCanWriteInto(dir / "loop/doc", "doc/path");
+    }());
+}
+
+TEST(OutputFile, FallsBackToTheAbsolutePathWhereNoneCanBeResolved) {
+    // The link of a pipe leads to no path.
+    std::array<int, 2> pipeEnds{};
+    ASSERT_EQ(pipe(pipeEnds.data()), 0);
+    const std::string end = "/proc/self/fd/" + std::to_string(pipeEnds[0]);
+    EXPECT_EQ(weaklyCanonicalOrAbsolute(end), end);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+
+    const test::TempDir dir;
+    EXPECT_EQ(weaklyCanonicalOrAbsolute(dir / "a/../b"), canonical(dir.path()) / "b");
 }
 
 } // namespace

@@ -12,8 +12,6 @@ namespace {
 
 using Pin = TestbenchPorts::Pin;
 
-/// Simulators count femtoseconds in 64 bits. The limit also keeps a very slow clock from filling the disk with waits.
-constexpr uint64_t MAX_PICOSECONDS = INT64_MAX / 1000;
 /// Half a period is divided into quarters of whole picoseconds, to keep stimuli and checks off the clock's edges.
 constexpr uint64_t MAX_FREQUENCY_IN_HZ = 125'000'000'000;
 
@@ -61,11 +59,9 @@ void FileBasedTestbenchRecorder::onSimProcOutputRead(const hlim::NodePort& outpu
 }
 
 void FileBasedTestbenchRecorder::onNewTick(const utils::Rational& time) {
+    // The limit also keeps a very slow clock from filling the disk with waits.
+    checkFitsVhdlTime(getName(), time);
     const Picoseconds now(time);
-    TSVL_DESIGN_CHECK(
-        now.roundedDown() <= MAX_PICOSECONDS,
-        "The testbench '" + getName() + "' would run for " + std::to_string(time.numerator() / time.denominator()) +
-            " s, but the time of a VHDL simulation ends after 9223 s. Choose a shorter clock period or fewer cycles.");
 
     // A tick of no length leaves the design no time to settle, so it is written along with the next.
     if (now == m_lastTickTime)

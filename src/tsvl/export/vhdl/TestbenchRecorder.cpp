@@ -6,6 +6,7 @@
 #include "tsvl/utils/Exceptions.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace tsvl::vhdl {
 namespace {
@@ -38,6 +39,12 @@ TestbenchRecorder::TestbenchRecorder(const AST& ast, sim::Simulator& simulator, 
 }
 
 TestbenchRecorder::~TestbenchRecorder() {
+    // A run that an error cut short must not leave a testbench that passes.
+    if (std::uncaught_exceptions() > m_uncaughtExceptions) {
+        if (std::exchange(m_inProcess, false))
+            m_file << "-- The recording was cut short by an error, so this testbench is left incomplete.\n";
+        return;
+    }
     endProcess();
 }
 
@@ -96,6 +103,7 @@ void TestbenchRecorder::onSimProcOutputRead(const hlim::NodePort& output, const 
 }
 
 void TestbenchRecorder::onNewTick(const utils::Rational& time) {
+    checkFitsVhdlTime(getName(), time);
     // A tick of no length leaves the design no time to settle, so it is written along with the next.
     if (time == m_lastTickTime)
         return;

@@ -4,6 +4,8 @@
 #include "tsvl/export/vhdl/TestbenchTime.h"
 #include "tsvl/utils/OutputFile.h"
 
+#include <exception>
+
 namespace tsvl::vhdl {
 
 /// Records a self-contained testbench: free-running clocks, and one process with a statement for every stimulus and
@@ -12,12 +14,14 @@ class TestbenchRecorder final : public BaseTestbenchRecorder {
 public:
     TestbenchRecorder(const AST& ast, sim::Simulator& simulator, const std::filesystem::path& directory,
                       std::string name);
-    /// Without `finish`, still completes the file, but reports nothing.
+    /// Without `finish`, still completes the file, but reports nothing; while an error unwinds the stack, it leaves the
+    /// file incomplete instead, so that no tool takes it for the whole run.
     ~TestbenchRecorder() override;
 
     void finish() override;
 
     void onPowerOn() override;
+    /// A design error once the run is longer than VHDL's TIME can count.
     void onNewTick(const utils::Rational& time) override;
     void onSimProcOutputRead(const hlim::NodePort& output, const sim::BitVectorState& value) override;
     void onAnnotationStart(const utils::Rational& time, const std::string& id, const std::string& description) override;
@@ -33,6 +37,8 @@ private:
     void endProcess();
 
     utils::OutputFile m_file;
+    /// Those under way when the recorder was made, which its destruction then does not count.
+    int m_uncaughtExceptions = std::uncaught_exceptions();
     std::vector<std::string> m_clockProcessLabels;
     bool m_inProcess = false;
     /// The sum of all waits written, so that what one loses by rounding the next makes up for.

@@ -1,8 +1,11 @@
 #include "tsvl/export/vhdl/TestbenchTime.h"
 
+#include "tsvl/utils/Exceptions.h"
+
 #include <boost/multiprecision/cpp_int.hpp>
 
 #include <array>
+#include <cstdint>
 
 namespace tsvl::vhdl {
 namespace {
@@ -43,6 +46,17 @@ uint32_t halfPeriodRemainder(const utils::Rational& frequency) {
     const cpp_int fractions = cpp_int(frequency.denominator()) * (FEMTOSECONDS_PER_SECOND / 2) * FEMTOSECOND_FRACTIONS /
                               frequency.numerator();
     return cpp_int(fractions % FEMTOSECOND_FRACTIONS).convert_to<uint32_t>();
+}
+
+void checkFitsVhdlTime(std::string_view testbench, const utils::Rational& time) {
+    // Cheap enough for every tick: 2^64 times 10^15 fits into 128 bits.
+    const __uint128_t femtoseconds = __uint128_t(time.numerator()) * FEMTOSECONDS_PER_SECOND / time.denominator();
+    const bool endsInVhdlTime = femtoseconds <= INT64_MAX;
+    TSVL_DESIGN_CHECK(endsInVhdlTime,
+                      "The testbench '" + std::string(testbench) + "' would run for " +
+                          std::to_string(time.numerator() / time.denominator()) +
+                          " s, but the time of a VHDL simulation ends after 9223 s. Choose a shorter clock period or "
+                          "fewer cycles.");
 }
 
 std::string formatTime(Femtoseconds time) {

@@ -3,6 +3,7 @@
 #include "tsvl/utils/Rational.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// The simulator's exact times in the whole units that a testbench can wait for. Nothing here overflows, whatever the
@@ -27,6 +28,10 @@ inline constexpr uint32_t FEMTOSECOND_FRACTIONS = 1'000'000'000;
 [[nodiscard]] std::string formatTime(Femtoseconds time);
 /// The same as two literals that add up to the time, where the count would be above a million.
 [[nodiscard]] std::vector<std::string> formatSplitTime(Femtoseconds time);
+
+/// Throws a design error unless a testbench can run until `time`: GHDL counts femtoseconds in 64 signed bits, so the
+/// time of its simulations ends after 9223 s, and it stops there as if the testbench had passed.
+void checkFitsVhdlTime(std::string_view testbench, const utils::Rational& time);
 
 /// A time that tells cheaply how far another is from it.
 class Picoseconds {

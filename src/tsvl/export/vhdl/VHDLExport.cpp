@@ -9,6 +9,7 @@
 #include "tsvl/export/vhdl/TestbenchRecorder.h"
 #include "tsvl/simulation/Simulator.h"
 #include "tsvl/utils/Exceptions.h"
+#include "tsvl/utils/OutputFile.h"
 #include "tsvl/utils/Text.h"
 
 #include <set>
@@ -137,7 +138,7 @@ void VHDLExport::createRecorders() {
 void VHDLExport::checkFilesDiffer() const {
     std::set<std::filesystem::path> files;
     const auto claim = [&](const std::filesystem::path& directory, const std::filesystem::path& name) {
-        const bool isUnique = name.empty() || files.insert(weakly_canonical(absolute(directory / name))).second;
+        const bool isUnique = name.empty() || files.insert(utils::weaklyCanonicalOrAbsolute(directory / name)).second;
         TSVL_DESIGN_CHECK(isUnique,
                           "Two files of the export would be written to '" + (directory / name).string() + "'.");
     };

@@ -4,6 +4,7 @@
 #include "tsvl/hlim/NodeGroup.h"
 #include "tsvl/simulation/Simulator.h"
 #include "tsvl/simulation/waveformFormats/VCDFile.h"
+#include "tsvl/utils/OutputFile.h"
 
 #include <algorithm>
 #include <ctime>
@@ -21,9 +22,10 @@ std::unique_ptr<VCDFile> openFiles(const std::filesystem::path& fileName,
         file = std::make_unique<VCDFile>(fileName);
         if (logFileName)
             utils::writeFile(*logFileName, "");
-    } catch (const std::runtime_error&) {
-        throw std::runtime_error(file ? "Could not open log file for writing: " + logFileName->string()
-                                      : "Could not open vcd file for writing!" + fileName.string());
+    } catch (const utils::FileError& error) {
+        throw std::runtime_error((file ? "Could not open log file for writing: " + logFileName->string()
+                                       : "Could not open vcd file for writing!" + fileName.string()) +
+                                 ": " + error.reason());
     }
     return file;
 }

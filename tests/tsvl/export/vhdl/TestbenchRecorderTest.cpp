@@ -417,7 +417,8 @@ TEST(TestbenchRecorders, RejectNamesAndTimesThatVhdlCannotHold) {
     };
     EXPECT_ERROR(utils::DesignError, "'../x; rm' is not a VHDL identifier", record(1, true, "../x; rm"));
     EXPECT_ERROR(utils::DesignError, "'TOP' is already", record(1, true, "TOP"));
-    EXPECT_ERROR(utils::DesignError, "would run for 500000000 s", record({1, 1'000'000'000}, false, "bench"));
+    for (const bool isInline : {false, true})
+        EXPECT_ERROR(utils::DesignError, "would run for 500000000 s", record({1, 1'000'000'000}, isInline, "bench"));
     EXPECT_ERROR(utils::DesignError, "less than the 1 fs", record(1'000'000'000'000'000, true, "bench"));
     EXPECT_ERROR(utils::DesignError, "less than the 8 ps", record(125'000'000'001, false, "bench"));
 }

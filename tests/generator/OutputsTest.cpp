@@ -1,0 +1,135 @@
+#include "generator/support/GeneratorRun.h"
+#include "tsvl/utils/OutputFile.h"
+
+#include <gmock/gmock.h>
+
+#include <unistd.h>
+
+namespace tsvl::test {
+namespace {
+
+using namespace testing;
+
+constexpr std::string_view SHORT_RUN = "fuzzing_test: {num_batches: 0}\n";
+
+TEST(Outputs, NeverReplaceTheConfigurationFile) {
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"vhdl: {path: config.yaml}", {"config.yaml"}},
+        {"vhdl: {path: missing/../config.yaml}", {"config.yaml"}},
+        {"vhdl: {path: '$(ConfigPath)/missing/../config.yaml'}", {"config.yaml"}},
+        {"vhdl: {instantiation_template_vhdl: ./config.yaml}", {"config.yaml"}},
+        {"", {"config.yaml", "--trace", "config.yaml"}},
+    };
+    for (const auto& [settings, arguments] : cases) {
+        const std::string yaml = std::string(SHORT_RUN) + settings;
+        const GeneratorRun run(yaml, arguments);
+        EXPECT_TRUE(run.failedWith("is the configuration file, which the run must not overwrite")) << settings;
+        EXPECT_THAT(run.writtenFiles(), IsEmpty()) << settings;
+        EXPECT_EQ(run.read("config.yaml"), yaml) << settings;
+    }
+
+    // Named through a link, or a file that a writer of a folder would create.
+    const TempDir work;
+    const std::string yaml =
+        std::string(SHORT_RUN) + "vhdl: {path: .}\ndoc: {disable: true}\nwaveforms: {disable: true}";
+    utils::writeFile(work / "DavuRaviraVevo.vhd", yaml);
+    create_symlink("DavuRaviraVevo.vhd", work / "link.yaml");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"link.yaml", "--trace", "DavuRaviraVevo.vhd"}, {"link.yaml"}}) {
+        std::vector<std::string> command = arguments;
+        command.insert(command.begin(), generatorProgram());
+        const CommandResult result = runCommand(command, work.path());
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_THAT(result.err, HasSubstr("is the configuration file"));
+        EXPECT_EQ(readFile(work / "DavuRaviraVevo.vhd"), yaml);
+    }
+}
+
+TEST(Outputs, TakeAConfigurationThroughAPipeAndWriteIntoOne) {
+    const GeneratorRun files(std::string(SHORT_RUN) + "vhdl: {instantiation_template_vhdl: /dev/stdout}\n" +
+                             "doc: {disable: true}\nwaveforms: {disable: true}");
+    const std::string program = generatorProgram().string();
+    for (const std::string& command : {program + " /dev/stdin < config.yaml", program + " <(cat config.yaml)"}) {
+        const CommandResult result = runCommand({"bash", "-c", command}, files.path());
+        EXPECT_EQ(result.exitCode, 0) << command << '\n' << result.err;
+        EXPECT_THAT(result.out, HasSubstr("example_instance: entity DavuRaviraVevo.DavuRaviraVevo")) << command;
+    }
+}
+
+TEST(Outputs, NameTheSettingOfAPlaceThatCannotBeWrittenBeforeTheSimulations) {
+    const std::pair<const char*, const char*> early[] = {
+        {"doc: {path: file/doc}", "doc/path 'file/doc' cannot be written: 'file' is not a folder"},
+        {"waveforms: {path: file}", "waveforms/path 'file' cannot be written: 'file' is not a folder"},
+        {"vhdl: {path: file/vhdl}", "vhdl/path 'file/vhdl' cannot be written: 'file' is not a folder"},
+        {"vhdl: {path: file/core.vhd}", "vhdl/path 'file/core.vhd' cannot be written: 'file' is not a folder"},
+        {"vhdl: {testbench_path: file/tb}", "vhdl/testbench_path 'file/tb'"},
+        {"vhdl: {instantiation_template_vhdl: file/t.vhd}", "vhdl/instantiation_template_vhdl 'file/t.vhd'"},
+        {"vhdl: {instantiation_template_vhdl: .}", "vhdl/instantiation_template_vhdl '.' cannot be written: it is"},
+    };
+    for (const auto& [settings, complaint] : early) {
+        const TempDir work;
+        utils::writeFile(work / "file", "");
+        utils::writeFile(work / "config.yaml", std::string(SHORT_RUN) + settings);
+        const CommandResult result = runCommand({generatorProgram(), "config.yaml"}, work.path());
+        EXPECT_EQ(result.exitCode, 1) << settings;
+        EXPECT_THAT(result.err, StartsWith("error: " + std::string(complaint))) << settings;
+        EXPECT_FALSE(exists(work / "vhdl") || exists(work / "waveforms")) << settings;
+    }
+
+    // Root may write anywhere, so only another user sees this.
+    if (geteuid() != 0) {
+        const TempDir work;
+        create_directory(work / "locked");
+        permissions(work / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        utils::writeFile(work / "config.yaml", std::string(SHORT_RUN) + "doc: {path: locked/doc}");
+        const CommandResult result = runCommand({generatorProgram(), "config.yaml"}, work.path());
+        EXPECT_THAT(result.err, StartsWith("error: doc/path 'locked/doc' cannot be written: 'locked': Permission"));
+        permissions(work / "locked", std::filesystem::perms::owner_all);
+    }
+}
+
+TEST(Outputs, NameTheSettingOfAFileThatCannotBeWritten) {
+    struct Case {
+        const char* blocked;
+        const char* complaint;
+        const char* setting;
+    };
+    const Case cases[] = {
+        {"doc/index.html", "error: Design failed: file Hint: cannot open 'doc/index.html' for writing: Is a directory",
+         "(in the output of doc/path 'doc/')"},
+        {"waveforms/PacketIFCoreFuzzing.vcd",
+         "error: Could not open vcd file for writing!waveforms/PacketIFCoreFuzzing.vcd: Is a directory",
+         "(in the output of waveforms/path 'waveforms/')"},
+        {"vhdl/merge.vhd", "error: cannot open 'vhdl/merge.vhd' for writing: Is a directory",
+         "(in the output of vhdl/path 'vhdl/')"},
+        {"tb/TB_DavuRaviraVevo_demonstration.vhd",
+         "error: cannot open 'tb/TB_DavuRaviraVevo_demonstration.vhd' for writing: Is a directory",
+         "(in the output of vhdl/testbench_path 'tb')"},
+    };
+    for (const auto& [blocked, complaint, setting] : cases) {
+        const TempDir work;
+        create_directories(work / blocked);
+        utils::writeFile(work / "config.yaml", std::string(SHORT_RUN) + "vhdl: {testbench_path: tb}");
+        const CommandResult result = runCommand({generatorProgram(), "config.yaml"}, work.path());
+        EXPECT_EQ(result.exitCode, 1) << blocked;
+        EXPECT_THAT(result.err, AllOf(StartsWith(complaint), HasSubstr(setting))) << blocked;
+    }
+}
+
+TEST(Outputs, RefuseATestbenchThatOutrunsTheTimeOfVhdl) {
+    // GHDL would stop at 9223 s, before the last checks, and report success.
+    const std::string demonstration = "{clocks: {clock: 300 s}, fuzzing_test: {num_batches: 0}, synthesis_tool: ghdl}";
+    const GeneratorRun cutShort(demonstration);
+    EXPECT_TRUE(cutShort.failedWith("The testbench 'TB_DavuRaviraVevo_demonstration' would run for 9300 s"));
+    EXPECT_EQ(cutShort.read("config.yaml"), demonstration);
+    EXPECT_THAT(cutShort.read("vhdl/TB_DavuRaviraVevo_demonstration.vhd"), Not(HasSubstr("END PROCESS;\nEND;")));
+    EXPECT_FALSE(cutShort.passesGhdl());
+
+    // The length of the fuzzing is known before it starts.
+    const GeneratorRun fuzzing("{clocks: {clock: 300 s}, fuzzing_test: {num_batches: 1, num_cycles_per_batch: 30}}");
+    EXPECT_TRUE(fuzzing.failedWith("The testbench 'TB_DavuRaviraVevo_fuzzing' would run for 9600 s"));
+    EXPECT_THAT(fuzzing.writtenFiles(), IsEmpty());
+}
+
+} // namespace
+} // namespace tsvl::test
