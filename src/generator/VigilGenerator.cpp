@@ -87,7 +87,7 @@ void VigilGenerator::buildCore() {
 
     hlim::Circuit& circuit = m_design.getCircuit();
     checkPortNamesDiffer(circuit, *m_clock);
-    checkFuzzingFitsVhdlTime();
+    checkTestbenchesFitVhdlTime();
     attachRecorders();
     m_fuzzingSimulator.compileProgram(circuit);
     m_demonstrationSimulator.compileProgram(circuit);
@@ -117,11 +117,17 @@ void VigilGenerator::buildDavuRaviraVevo(const Clock& clock) {
     m_commandTestbench.emplace(core, m_fuzzingSimulator, std::cerr);
 }
 
-void VigilGenerator::checkFuzzingFitsVhdlTime() const {
-    const vigil::FuzzingSettings& fuzzing = m_settings.fuzzingTest;
-    if (!m_settings.vhdlEnabled || fuzzing.numBatches == 0)
+void VigilGenerator::checkTestbenchesFitVhdlTime() const {
+    if (!m_settings.vhdlEnabled)
         return;
-    // The length of the demonstration is known only once it has run, and its recorder refuses it then.
+    // The demonstration ends when its script is done, which is known only once it has run. Its recorder refuses a
+    // longer run then, but the files would be half written: so the time it is given must fit.
+    if (hasPacketInterface())
+        vhdl::checkFitsVhdlTime(testbenchName("demonstration"), m_packetTestbench->demonstrationTimeLimit());
+
+    const vigil::FuzzingSettings& fuzzing = m_settings.fuzzingTest;
+    if (fuzzing.numBatches == 0)
+        return;
     const uint64_t cycles = m_clock->getMinResetCycles() + fuzzing.numBatches * fuzzing.numCyclesPerBatch;
     vhdl::checkFitsVhdlTime(testbenchName("fuzzing"), utils::Rational(cycles) / m_clock->getAbsoluteFrequency());
 }

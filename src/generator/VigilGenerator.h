@@ -27,8 +27,8 @@ protected:
 private:
     void buildPacketIFCore(const tsvl::Clock& clock);
     void buildDavuRaviraVevo(const tsvl::Clock& clock);
-    /// Before anything is written, as the whole run of the fuzzing testbench is known.
-    void checkFuzzingFitsVhdlTime() const;
+    /// Before anything is written: the time that each testbench is given must fit into a VHDL simulation.
+    void checkTestbenchesFitVhdlTime() const;
     void attachRecorders();
 
     [[nodiscard]] bool hasPacketInterface() const { return m_interfaceKind == InterfaceKind::PACKET_IF; }

@@ -117,17 +117,19 @@ TEST(Outputs, NameTheSettingOfAFileThatCannotBeWritten) {
 }
 
 TEST(Outputs, RefuseATestbenchThatOutrunsTheTimeOfVhdl) {
-    // GHDL would stop at 9223 s, before the last checks, and report success.
+    // GHDL would stop at 9223 s, before the last checks, and report success. The demonstration ends when its script
+    // is done, but the time that it is given must fit.
     const std::string demonstration = "{clocks: {clock: 300 s}, fuzzing_test: {num_batches: 0}, synthesis_tool: ghdl}";
-    const GeneratorRun cutShort(demonstration);
-    EXPECT_TRUE(cutShort.failedWith("The testbench 'TB_DavuRaviraVevo_demonstration' would run for 9300 s"));
-    EXPECT_EQ(cutShort.read("config.yaml"), demonstration);
-    EXPECT_THAT(cutShort.read("vhdl/TB_DavuRaviraVevo_demonstration.vhd"), Not(HasSubstr("END PROCESS;\nEND;")));
-    EXPECT_FALSE(cutShort.passesGhdl());
+    const GeneratorRun tooLong(demonstration);
+    EXPECT_TRUE(tooLong.failedWith("The testbench 'TB_DavuRaviraVevo_demonstration' would run for "));
+    EXPECT_EQ(tooLong.read("config.yaml"), demonstration);
+    EXPECT_THAT(tooLong.writtenFiles(), IsEmpty());
+    EXPECT_TRUE(
+        GeneratorRun("{clocks: {clock: 8 s}, fuzzing_test: {num_batches: 0}, synthesis_tool: ghdl}").passesGhdl());
 
     // The length of the fuzzing is known before it starts.
-    const GeneratorRun fuzzing("{clocks: {clock: 300 s}, fuzzing_test: {num_batches: 1, num_cycles_per_batch: 30}}");
-    EXPECT_TRUE(fuzzing.failedWith("The testbench 'TB_DavuRaviraVevo_fuzzing' would run for 9600 s"));
+    const GeneratorRun fuzzing("{clocks: {clock: 5 s}, fuzzing_test: {num_batches: 1, num_cycles_per_batch: 2000}}");
+    EXPECT_TRUE(fuzzing.failedWith("The testbench 'TB_DavuRaviraVevo_fuzzing' would run for 10010 s"));
     EXPECT_THAT(fuzzing.writtenFiles(), IsEmpty());
 }
 

@@ -62,9 +62,13 @@ void PacketIFTestbench::addFuzzing(sim::Simulator& simulator, const FuzzingSetti
 
 void PacketIFTestbench::runDemonstration() {
     TSVL_CHECK(m_demonstrationSimulator != nullptr);
-    // Only a limit for a core that never answers. Two steps of the script wait for results.
     m_demonstrationSimulator->powerOn();
-    m_demonstrationSimulator->advance(runTime(1024 + 2 * m_core.latency));
+    m_demonstrationSimulator->advance(demonstrationTimeLimit());
+}
+
+utils::Rational PacketIFTestbench::demonstrationTimeLimit() const {
+    // Only a limit for a core that never answers. Two steps of the script wait for results.
+    return runTime(1024 + 2 * m_core.latency);
 }
 
 void PacketIFTestbench::runFuzzing(std::ostream& progress) {

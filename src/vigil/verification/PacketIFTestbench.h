@@ -26,6 +26,8 @@ public:
     void addFuzzing(tsvl::sim::Simulator& simulator, const FuzzingSettings& settings);
 
     void runDemonstration();
+    /// How long the demonstration may run at most, reset included: it ends earlier unless the core stops answering.
+    [[nodiscard]] tsvl::utils::Rational demonstrationTimeLimit() const;
     /// Does nothing without batches.
     void runFuzzing(std::ostream& progress);
 

@@ -395,6 +395,29 @@ TEST(TestbenchRecorders, StartOverAtPowerOnAndCompleteTheirFilesWhenDestroyed) {
     EXPECT_EQ(record(2), record(1));
 }
 
+TEST(TestbenchRecorders, LeaveNoCompleteTestbenchWhenAnErrorEndsTheRun) {
+    Accumulator design;
+    const auto record = [&](bool fails) {
+        const TempDir directory;
+        try {
+            ProcessRunner runner(design.circuit);
+            vhdl::VHDLExport vhdlExport(directory.path());
+            vhdlExport.addTestbenchRecorder(runner.simulator, "bench", true).exportCircuit(design.circuit);
+            runner.run([&]() -> SimProcess {
+                co_await WaitClock(design.clk);
+                SigHandle{design.a} = 1;
+            });
+            if (fails)
+                throw std::runtime_error("the run went wrong");
+        } catch (const std::runtime_error&) {
+        }
+        // The checks that the run did not reach would never fail, so GHDL must not even read the file.
+        return runCommand({"ghdl", "-i", "--std=08", "bench.vhd"}, directory.path()).exitCode;
+    };
+    EXPECT_EQ(record(false), 0);
+    EXPECT_NE(record(true), 0);
+}
+
 TEST(TestbenchRecorders, ReportFilesThatCannotBeWritten) {
     const std::pair<bool, const char*> files[] = {
         {true, "bench.vhd"}, {false, "bench.vhd"}, {false, "bench.testvectors"}};
