@@ -1,6 +1,8 @@
 #include "generator/support/GeneratorRun.h"
 #include "tsvl/scl/support/VendorModels.h"
 
+#include <gmock/gmock.h>
+
 #include <set>
 
 namespace tsvl::test {
@@ -18,6 +20,7 @@ using Example = testing::TestWithParam<std::string>;
 TEST_P(Example, RunsAndItsTestbenchesPass) {
     const GeneratorRun run(readFile(projectFile("examples/" + GetParam() + ".yaml")));
     ASSERT_TRUE(run.succeeded());
+    EXPECT_THAT(run.result().out, testing::Not(testing::HasSubstr("Warning: ")));
     EXPECT_TRUE(replaysOnVendorModels(run / "vhdl"));
 }
 
