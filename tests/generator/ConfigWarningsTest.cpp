@@ -45,7 +45,7 @@ TEST(ConfigWarnings, NameEachSettingThatIsNotUsedAsWritten) {
          {"Warning: config value 'instance/AntiReplay0/window_addr_width' is given twice, at lines 7 and 8: only the "
           "one at line 7 is used"}},
         {"target_technology:\n  vendor: intel\ntarget_technology:\n  vendor: xilinx\n",
-         {"Warning: config value 'target_technology' is given twice, at lines 5 and 7: both are read, as one map",
+         {"Warning: config value 'target_technology' is given twice, at lines 5 and 7: both are read",
           unread("target_technology/vendor", 6)}},
     };
     for (const auto& [yaml, warnings] : cases) {

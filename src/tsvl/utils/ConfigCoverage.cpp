@@ -199,13 +199,11 @@ private:
     void warnOfRepeats(const Frame& map, const std::vector<size_t>& places, const std::string& path) {
         std::vector<std::string> lines;
         std::vector<std::string> linesInUse;
-        bool allAreMaps = true;
         for (const size_t place : places) {
             const auto& [key, value] = map.entries[place];
             lines.push_back(lineOf(key));
             if (isInUse(key, value))
                 linesInUse.push_back(lineOf(key));
-            allAreMaps &= value.IsMap();
         }
 
         const bool twice = lines.size() == 2;
@@ -215,7 +213,7 @@ private:
         else if (linesInUse.size() == 1)
             verdict = "only the one at line " + linesInUse.front() + " is used";
         else if (linesInUse.size() == lines.size())
-            verdict = std::string(twice ? "both" : "all") + " are read" + (allAreMaps ? ", as one map" : "");
+            verdict = std::string(twice ? "both" : "all") + " are read";
         else
             verdict = "those at lines " + joined(linesInUse) + " are read";
         warn("config value '" + printable(path) + "' is " + givenAtLines(lines) + ": " + verdict);

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_set>
 
 namespace tsvl::utils {
 
@@ -382,11 +383,14 @@ std::vector<YamlConfigTree::Entry> YamlConfigTree::entries(bool markRead) const 
 
     const Found& map = m_place->nodes.front();
     std::vector<Entry> entries;
+    // Readers of a map take the first of a key given twice, be it by looking the key up or by taking the first clock,
+    // so only that one counts as read.
+    std::unordered_set<std::string_view> seen;
     for (const auto& entry : map.node) {
         const std::string& key = m_place->keyText(entry.first);
         Place value{
             {m_place->child(map, entry.first, entry.second)}, usedValues(), m_place->childPath(key), m_place->coverage};
-        if (markRead)
+        if (markRead && seen.insert(key).second)
             m_place->markReached(value.nodes.front());
         entries.push_back({key, YamlConfigTree(std::move(value))});
     }

@@ -205,8 +205,14 @@ TEST(ConfigTree, WarnsOfWhatNothingReads) {
              (void)tree["m"]["y"].as(0u);
          },
          {"config value 'a' is given twice, at lines 1 and 2: only the one at line 1 is used",
-          "config value 'm' is given twice, at lines 3 and 4: both are read, as one map", unread("m/x", 3),
+          "config value 'm' is given twice, at lines 3 and 4: both are read", unread("m/x", 3),
           "config value 'n' is given 3 times, at lines 5, 6 and 7: none is read"}},
+        {"attributes:\n  a: x\n  a: y\n",
+         [](const auto& tree) {
+             for (const auto& [name, value] : tree["attributes"].mapEntries())
+                 (void)tree["attributes"][name].as("");
+         },
+         {"config value 'attributes/a' is given twice, at lines 2 and 3: only the one at line 2 is used"}},
         {"a: 1\n---\nb: 2\n---\n",
          [](const auto& tree) { (void)tree["a"].as(0u); },
          {"the document at line 2 is ignored: only the first document of a file is read"}},
