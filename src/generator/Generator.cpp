@@ -20,6 +20,8 @@
 #include "tsvl/utils/Text.h"
 #include "tsvl/utils/Trace.h"
 
+#include <iostream>
+
 using namespace tsvl;
 using utils::YamlConfigTree;
 
@@ -138,6 +140,9 @@ void Generator::run() {
     reporting::InterfaceDocumentation docu(m_settings.docPath);
     writeInterfaceDocu(docu);
     buildCore();
+    // Everything has read its settings by now, and the simulations can take long.
+    for (const std::string& warning : m_config.warnings())
+        std::cout << "Warning: " << warning << '\n';
 
     // The export comes first, so that its testbench recorders see the simulations.
     if (m_settings.vhdlEnabled) {

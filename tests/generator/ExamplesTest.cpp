@@ -2,6 +2,8 @@
 #include "tsvl/export/vhdl/Syntax.h"
 #include "tsvl/scl/support/VendorModels.h"
 
+#include <gmock/gmock.h>
+
 #include <set>
 
 namespace tsvl::test {
@@ -20,6 +22,7 @@ TEST_P(Example, RunsAndItsTestbenchesPass) {
     const GeneratorRun run(readFile(projectFile("examples/" + GetParam() + ".yaml")));
     ASSERT_TRUE(run.succeeded());
     EXPECT_LE(longestIdentifier(run / "vhdl").size(), vhdl::MAX_IDENTIFIER_LENGTH);
+    EXPECT_THAT(run.result().out, testing::Not(testing::HasSubstr("Warning: ")));
     EXPECT_TRUE(replaysOnVendorModels(run / "vhdl"));
 }
 

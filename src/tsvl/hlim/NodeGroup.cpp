@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_set>
 
 namespace tsvl::hlim {
 namespace {
@@ -21,11 +22,46 @@ auto& instanceSettings() {
     return settings;
 }
 
+struct PatternSettings {
+    InstancePattern pattern;
+    utils::YamlConfigTree settings;
+};
+
+/// The patterns of the settings that no group's path has matched yet.
+auto& unmatchedPatterns() {
+    static std::vector<PatternSettings> patterns;
+    return patterns;
+}
+
+/// The paths that have been tested against them.
+auto& testedPaths() {
+    static std::unordered_set<std::string> paths;
+    return paths;
+}
+
+/// A pattern that matches a group counts as read, so that a key below it that nothing reads is named, and a pattern
+/// that matches no group at all is named as a whole.
+void markPatternsMatching(const std::string& instancePath) {
+    if (unmatchedPatterns().empty() || !testedPaths().insert(instancePath).second)
+        return;
+    std::vector<PatternSettings> unmatched;
+    for (PatternSettings& entry : unmatchedPatterns()) {
+        if (entry.pattern.matches(instancePath))
+            entry.settings.markRead();
+        else
+            unmatched.push_back(std::move(entry));
+    }
+    unmatchedPatterns() = std::move(unmatched);
+}
+
 utils::YamlConfigTree findInstanceSetting(std::string_view key, const std::string& instancePath) {
+    markPatternsMatching(instancePath);
     if (const auto candidates = instanceSettings().find(key); candidates != instanceSettings().end())
         for (const InstanceSetting& setting : candidates->second)
-            if (setting.pattern.matches(instancePath))
+            if (setting.pattern.matches(instancePath)) {
+                setting.value.markRead();
                 return setting.value;
+            }
     return {};
 }
 
@@ -112,13 +148,18 @@ utils::YamlConfigTree NodeGroup::config(std::string_view key) {
 }
 
 void NodeGroup::setConfigTree(const utils::YamlConfigTree& instances) {
-    for (const auto& [pattern, settings] : instances.mapEntries())
-        for (const auto& [key, value] : settings.mapEntries())
+    // A setting counts as read once a group picks it, so that one that no group picks can be told.
+    for (const auto& [pattern, settings] : instances.pendingMapEntries()) {
+        unmatchedPatterns().push_back({InstancePattern(pattern), settings});
+        for (const auto& [key, value] : settings.pendingMapEntries())
             instanceSettings()[key].push_back({InstancePattern(pattern), value});
+    }
 }
 
 void NodeGroup::clearConfigTree() {
     instanceSettings().clear();
+    unmatchedPatterns().clear();
+    testedPaths().clear();
 }
 
 } // namespace tsvl::hlim

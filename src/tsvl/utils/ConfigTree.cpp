@@ -1,15 +1,23 @@
 #include "tsvl/utils/ConfigTree.h"
 
+#include "tsvl/utils/ConfigCoverage.h"
 #include "tsvl/utils/Exceptions.h"
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
+#include <system_error>
+#include <unordered_set>
 
 namespace tsvl::utils {
 
@@ -57,19 +65,24 @@ std::string describe(const YAML::Node& node) {
     }
 }
 
-std::string complaint(const std::string& path, const YAML::Node& node, std::string_view expected) {
+std::string placeOf(const std::string& path, const YAML::Node& node) {
     std::string text = path.empty() ? "the configuration" : "config value '" + path + "'";
     // An empty value is marked at whatever follows it.
     if (!node.IsNull() && !node.Mark().is_null())
         text += " (line " + std::to_string(node.Mark().line + 1) + ")";
-    return text + " must be " + std::string(expected) + ", but is " + describe(node);
+    return text;
 }
 
-std::optional<YAML::Node> findEntry(const YAML::Node& node, std::string_view key) {
+std::string complaint(const std::string& path, const YAML::Node& node, std::string_view expected) {
+    return placeOf(path, node) + " must be " + std::string(expected) + ", but is " + describe(node);
+}
+
+/// The first entry under exactly `key`: its key and its value.
+std::optional<std::pair<YAML::Node, YAML::Node>> findEntry(const YAML::Node& node, std::string_view key) {
     if (node.IsMap())
         for (const auto& entry : node)
             if (entry.first.IsScalar() && entry.first.Scalar() == key)
-                return entry.second;
+                return std::pair(entry.first, entry.second);
     return std::nullopt;
 }
 
@@ -84,24 +97,134 @@ bool endsWithinQuotes(const std::string& yaml) {
     }
 }
 
-YAML::Node loadDocument(const std::string& path) {
-    std::ifstream file(path);
-    // A directory opens like a file, and the later read error would not name it.
-    if (std::error_code ignored; !file || std::filesystem::is_directory(path, ignored))
-        throw YAML::BadFile(path);
+/// Where each document of a text begins, and whether it holds anything but an empty value.
+class DocumentStarts : public YAML::EventHandler {
+public:
+    /// Also for a document that breaks off in an error.
+    void brokenAt(const YAML::Mark& mark) {
+        if (m_documents.size() < 2)
+            m_documents.push_back({size_t(mark.line + 1), false});
+        m_documents.back().holdsSomething = true;
+    }
 
-    const std::string yaml(std::istreambuf_iterator<char>(file), {});
+    [[nodiscard]] std::vector<size_t> linesOfLaterDocuments() const {
+        std::vector<size_t> lines;
+        for (size_t i = 1; i < m_documents.size(); ++i)
+            if (m_documents[i].holdsSomething)
+                lines.push_back(m_documents[i].line);
+        return lines;
+    }
+
+    void OnDocumentStart(const YAML::Mark& mark) override { m_documents.push_back({size_t(mark.line + 1), false}); }
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
+    void OnAlias(const YAML::Mark&, YAML::anchor_t) override { holdsSomething(); }
+    void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override {
+        holdsSomething();
+    }
+    void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+        holdsSomething();
+    }
+    void OnSequenceEnd() override {}
+    void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+        holdsSomething();
+    }
+    void OnMapEnd() override {}
+
+private:
+    struct Document {
+        size_t line;
+        bool holdsSomething;
+    };
+
+    void holdsSomething() { m_documents.back().holdsSomething = true; }
+
+    std::vector<Document> m_documents;
+};
+
+/// The lines at which the documents after the first begin. Nothing reads them, be they broken or not.
+std::vector<size_t> findLaterDocuments(const std::string& yaml) {
+    std::istringstream stream(yaml);
+    YAML::Parser parser(stream);
+    DocumentStarts starts;
+    try {
+        while (parser.HandleNextDocument(starts)) {
+        }
+    } catch (const YAML::Exception& error) {
+        starts.brokenAt(error.mark);
+    }
+    return starts.linesOfLaterDocuments();
+}
+
+std::string whyUnreadable(const std::error_code& error) {
+    if (!error)
+        return "it cannot be opened";
+    if (error == std::errc::no_such_file_or_directory)
+        return "it does not exist";
+    if (error == std::errc::not_a_directory)
+        return "a part of its path is not a directory";
+    std::string reason = error.message();
+    if (!reason.empty())
+        reason.front() = char(std::tolower(static_cast<unsigned char>(reason.front())));
+    return reason;
+}
+
+[[noreturn]] void refuseFile(const std::string& path, const std::string& reason) {
+    throw std::runtime_error("cannot read the configuration file '" + path + "': " + reason);
+}
+
+std::string readText(const std::string& path) {
+    // A directory opens like a file.
+    if (std::error_code ignored; std::filesystem::is_directory(path, ignored))
+        refuseFile(path, "it is a directory");
+    errno = 0;
+    std::ifstream file(path);
+    if (!file)
+        refuseFile(path, whyUnreadable(std::error_code(errno, std::generic_category())));
+    try {
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    } catch (const std::ios_base::failure& error) {
+        refuseFile(path, whyUnreadable(error.code()));
+    }
+}
+
+struct LoadedFile {
+    YAML::Node root;
+    std::vector<size_t> laterDocuments;
+};
+
+LoadedFile loadDocument(const std::string& path) {
+    const std::string yaml = readText(path);
     if (endsWithinQuotes(yaml))
         throw std::runtime_error(path + " ends within a quoted text: a closing quote is missing");
-    return YAML::Load(yaml);
+    YAML::Node root = YAML::Load(yaml);
+    return {root, findLaterDocuments(yaml)};
 }
 
 } // namespace
 
+/// A node of a document, and the key under which it stands: none for a document or an element of a sequence.
+struct YamlConfigTree::Found {
+    YAML::Node node;
+    size_t document = 0;
+    YAML::Mark key = YAML::Mark::null_mark();
+};
+
 struct YamlConfigTree::Place {
-    std::vector<YAML::Node> nodes;
+    std::vector<Found> nodes;
     std::vector<PropertyTree> usedValues;
     std::string path;
+    /// Shared by all trees taken from one root, and written to by their look-ups.
+    std::shared_ptr<ConfigCoverage> coverage;
+
+    void markReached(const Found& found) const {
+        if (coverage)
+            coverage->markReached(found.document, found.key);
+    }
+
+    [[nodiscard]] static Found child(const Found& parent, const YAML::Node& key, const YAML::Node& value) {
+        return {value, parent.document, key.Mark()};
+    }
 
     [[nodiscard]] std::string childPath(std::string_view key) const {
         return path + (path.empty() ? "" : "/") + std::string(key);
@@ -113,37 +236,49 @@ struct YamlConfigTree::Place {
         return key.Scalar();
     }
 
-    [[nodiscard]] std::optional<YAML::Node> findNewestValue(std::string_view key) const {
-        for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
-            if (!node->IsDefined() || node->IsSequence())
-                throw std::runtime_error(complaint(path, *node, "a map"));
-            if (node->IsScalar())
-                throw std::runtime_error("operator[] call on a scalar: " + complaint(path, *node, "a map"));
-            if (const auto value = findEntry(*node, key); value && !value->IsMap())
+    [[nodiscard]] std::optional<Found> findNewestValue(std::string_view key) const {
+        for (auto found = nodes.rbegin(); found != nodes.rend(); ++found) {
+            const YAML::Node& node = found->node;
+            if (!node.IsDefined() || node.IsSequence())
+                throw std::runtime_error(complaint(path, node, "a map"));
+            if (node.IsScalar())
+                throw std::runtime_error("operator[] call on a scalar: " + complaint(path, node, "a map"));
+            if (const auto entry = findEntry(node, key); entry && !entry->second.IsMap()) {
+                const Found value = child(*found, entry->first, entry->second);
+                markReached(value);
                 return value;
+            }
         }
         return std::nullopt;
     }
 
-    void collectMaps(const YAML::Node& node, std::string_view key, std::vector<YAML::Node>& maps) const {
-        if (!node.IsMap())
+    void collectMaps(const Found& found, std::string_view key, std::vector<Found>& maps) const {
+        if (!found.node.IsMap())
             return;
-        for (const auto& entry : node) {
+        for (const auto& entry : found.node) {
             if (!entry.second.IsMap())
                 continue;
             const size_t matched = matchBeginning(keyText(entry.first), key);
-            if (matched == key.size())
-                maps.push_back(entry.second);
-            else if (matched != NO_MATCH && key[matched] == '/')
-                collectMaps(entry.second, key.substr(matched + 1), maps);
+            const bool reachesAll = matched == key.size();
+            if (!reachesAll && (matched == NO_MATCH || key[matched] != '/'))
+                continue;
+            const Found map = child(found, entry.first, entry.second);
+            markReached(map);
+            if (reachesAll)
+                maps.push_back(map);
+            else
+                collectMaps(map, key.substr(matched + 1), maps);
         }
     }
 };
 
 YamlConfigTree::YamlConfigTree() : YamlConfigTree(Place{}) {}
 
-YamlConfigTree::YamlConfigTree(const YAML::Node& node, std::vector<PropertyTree> usedValues)
-    : YamlConfigTree(Place{{node}, std::move(usedValues), {}}) {}
+YamlConfigTree::YamlConfigTree(const YAML::Node& node, std::vector<PropertyTree> usedValues) {
+    auto coverage = std::make_shared<ConfigCoverage>();
+    const size_t document = coverage->addDocument(node, {}, {});
+    m_place = std::make_shared<const Place>(Place{{{node, document}}, std::move(usedValues), {}, std::move(coverage)});
+}
 
 YamlConfigTree::YamlConfigTree(Place place) : m_place(std::make_shared<const Place>(std::move(place))) {}
 
@@ -153,9 +288,12 @@ YamlConfigTree YamlConfigTree::fromText(const std::string& yaml) {
 
 void YamlConfigTree::addFile(const std::string& path) {
     Place place = *m_place;
-    place.nodes.push_back(loadDocument(path));
+    if (!place.coverage)
+        place.coverage = std::make_shared<ConfigCoverage>();
+    const auto [root, laterDocuments] = loadDocument(path);
+    place.nodes.push_back({root, place.coverage->addDocument(root, path, laterDocuments)});
     *this = YamlConfigTree(std::move(place));
-    if (m_place->nodes.size() > 1 && !m_place->nodes.back().IsMap())
+    if (m_place->nodes.size() > 1 && !m_place->nodes.back().node.IsMap())
         throw std::runtime_error(path + " is not a yaml map");
 }
 
@@ -166,48 +304,49 @@ void YamlConfigTree::addUsedValuesNode(const PropertyTree& record) {
 }
 
 YamlConfigTree YamlConfigTree::operator[](std::string_view key) const {
-    Place child{{}, {}, m_place->childPath(key)};
+    Place child{{}, {}, m_place->childPath(key), m_place->coverage};
     for (const PropertyTree& record : usedValues())
         child.usedValues.push_back(record[key]);
 
     if (const auto value = m_place->findNewestValue(key))
         child.nodes.push_back(*value);
     else
-        for (const YAML::Node& node : m_place->nodes)
-            m_place->collectMaps(node, key, child.nodes);
+        for (const Found& found : m_place->nodes)
+            m_place->collectMaps(found, key, child.nodes);
     return YamlConfigTree(std::move(child));
 }
 
 YamlConfigTree YamlConfigTree::operator[](size_t index) const {
     if (!isSequence())
         return {};
-    const YAML::Node element =
-        index < arraySize() ? m_place->nodes.front()[index] : YAML::Node(YAML::NodeType::Undefined);
-    return YamlConfigTree(Place{{element}, usedValues(), m_place->childPath(std::to_string(index))});
+    const Found& sequence = m_place->nodes.front();
+    const YAML::Node element = index < arraySize() ? sequence.node[index] : YAML::Node(YAML::NodeType::Undefined);
+    return YamlConfigTree(Place{
+        {{element, sequence.document}}, usedValues(), m_place->childPath(std::to_string(index)), m_place->coverage});
 }
 
 bool YamlConfigTree::isDefined() const {
-    return !m_place->nodes.empty() && m_place->nodes.front().IsDefined();
+    return !m_place->nodes.empty() && m_place->nodes.front().node.IsDefined();
 }
 
 bool YamlConfigTree::isMap() const {
-    return isDefined() && m_place->nodes.front().IsMap();
+    return isDefined() && m_place->nodes.front().node.IsMap();
 }
 
 bool YamlConfigTree::isScalar() const {
-    return holdsOneNode() && m_place->nodes.front().IsScalar();
+    return holdsOneNode() && m_place->nodes.front().node.IsScalar();
 }
 
 bool YamlConfigTree::isNull() const {
-    return holdsOneNode() && m_place->nodes.front().IsNull();
+    return holdsOneNode() && m_place->nodes.front().node.IsNull();
 }
 
 bool YamlConfigTree::isSequence() const {
-    return holdsOneNode() && m_place->nodes.front().IsSequence();
+    return holdsOneNode() && m_place->nodes.front().node.IsSequence();
 }
 
 size_t YamlConfigTree::arraySize() const {
-    return isSequence() ? m_place->nodes.front().size() : 0;
+    return isSequence() ? m_place->nodes.front().node.size() : 0;
 }
 
 YamlConfigTree::Iterator<YamlConfigTree> YamlConfigTree::arrayBegin() const {
@@ -218,24 +357,58 @@ YamlConfigTree::Iterator<YamlConfigTree> YamlConfigTree::arrayBegin() const {
 }
 
 std::vector<YamlConfigTree::Entry> YamlConfigTree::mapEntries() const {
+    return entries(/*markRead=*/true);
+}
+
+YamlConfigTree::Iterator<YamlConfigTree::Entry> YamlConfigTree::mapBegin() const {
+    return Iterator(mapEntries());
+}
+
+std::vector<YamlConfigTree::Entry> YamlConfigTree::pendingMapEntries() const {
+    return entries(/*markRead=*/false);
+}
+
+void YamlConfigTree::markRead() const {
+    for (const Found& found : m_place->nodes)
+        m_place->markReached(found);
+}
+
+std::vector<YamlConfigTree::Entry> YamlConfigTree::entries(bool markRead) const {
     if (isScalar() || isSequence())
         reject("a map");
     if (!isMap())
         return {};
     if (!holdsOneNode())
-        throwInternalError(__FILE__, __LINE__, "m_nodes.size() == 1",
-                           "no impl: several maps match config value '" + path() + "'");
+        refuseMergedMaps();
 
+    const Found& map = m_place->nodes.front();
     std::vector<Entry> entries;
-    for (const auto& entry : m_place->nodes.front()) {
+    // Readers of a map take the first of a key given twice, be it by looking the key up or by taking the first clock,
+    // so only that one counts as read.
+    std::unordered_set<std::string_view> seen;
+    for (const auto& entry : map.node) {
         const std::string& key = m_place->keyText(entry.first);
-        entries.push_back({key, YamlConfigTree(Place{{entry.second}, usedValues(), m_place->childPath(key)})});
+        Place value{
+            {m_place->child(map, entry.first, entry.second)}, usedValues(), m_place->childPath(key), m_place->coverage};
+        if (markRead && seen.insert(key).second)
+            m_place->markReached(value.nodes.front());
+        entries.push_back({key, YamlConfigTree(std::move(value))});
     }
     return entries;
 }
 
-YamlConfigTree::Iterator<YamlConfigTree::Entry> YamlConfigTree::mapBegin() const {
-    return Iterator(mapEntries());
+void YamlConfigTree::refuseMergedMaps() const {
+    const std::vector<Found>& maps = m_place->nodes;
+    const bool inOneFile = std::ranges::all_of(
+        maps, [&](const Found& map) { return !map.key.is_null() && map.document == maps.front().document; });
+    if (!inOneFile)
+        throwInternalError(__FILE__, __LINE__, "m_nodes.size() == 1",
+                           "no impl: several maps match config value '" + path() + "'");
+
+    std::vector<std::string> lines;
+    for (const Found& map : maps)
+        lines.push_back(std::to_string(map.key.line + 1));
+    throw std::runtime_error("config value '" + path() + "' is " + givenAtLines(lines) + ": write it once, as one map");
 }
 
 const std::string& YamlConfigTree::path() const {
@@ -243,8 +416,15 @@ const std::string& YamlConfigTree::path() const {
 }
 
 void YamlConfigTree::reject(std::string_view expected) const {
-    const YAML::Node node = isDefined() ? m_place->nodes.front() : YAML::Node(YAML::NodeType::Undefined);
-    throw std::runtime_error(complaint(path(), node, expected));
+    throw std::runtime_error(complaint(path(), firstNode(), expected));
+}
+
+std::string YamlConfigTree::where() const {
+    return placeOf(path(), firstNode());
+}
+
+YAML::Node YamlConfigTree::firstNode() const {
+    return isDefined() ? m_place->nodes.front().node : YAML::Node(YAML::NodeType::Undefined);
 }
 
 std::string YamlConfigTree::replaceEnvVars(std::string_view text) {
@@ -263,6 +443,10 @@ std::string YamlConfigTree::replaceEnvVars(std::string_view text) {
     return result.append(text);
 }
 
+std::vector<std::string> YamlConfigTree::warnings() const {
+    return m_place->coverage ? m_place->coverage->warnings() : std::vector<std::string>{};
+}
+
 bool YamlConfigTree::holdsOneNode() const {
     return m_place->nodes.size() == 1;
 }
@@ -270,9 +454,9 @@ bool YamlConfigTree::holdsOneNode() const {
 const YAML::Node& YamlConfigTree::scalarNode(std::string_view expected) const {
     if (!holdsOneNode())
         throw std::runtime_error("non optional config value not found" + (path().empty() ? "" : ": " + path()));
-    if (!isScalar() || holdsNullCharacter(m_place->nodes.front()))
+    if (!isScalar() || holdsNullCharacter(m_place->nodes.front().node))
         reject(expected);
-    return m_place->nodes.front();
+    return m_place->nodes.front().node;
 }
 
 bool YamlConfigTree::toBool() const {

@@ -17,7 +17,9 @@ namespace tsvl::utils {
 /// One place in the settings: the YAML nodes found there, in documents that lie over each other, and the property
 /// trees that record every value read from it. A value type that is cheap to copy; the documents never change.
 ///
-/// A setting of the wrong kind throws a runtime error that names its key, its line and its value.
+/// A setting of the wrong kind throws a runtime error that names its key, its line and its value. The trees taken
+/// from one root share a note of the keys that their look-ups have reached, from which `warnings` tells what
+/// nothing has read.
 class YamlConfigTree {
 public:
     struct Entry;
@@ -61,6 +63,11 @@ public:
     [[nodiscard]] std::vector<Entry> mapEntries() const;
     [[nodiscard]] Iterator<Entry> mapBegin() const;
     [[nodiscard]] std::default_sentinel_t mapEnd() const { return {}; }
+    /// As `mapEntries`, but an entry counts as read only once `markRead` is called on its value: for settings of
+    /// which a later look-up picks some.
+    [[nodiscard]] std::vector<Entry> pendingMapEntries() const;
+    /// Counts the keys that lead here as read.
+    void markRead() const;
 
     /// A mandatory read. T is `bool`, an unsigned integer, a BitCount, a NamedEnum or `std::string`.
     template<class T>
@@ -85,10 +92,22 @@ public:
     /// Replaces each "$(NAME)" by that environment variable, which must be set. Every text read passes through this.
     [[nodiscard]] static std::string replaceEnvVars(std::string_view text);
 
+    /// What the files hold that nothing has read so far, or that is not read as it is written: keys that no look-up
+    /// has reached, merge keys, keys given more than once in a map and documents after the first of a file. One
+    /// message each, in the order of the files' lines, with the key's path and line.
+    [[nodiscard]] std::vector<std::string> warnings() const;
+
 private:
+    struct Found;
     struct Place;
 
     explicit YamlConfigTree(Place place);
+
+    [[nodiscard]] std::vector<Entry> entries(bool markRead) const;
+    [[noreturn]] void refuseMergedMaps() const;
+    [[nodiscard]] YAML::Node firstNode() const;
+    /// "config value 'a/b' (line 3)", for messages.
+    [[nodiscard]] std::string where() const;
 
     [[nodiscard]] bool holdsOneNode() const;
     [[nodiscard]] const YAML::Node& scalarNode(std::string_view expected) const;
@@ -107,7 +126,7 @@ private:
             return T{convert<uint64_t>()};
         } else if constexpr (NamedEnum<T>) {
             T value{};
-            decodeEnum(scalarNode("a name"), value);
+            decodeEnum(scalarNode("a name"), value, where());
             return value;
         } else {
             static_assert(std::same_as<T, std::string>, "numeric settings are unsigned: write as<size_t>(1)");

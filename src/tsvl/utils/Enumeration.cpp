@@ -8,7 +8,8 @@
 
 namespace tsvl::utils::detail {
 
-size_t findEnumerator(const YAML::Node& node, std::string_view typeName, std::span<const char* const> names) {
+size_t findEnumerator(const YAML::Node& node, std::string_view typeName, std::span<const char* const> names,
+                      std::string_view where) {
     // The reader's own conversion would turn an empty value into the text "null".
     if (!node.IsScalar())
         throw YAML::TypedBadConversion<std::string>(node.Mark());
@@ -17,8 +18,8 @@ size_t findEnumerator(const YAML::Node& node, std::string_view typeName, std::sp
         if (equalsIgnoringCase(node.Scalar(), names[i]))
             return i;
 
-    std::string message =
-        "unknown value '" + node.Scalar() + "' for enum " + std::string(typeName) + ". Valid values are ";
+    std::string message = where.empty() ? "" : std::string(where) + ": ";
+    message += "unknown value '" + node.Scalar() + "' for enum " + std::string(typeName) + ". Valid values are ";
     for (size_t i = 0; i < names.size(); ++i) {
         if (i > 0)
             message += i + 1 == names.size() ? " or " : ", ";

@@ -31,7 +31,7 @@ concept NamedEnum = std::is_enum_v<T> && requires {
 namespace detail {
 
 [[nodiscard]] size_t findEnumerator(const YAML::Node& node, std::string_view typeName,
-                                    std::span<const char* const> names);
+                                    std::span<const char* const> names, std::string_view where);
 
 } // namespace detail
 
@@ -41,10 +41,10 @@ template<NamedEnum Enum>
 }
 
 /// Reads an enumerator by its name in any case, in the shape of a YAML conversion. Never returns false: any other
-/// text throws a runtime error that lists the valid names.
+/// text throws a runtime error that lists the valid names, after `where` (such as "config value 'type' (line 3)").
 template<NamedEnum Enum>
-bool decodeEnum(const YAML::Node& node, Enum& value) {
-    value = Enum(detail::findEnumerator(node, EnumNames<Enum>::typeName, EnumNames<Enum>::names));
+bool decodeEnum(const YAML::Node& node, Enum& value, std::string_view where = {}) {
+    value = Enum(detail::findEnumerator(node, EnumNames<Enum>::typeName, EnumNames<Enum>::names, where));
     return true;
 }
 

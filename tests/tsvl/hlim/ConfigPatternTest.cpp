@@ -1,3 +1,4 @@
+#include "support/Errors.h"
 #include "tsvl/hlim/Circuit.h"
 #include "tsvl/utils/ConfigTree.h"
 
@@ -91,4 +92,31 @@ TEST(ConfigPatterns, KeysDescendLevelByLevelAndSurviveManyStars) {
         EXPECT_FALSE(matchesAsInstance(pattern, path));
     }
     EXPECT_TRUE(matchesAsInstance(ambiguous + '0', path));
+}
+
+TEST(ConfigPatterns, SettingsThatNoGroupPicksAreNamed) {
+    const YamlConfigTree config = YamlConfigTree::fromText(R"(instance:
+  core0: {width: 1, widht: 2}
+  'cor*': {width: 3, depth: 4}
+  'mem*': {width: 5}
+)");
+    hlim::Circuit circuit;
+    hlim::NodeGroup* core = circuit.getRootNodeGroup()->addChildNodeGroup(hlim::NodeGroup::ENTITY);
+    core->setName("core");
+    const auto unread = [](const std::string& path, int line) {
+        return "config value 'instance/" + path + "' (line " + std::to_string(line) +
+               ") is read by nothing: check its spelling and its place";
+    };
+    hlim::NodeGroup::setConfigTree(config["instance"]);
+    EXPECT_EQ(config.warnings(), (std::vector{unread("core0", 2), unread("cor*", 3), unread("mem*", 4)}))
+        << "before a group has looked, no pattern counts as read";
+
+    EXPECT_EQ(core->config("width").as(0u), 1u);
+    EXPECT_EQ(config.warnings(), (std::vector{unread("core0/widht", 2), unread("cor*/width", 3),
+                                              unread("cor*/depth", 3), unread("mem*", 4)}));
+    hlim::NodeGroup::clearConfigTree();
+
+    EXPECT_ERROR(std::runtime_error, "config value 'instance' is given twice, at lines 1 and 2",
+                 hlim::NodeGroup::setConfigTree(
+                     YamlConfigTree::fromText("instance: {a: {x: 1}}\ninstance: {b: {x: 2}}")["instance"]));
 }

@@ -6,8 +6,15 @@
 #include "tsvl/utils/OutputFile.h"
 #include "tsvl/utils/Trace.h"
 
+#include <gmock/gmock.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace tsvl::utils;
 using std::runtime_error;
@@ -46,6 +53,11 @@ YamlConfigTree setting(const std::string& value) {
 
 std::string print(const PropertyTree& tree) {
     return (std::ostringstream() << tree).str();
+}
+
+std::string unread(const std::string& path, int line) {
+    return "config value '" + path + "' (line " + std::to_string(line) +
+           ") is read by nothing: check its spelling and its place";
 }
 
 } // namespace
@@ -97,7 +109,9 @@ TEST(ConfigTree, WrongValuesAreNamedWithTheirKey) {
     EXPECT_ERROR(runtime_error, "but is ' -1'", setting("' -1'").as<size_t>(1));
     EXPECT_ERROR(runtime_error, "to 4294967295, but is '4294967296'", setting("4294967296").as(1u));
     EXPECT_ERROR(runtime_error, "must be true or false, but is '2'", setting("2").as(true));
-    EXPECT_ERROR(runtime_error, "unknown value 'Huge' for enum test::Size. Valid values are SMALL, MEDIUM or LARGE\n",
+    EXPECT_ERROR(runtime_error,
+                 "config value 'core/key' (line 2): unknown value 'Huge' for enum test::Size. Valid values are SMALL, "
+                 "MEDIUM or LARGE\n",
                  setting("Huge").as(Size::SMALL));
 
     for (const auto& [text, found] : {std::pair{"", "empty"}, {"~", "empty"}, {"[1]", "a sequence"}, {"{}", "a map"}}) {
@@ -110,6 +124,111 @@ TEST(ConfigTree, WrongValuesAreNamedWithTheirKey) {
     EXPECT_ERROR(runtime_error, "on a scalar: config value 'core/key' (line 2) must be a map", setting("5")["x"]);
     EXPECT_ERROR(runtime_error, "a key of config value 'core/key'", setting("{[1]: 2}").mapEntries());
     EXPECT_ERROR(runtime_error, "non optional config value not found: core/key/x", setting("{}")["x"].as<bool>());
+}
+
+TEST(ConfigTree, SaysWhyAFileCannotBeRead) {
+    const tsvl::test::TempDir dir;
+    writeFile(dir / "file", "a: 1");
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"/no/such/file", "it does not exist"},
+        {dir / "file/x", "a part of its path is not a directory"},
+        {dir.path(), "it is a directory"},
+        {"/proc/self/mem", "input/output error"},
+    };
+    // Permissions do not hold back the superuser.
+    if (geteuid() != 0) {
+        writeFile(dir / "secret", "a: 1");
+        chmod((dir / "secret").c_str(), 0);
+        cases.emplace_back(dir / "secret", "permission denied");
+    }
+    for (const auto& [path, reason] : cases)
+        EXPECT_ERROR(runtime_error, "cannot read the configuration file '" + path + "': " + reason,
+                     YamlConfigTree().addFile(path));
+
+    const std::string pipe = dir / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(pipe) << "a: 7"; });
+    YamlConfigTree tree;
+    tree.addFile(pipe);
+    writer.join();
+    EXPECT_EQ(tree["a"].as<size_t>(), 7u);
+}
+
+TEST(ConfigTree, RefusesToIterateAMapGivenTwiceInAFile) {
+    for (const char* yaml : {"m: {x: 1}\nn: 2\nm: {y: 1}\n", "'m*': {x: 1}\nn: 2\nm: {y: 1}\n"})
+        EXPECT_ERROR(runtime_error, "config value 'm' is given twice, at lines 1 and 3: write it once, as one map",
+                     load({yaml})["m"].mapEntries());
+    EXPECT_ERROR(runtime_error, "'m' is given 3 times, at lines 1, 2 and 3",
+                 load({"m: {x: 1}\nm: {y: 1}\nm: {}\n"})["m"].pendingMapEntries());
+}
+
+TEST(ConfigTree, WarnsOfWhatNothingReads) {
+    using Read = std::function<void(const YamlConfigTree&)>;
+    const struct {
+        std::string yaml;
+        Read read;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"vhdl: {path: a, pth: b}\nfuzing_test: {num_batches: 1}\n",
+         [](const auto& tree) { (void)tree["vhdl"]["path"].as(""); },
+         {unread("vhdl/pth", 1), unread("fuzing_test", 2)}},
+        {"doc:\n  pth: x\n  dsable: true\n",
+         [](const auto& tree) { (void)tree["doc"].isDefined(); },
+         {unread("doc/pth", 2), unread("doc/dsable", 3)}},
+        {"'clo*': {a: {x: 1, y: 2}}",
+         [](const auto& tree) { (void)tree["clocks"]["a"]["x"].as(0u); },
+         {unread("clo*/a/y", 1)}},
+        {"clocks: {c1: {perod: 1}, c2: 5}",
+         [](const auto& tree) {
+             for (const auto& [name, value] : tree["clocks"].mapEntries())
+                 if (value.isMap())
+                     (void)value["period"].isDefined();
+         },
+         {unread("clocks/c1/perod", 1)}},
+        {"list: [{a: 1, b: 2}, 3]",
+         [](const auto& tree) { (void)tree["list"][0]["a"].as(0u); },
+         {unread("list/0/b", 1)}},
+        {"base: &b {x: 1, y: 2}\nuse: *b\n",
+         [](const auto& tree) { (void)tree["use"]["x"].as(0u); },
+         {unread("base/y", 1)}},
+        {"loop: &l [*l, {k: 1}]", [](const auto& tree) { (void)tree["loop"].isDefined(); }, {unread("loop/1/k", 1)}},
+        {"\"a\\nb\": 1", [](const auto&) {}, {unread("a\\x0ab", 1)}},
+        {"d: &d {x: 1}\nm:\n  <<: *d\n  \"<<\": 3\n  x: 2\n",
+         [](const auto& tree) { (void)tree["m"]["x"].as(0u); },
+         {unread("d", 1),
+          "config value 'm/<<' (line 3) is a merge key, which is not expanded: write out the settings it refers to",
+          unread("m/<<", 4)}},
+        {"a: 1\na: 2\nm: {x: 1}\nm: {x: 2, y: 3}\nn: 1\nn: 2\nn: 3\n",
+         [](const auto& tree) {
+             (void)tree["a"].as(0u);
+             (void)tree["m"]["x"].as(0u);
+             (void)tree["m"]["y"].as(0u);
+         },
+         {"config value 'a' is given twice, at lines 1 and 2: only the one at line 1 is used",
+          "config value 'm' is given twice, at lines 3 and 4: both are read", unread("m/x", 3),
+          "config value 'n' is given 3 times, at lines 5, 6 and 7: none is read"}},
+        {"attributes:\n  a: x\n  a: y\n",
+         [](const auto& tree) {
+             for (const auto& [name, value] : tree["attributes"].mapEntries())
+                 (void)tree["attributes"][name].as("");
+         },
+         {"config value 'attributes/a' is given twice, at lines 2 and 3: only the one at line 2 is used"}},
+        {"a: 1\n---\nb: 2\n---\n",
+         [](const auto& tree) { (void)tree["a"].as(0u); },
+         {"the document at line 2 is ignored: only the first document of a file is read"}},
+        {"a: 1\n...\n--- \nb: [\n",
+         [](const auto& tree) { (void)tree["a"].as(0u); },
+         {"the document at line 3 is ignored: only the first document of a file is read"}},
+    };
+    for (const auto& [yaml, read, warnings] : cases) {
+        const YamlConfigTree tree = load({yaml.c_str()});
+        read(tree);
+        EXPECT_EQ(tree.warnings(), warnings) << yaml;
+    }
+
+    const YamlConfigTree layers = load({"a: 1", "b: 2"});
+    (void)layers["a"].as(0u);
+    EXPECT_THAT(layers.warnings(), testing::ElementsAre(testing::EndsWith("config.yaml: " + unread("b", 1))));
 }
 
 TEST(ConfigTree, IteratesMapsAndSequencesInDocumentOrder) {
