@@ -23,9 +23,9 @@ std::string twoExternalMemories(std::string_view first, std::string_view second)
 TEST(ExternalMemory, WarnsOnceWhenItsPinsCannotHaveTheNamesItsPrefixAsksFor) {
     const std::string renamed =
         "Warning: The external memory \"ram\" in /FrameAdapter0/AntiReplay0/SecondLookupStage0/scl_memory0 does not "
-        "get "
-        "the pin names that its prefix \"ram\" (setting instance/SecondLookupStage0/scl_memory0/prefix) asks for, as "
-        "other pins have them or differ from them only in case. Its pins are ram_rd_address_2 to ram_wr_write_2.\n";
+        "get the pin names that its prefix \"ram\" (config value 'instance/SecondLookupStage0/scl_memory0/prefix' "
+        "(line 7)) asks for, as other pins have them or differ from them only in case. Its pins are ram_rd_address_2 "
+        "to ram_wr_write_2.\n";
     const std::pair<const char*, std::string> cases[] = {{"RAM", renamed}, {"ram", renamed}, {"rom", ""}};
     for (const auto& [first, warning] : cases) {
         const GeneratorRun run(twoExternalMemories(first, "ram"));

@@ -85,6 +85,8 @@ public:
 
     /// The keys that led here, joined by "/", for messages.
     [[nodiscard]] const std::string& path() const;
+    /// "config value 'a/b' (line 3)", for messages.
+    [[nodiscard]] std::string where() const;
 
     /// Throws the error for a setting that is not what it has to be, for instance `reject("at most 64")`.
     [[noreturn]] void reject(std::string_view expected) const;
@@ -106,8 +108,6 @@ private:
     [[nodiscard]] std::vector<Entry> entries(bool markRead) const;
     [[noreturn]] void refuseMergedMaps() const;
     [[nodiscard]] YAML::Node firstNode() const;
-    /// "config value 'a/b' (line 3)", for messages.
-    [[nodiscard]] std::string where() const;
 
     [[nodiscard]] bool holdsOneNode() const;
     [[nodiscard]] const YAML::Node& scalarNode(std::string_view expected) const;

@@ -171,7 +171,7 @@ void MemoryGroup::warnOfRenamedPins(const std::string& firstName, const std::str
     const std::string& name = m_memory->getName();
     std::string source = "a memory without a prefix";
     if (prefix.isDefined())
-        source = "its prefix \"" + name + "\" (setting " + prefix.path() + ")";
+        source = "its prefix \"" + name + "\" (" + prefix.where() + ")";
     else if (!name.empty())
         source = "its name \"" + name + "\"";
     std::cout << "Warning: The external " << describeMemory() << " does not get the pin names that " << source
