@@ -48,9 +48,11 @@ TEST(GeneratorMain, SendsTheTraceWhereItIsAskedTo) {
     EXPECT_THAT(toFile.writtenFiles(), ElementsAre("notes"));
     EXPECT_EQ(toFile.read("notes"), "found fast, period: 250 MHz\n");
 
-    const GeneratorRun toNowhere(NO_OUTPUT, {"config.yaml", "--trace", "missing/notes"});
-    EXPECT_TRUE(toNowhere.succeeded());
-    EXPECT_EQ(toNowhere.result().err, "failed to open trace file missing/notes\n");
+    for (const std::string nowhere : {"missing/notes", ""}) {
+        const GeneratorRun toNowhere(NO_OUTPUT, {"config.yaml", "--trace", nowhere});
+        EXPECT_TRUE(toNowhere.succeeded()) << nowhere;
+        EXPECT_EQ(toNowhere.result().err, "failed to open trace file " + nowhere + "\n");
+    }
 }
 
 TEST(GeneratorMain, OffersItsThreeDirectoriesToTheConfiguration) {

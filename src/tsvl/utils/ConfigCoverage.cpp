@@ -197,13 +197,20 @@ private:
     }
 
     void warnOfRepeats(const Frame& map, const std::vector<size_t>& places, const std::string& path) {
+        // A map written in braces may hold several of them on one line.
+        bool shareLine = false;
+        for (size_t i = 1; i < places.size(); ++i)
+            shareLine |= map.entries[places[i]].first.Mark().line == map.entries[places[i - 1]].first.Mark().line;
+        const auto placeOfKey = [&](const YAML::Node& key) {
+            return lineOf(key) + (shareLine ? " (column " + std::to_string(key.Mark().column + 1) + ")" : "");
+        };
         std::vector<std::string> lines;
         std::vector<std::string> linesInUse;
         for (const size_t place : places) {
             const auto& [key, value] = map.entries[place];
-            lines.push_back(lineOf(key));
+            lines.push_back(placeOfKey(key));
             if (isInUse(key, value))
-                linesInUse.push_back(lineOf(key));
+                linesInUse.push_back(placeOfKey(key));
         }
 
         const bool twice = lines.size() == 2;

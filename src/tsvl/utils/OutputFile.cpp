@@ -99,6 +99,9 @@ ProtectedInput::~ProtectedInput() {
 }
 
 bool ProtectedInput::isWrittenBy(const fs::path& output) const {
+    // No file has that name, and opening it fails on its own.
+    if (output.empty())
+        return false;
     std::error_code error;
     if (!fs::is_regular_file(m_file, error))
         return false;

@@ -213,6 +213,10 @@ TEST(ConfigTree, WarnsOfWhatNothingReads) {
                  (void)tree["attributes"][name].as("");
          },
          {"config value 'attributes/a' is given twice, at lines 2 and 3: only the one at line 2 is used"}},
+        {"{a: 1, a: 2}",
+         [](const auto& tree) { (void)tree["a"].as(0u); },
+         {"config value 'a' is given twice, at lines 1 (column 2) and 1 (column 8): only the one at line 1 (column 2) "
+          "is used"}},
         {"a: 1\n---\nb: 2\n---\n",
          [](const auto& tree) { (void)tree["a"].as(0u); },
          {"the document at line 2 is ignored: only the first document of a file is read"}},
