@@ -125,11 +125,14 @@ void VigilGenerator::checkTestbenchesFitVhdlTime() const {
     if (hasPacketInterface())
         vhdl::checkFitsVhdlTime(testbenchName("demonstration"), m_packetTestbench->demonstrationTimeLimit());
 
+    if (m_settings.fuzzingTest.numBatches != 0)
+        vhdl::checkFitsVhdlTime(testbenchName("fuzzing"), fuzzingTime());
+}
+
+utils::Rational VigilGenerator::fuzzingTime() const {
     const vigil::FuzzingSettings& fuzzing = m_settings.fuzzingTest;
-    if (fuzzing.numBatches == 0)
-        return;
     const uint64_t cycles = m_clock->getMinResetCycles() + fuzzing.numBatches * fuzzing.numCyclesPerBatch;
-    vhdl::checkFitsVhdlTime(testbenchName("fuzzing"), utils::Rational(cycles) / m_clock->getAbsoluteFrequency());
+    return utils::Rational(cycles) / m_clock->getAbsoluteFrequency();
 }
 
 void VigilGenerator::attachRecorders() {
@@ -157,10 +160,8 @@ void VigilGenerator::exportDesign() {
 
 size_t VigilGenerator::runSimulations() {
     if (!hasPacketInterface()) {
-        const vigil::FuzzingSettings& fuzzing = m_settings.fuzzingTest;
-        const uint64_t cycles = m_clock->getMinResetCycles() + fuzzing.numBatches * fuzzing.numCyclesPerBatch;
         m_fuzzingSimulator.powerOn();
-        m_fuzzingSimulator.advance(cycles / m_clock->getAbsoluteFrequency());
+        m_fuzzingSimulator.advance(fuzzingTime());
         return m_commandTestbench->getNumFailures();
     }
 

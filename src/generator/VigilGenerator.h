@@ -7,6 +7,7 @@
 #include "tsvl/simulation/ReferenceSimulator.h"
 #include "tsvl/simulation/waveformFormats/MemoryTraceRecorder.h"
 #include "tsvl/simulation/waveformFormats/VCDSink.h"
+#include "tsvl/utils/Rational.h"
 #include "vigil/verification/CommandOnlyTestbench.h"
 #include "vigil/verification/PacketIFTestbench.h"
 
@@ -29,6 +30,8 @@ private:
     void buildDavuRaviraVevo(const tsvl::Clock& clock);
     /// Before anything is written: the time that each testbench is given must fit into a VHDL simulation.
     void checkTestbenchesFitVhdlTime() const;
+    /// The reset and all batches of the fuzzing.
+    [[nodiscard]] tsvl::utils::Rational fuzzingTime() const;
     void attachRecorders();
 
     [[nodiscard]] bool hasPacketInterface() const { return m_interfaceKind == InterfaceKind::PACKET_IF; }
