@@ -49,9 +49,10 @@ uint32_t halfPeriodRemainder(const utils::Rational& frequency) {
 }
 
 void checkFitsVhdlTime(std::string_view testbench, const utils::Rational& time) {
-    // Cheap enough for every tick: 2^64 times 10^15 fits into 128 bits.
-    const __uint128_t femtoseconds = __uint128_t(time.numerator()) * FEMTOSECONDS_PER_SECOND / time.denominator();
-    const bool endsInVhdlTime = femtoseconds <= INT64_MAX;
+    // The whole femtoseconds must stay below 2^63. Multiplied out, with no division, since this runs at every tick:
+    // 2^64 times 10^15, and 2^63 times 2^64, fit into 128 bits.
+    const __uint128_t femtosecondsTimesDenominator = __uint128_t(time.numerator()) * FEMTOSECONDS_PER_SECOND;
+    const bool endsInVhdlTime = femtosecondsTimesDenominator < (__uint128_t(INT64_MAX) + 1) * time.denominator();
     TSVL_DESIGN_CHECK(endsInVhdlTime,
                       "The testbench '" + std::string(testbench) + "' would run for " +
                           std::to_string(time.numerator() / time.denominator()) +
