@@ -37,7 +37,13 @@ FileBasedTestbenchRecorder::~FileBasedTestbenchRecorder() {
 }
 
 void FileBasedTestbenchRecorder::finish() {
-    m_vectors->close();
+    try {
+        m_vectors->close();
+    } catch (...) {
+        // Vectors that cannot be written in full leave the testbench incomplete for good.
+        m_testbench.reset();
+        throw;
+    }
     if (m_testbench) {
         writeFooter(*m_testbench);
         m_testbench->close();
