@@ -32,6 +32,7 @@ FileBasedTestbenchRecorder::~FileBasedTestbenchRecorder() {
         writeCutShortNote(*m_testbench);
         return;
     }
+    // The vectors reach the disk before the end that makes the testbench whole.
     m_vectors.reset();
     writeFooter(*m_testbench);
 }
