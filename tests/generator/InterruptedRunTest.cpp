@@ -92,7 +92,8 @@ TEST(InterruptedRun, LeavesNoTestbenchThatPassesWhenAnErrorEndsIt) {
     // The error comes once the fuzzing is over, when its waveforms cannot be written in full, but before the
     // testbenches are complete. What was recorded of the run reaches the files whole.
     const TempDir work;
-    utils::writeFile(work / "config.yaml", "synthesis_tool: ghdl\nfuzzing_test: {num_batches: 4}\ndoc: {disable: true}");
+    utils::writeFile(work / "config.yaml",
+                     "synthesis_tool: ghdl\nfuzzing_test: {num_batches: 4}\ndoc: {disable: true}");
     create_directories(work / "waveforms");
     create_symlink("/dev/full", work / "waveforms/PacketIFCoreFuzzing.vcd");
     const CommandResult run = runCommand({generatorProgram(), "config.yaml"}, work.path());

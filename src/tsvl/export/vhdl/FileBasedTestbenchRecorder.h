@@ -17,8 +17,8 @@ class FileBasedTestbenchRecorder final : public BaseTestbenchRecorder {
 public:
     FileBasedTestbenchRecorder(const AST& ast, sim::Simulator& simulator, const std::filesystem::path& directory,
                                std::string name);
-    /// Without `finish`, still completes the files, but reports nothing; while an error unwinds the stack, it leaves the
-    /// testbench incomplete instead.
+    /// Without `finish`, still completes the files, but reports nothing; while an error unwinds the stack, it leaves
+    /// the testbench incomplete instead.
     ~FileBasedTestbenchRecorder() override;
 
     void finish() override;
@@ -39,7 +39,7 @@ private:
     std::filesystem::path m_vhdlPath;
     std::filesystem::path m_vectorPath;
     TestVectorPlayer m_player;
-    std::optional<TestVectorFile> m_vectors; ///< Never empty, but replaced at power-on.
+    std::optional<TestVectorFile> m_vectors;      ///< Never empty, but replaced at power-on.
     std::optional<utils::OutputFile> m_testbench; ///< From power-on until it is complete.
     Picoseconds m_lastTickTime;
 };
