@@ -64,4 +64,8 @@ void BaseTestbenchRecorder::writeFooter(std::ostream& stream) {
     stream << "TB_testbench_is_done <= '1';\nWAIT;\nEND PROCESS;\nEND;\n";
 }
 
+void BaseTestbenchRecorder::writeCutShortNote(std::ostream& stream) {
+    stream << "-- The recording was cut short by an error, so this testbench is left incomplete.\n";
+}
+
 } // namespace tsvl::vhdl

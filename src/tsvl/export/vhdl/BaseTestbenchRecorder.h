@@ -4,6 +4,7 @@
 #include "tsvl/export/vhdl/TestbenchPorts.h"
 #include "tsvl/state/SimulatorCallbacks.h"
 
+#include <exception>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -49,6 +50,12 @@ protected:
     /// Stops the clocks and ends the stimulus process and the architecture.
     static void writeFooter(std::ostream& stream);
 
+    /// Whether an error unwinds the stack through the recorder's destruction. The run did not reach its end then, and
+    /// the testbench must be left without its footer, so that no tool takes it for the whole run.
+    [[nodiscard]] bool isCutShort() const { return std::uncaught_exceptions() > m_uncaughtExceptions; }
+    /// Says so at the end of such a testbench.
+    static void writeCutShortNote(std::ostream& stream);
+
     const AST& m_ast;
     sim::Simulator& m_simulator;
     TestbenchPorts m_ports;
@@ -61,6 +68,8 @@ private:
 
     std::string m_name;
     std::vector<std::string> m_dependencySortedEntityNames;
+    /// Those under way when the recorder was made, which its destruction then does not count.
+    int m_uncaughtExceptions = std::uncaught_exceptions();
 };
 
 } // namespace tsvl::vhdl

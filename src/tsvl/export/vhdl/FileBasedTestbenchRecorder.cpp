@@ -25,6 +25,33 @@ FileBasedTestbenchRecorder::FileBasedTestbenchRecorder(const AST& ast, sim::Simu
     m_auxiliaryDataFiles.push_back(m_vectorPath.filename().string());
 }
 
+FileBasedTestbenchRecorder::~FileBasedTestbenchRecorder() {
+    if (!m_testbench)
+        return;
+    if (isCutShort()) {
+        writeCutShortNote(*m_testbench);
+        return;
+    }
+    // The vectors reach the disk before the end that makes the testbench whole.
+    m_vectors.reset();
+    writeFooter(*m_testbench);
+}
+
+void FileBasedTestbenchRecorder::finish() {
+    try {
+        m_vectors->close();
+    } catch (...) {
+        // Vectors that cannot be written in full leave the testbench incomplete for good.
+        m_testbench.reset();
+        throw;
+    }
+    if (m_testbench) {
+        writeFooter(*m_testbench);
+        m_testbench->close();
+        m_testbench.reset();
+    }
+}
+
 void FileBasedTestbenchRecorder::onPowerOn() {
     for (const TestbenchPorts::Line& line : m_ports.getClocks())
         TSVL_DESIGN_CHECK(line.clock->getAbsoluteFrequency() <= MAX_FREQUENCY_IN_HZ,
@@ -36,15 +63,16 @@ void FileBasedTestbenchRecorder::onPowerOn() {
     writeTestbenchVHDL();
 }
 
-void FileBasedTestbenchRecorder::writeTestbenchVHDL() const {
-    utils::OutputFile file(m_vhdlPath);
+void FileBasedTestbenchRecorder::writeTestbenchVHDL() {
+    // Replaces the testbench of an earlier run before any vector of this one is written.
+    m_testbench.reset();
+    utils::OutputFile& file = m_testbench.emplace(m_vhdlPath);
     writeHead(file, "USE std.textio.all;");
     TestVectorPlayer::writeDeclarations(file);
     file << "    BEGIN\n";
     writeInstance(file);
     m_player.writeProcess(file, m_vectorPath.filename().string());
-    writeFooter(file);
-    file.close();
+    file.flush();
 }
 
 void FileBasedTestbenchRecorder::onClock(const hlim::Clock* clock, bool level) {

@@ -4,19 +4,24 @@
 #include "tsvl/export/vhdl/TestVectorFile.h"
 #include "tsvl/export/vhdl/TestVectorPlayer.h"
 #include "tsvl/export/vhdl/TestbenchTime.h"
+#include "tsvl/utils/OutputFile.h"
 
 #include <optional>
 
 namespace tsvl::vhdl {
 
 /// Records a run of any length into a file of test vectors, beside a testbench of fixed size that replays it, clock
-/// edges included.
+/// edges included. The testbench gets its end only once all of its vectors are written, so that one of a run cut
+/// short, by an error or by a signal, is one that no tool reads.
 class FileBasedTestbenchRecorder final : public BaseTestbenchRecorder {
 public:
     FileBasedTestbenchRecorder(const AST& ast, sim::Simulator& simulator, const std::filesystem::path& directory,
                                std::string name);
+    /// Without `finish`, still completes the files, but reports nothing; while an error unwinds the stack, it leaves
+    /// the testbench incomplete instead.
+    ~FileBasedTestbenchRecorder() override;
 
-    void finish() override { m_vectors->close(); }
+    void finish() override;
 
     void onPowerOn() override;
     /// A design error once the run is longer than VHDL's TIME can count.
@@ -25,7 +30,8 @@ public:
     void onSimProcOutputRead(const hlim::NodePort& output, const sim::BitVectorState& value) override;
 
 private:
-    void writeTestbenchVHDL() const;
+    /// All but the end, which `finish` writes.
+    void writeTestbenchVHDL();
     void writeTick(uint64_t picoseconds);
     void writeStimuli();
     void writeChecks();
@@ -33,7 +39,8 @@ private:
     std::filesystem::path m_vhdlPath;
     std::filesystem::path m_vectorPath;
     TestVectorPlayer m_player;
-    std::optional<TestVectorFile> m_vectors; ///< Never empty, but replaced at power-on.
+    std::optional<TestVectorFile> m_vectors;      ///< Never empty, but replaced at power-on.
+    std::optional<utils::OutputFile> m_testbench; ///< From power-on until it is complete.
     Picoseconds m_lastTickTime;
 };
 

@@ -6,7 +6,6 @@
 #include "tsvl/utils/Exceptions.h"
 
 #include <algorithm>
-#include <exception>
 
 namespace tsvl::vhdl {
 namespace {
@@ -40,9 +39,9 @@ TestbenchRecorder::TestbenchRecorder(const AST& ast, sim::Simulator& simulator, 
 
 TestbenchRecorder::~TestbenchRecorder() {
     // A run that an error cut short must not leave a testbench that passes.
-    if (std::uncaught_exceptions() > m_uncaughtExceptions) {
+    if (isCutShort()) {
         if (std::exchange(m_inProcess, false))
-            m_file << "-- The recording was cut short by an error, so this testbench is left incomplete.\n";
+            writeCutShortNote(m_file);
         return;
     }
     endProcess();

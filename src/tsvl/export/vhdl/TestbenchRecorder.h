@@ -4,8 +4,6 @@
 #include "tsvl/export/vhdl/TestbenchTime.h"
 #include "tsvl/utils/OutputFile.h"
 
-#include <exception>
-
 namespace tsvl::vhdl {
 
 /// Records a self-contained testbench: free-running clocks, and one process with a statement for every stimulus and
@@ -37,8 +35,6 @@ private:
     void endProcess();
 
     utils::OutputFile m_file;
-    /// Those under way when the recorder was made, which its destruction then does not count.
-    int m_uncaughtExceptions = std::uncaught_exceptions();
     std::vector<std::string> m_clockProcessLabels;
     bool m_inProcess = false;
     /// The sum of all waits written, so that what one loses by rounding the next makes up for.

@@ -397,12 +397,12 @@ TEST(TestbenchRecorders, StartOverAtPowerOnAndCompleteTheirFilesWhenDestroyed) {
 
 TEST(TestbenchRecorders, LeaveNoCompleteTestbenchWhenAnErrorEndsTheRun) {
     Accumulator design;
-    const auto record = [&](bool fails) {
+    const auto record = [&](bool isInline, bool fails) {
         const TempDir directory;
         try {
             ProcessRunner runner(design.circuit);
             vhdl::VHDLExport vhdlExport(directory.path());
-            vhdlExport.addTestbenchRecorder(runner.simulator, "bench", true).exportCircuit(design.circuit);
+            vhdlExport.addTestbenchRecorder(runner.simulator, "bench", isInline).exportCircuit(design.circuit);
             runner.run([&]() -> SimProcess {
                 co_await WaitClock(design.clk);
                 SigHandle{design.a} = 1;
@@ -411,11 +411,29 @@ TEST(TestbenchRecorders, LeaveNoCompleteTestbenchWhenAnErrorEndsTheRun) {
                 throw std::runtime_error("the run went wrong");
         } catch (const std::runtime_error&) {
         }
-        // The checks that the run did not reach would never fail, so GHDL must not even read the file.
+        // The checks that the run did not reach would never fail, so GHDL must not even read the file. The file-based
+        // testbench would replay the vectors written so far and pass.
         return runCommand({"ghdl", "-i", "--std=08", "bench.vhd"}, directory.path()).exitCode;
     };
-    EXPECT_EQ(record(false), 0);
-    EXPECT_NE(record(true), 0);
+    for (const bool isInline : {true, false}) {
+        EXPECT_EQ(record(isInline, false), 0) << isInline;
+        EXPECT_NE(record(isInline, true), 0) << isInline;
+    }
+}
+
+TEST(TestbenchRecorders, NeverCompleteATestbenchWhoseVectorsAreNotWrittenInFull) {
+    Accumulator design;
+    const TempDir directory;
+    std::filesystem::create_symlink("/dev/full", directory / "bench.testvectors");
+    {
+        ProcessRunner runner(design.circuit);
+        vhdl::VHDLExport vhdlExport(directory.path());
+        vhdlExport.addTestbenchRecorder(runner.simulator, "bench", false).exportCircuit(design.circuit);
+        runner.run([]() -> SimProcess { co_return; });
+        // Also when the caller goes on.
+        EXPECT_ERROR(std::runtime_error, "bench.testvectors", vhdlExport.finish());
+    }
+    EXPECT_NE(runCommand({"ghdl", "-i", "--std=08", "bench.vhd"}, directory.path()).exitCode, 0);
 }
 
 TEST(TestbenchRecorders, ReportFilesThatCannotBeWritten) {
