@@ -57,14 +57,14 @@ void FileBasedTestbenchRecorder::onPowerOn() {
         TSVL_DESIGN_CHECK(line.clock->getAbsoluteFrequency() <= MAX_FREQUENCY_IN_HZ,
                           "The period of the clock '" + line.name + "' is less than the 8 ps that test vectors need.");
 
+    // The testbench of an earlier run goes first: beside this run's vectors, it would pass.
+    writeTestbenchVHDL();
     m_vectors.emplace(m_vectorPath);
     m_ports.attach(m_simulator);
     m_lastTickTime = Picoseconds();
-    writeTestbenchVHDL();
 }
 
 void FileBasedTestbenchRecorder::writeTestbenchVHDL() {
-    // Replaces the testbench of an earlier run before any vector of this one is written.
     m_testbench.reset();
     utils::OutputFile& file = m_testbench.emplace(m_vhdlPath);
     writeHead(file, "USE std.textio.all;");
