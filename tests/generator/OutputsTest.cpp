@@ -97,8 +97,8 @@ TEST(Outputs, NameTheSettingOfAFileThatCannotBeWritten) {
     const Case cases[] = {
         {"doc/index.html", "error: Design failed: file Hint: cannot open 'doc/index.html' for writing: Is a directory",
          "(in the output of doc/path 'doc/')"},
-        {"waveforms/PacketIFCoreFuzzing.vcd",
-         "error: Could not open vcd file for writing!waveforms/PacketIFCoreFuzzing.vcd: Is a directory",
+        {"waveforms/PacketIFCoreDemonstration.vcd",
+         "error: Could not open vcd file for writing!waveforms/PacketIFCoreDemonstration.vcd: Is a directory",
          "(in the output of waveforms/path 'waveforms/')"},
         {"vhdl/merge.vhd", "error: cannot open 'vhdl/merge.vhd' for writing: Is a directory",
          "(in the output of vhdl/path 'vhdl/')"},

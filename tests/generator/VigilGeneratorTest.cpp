@@ -108,7 +108,7 @@ waveforms: {path: out/vcd}
 fuzzing_test: {num_batches: 0})");
     EXPECT_THAT(sparse.writtenFiles(),
                 ElementsAre("out/TB_X_demonstration.vhd", "out/core.vhd", "out/files.txt",
-                            "out/vcd/PacketIFCoreDemonstration.vcd", "out/vcd/PacketIFCoreFuzzing.vcd"));
+                            "out/vcd/PacketIFCoreDemonstration.vcd"));
     EXPECT_EQ(sparse.result().output(), "");
 }
 

@@ -25,10 +25,14 @@ FileBasedTestbenchRecorder::FileBasedTestbenchRecorder(const AST& ast, sim::Simu
     m_auxiliaryDataFiles.push_back(m_vectorPath.filename().string());
 }
 
+void FileBasedTestbenchRecorder::checkClock(const std::string& name, const utils::Rational& frequency) {
+    TSVL_DESIGN_CHECK(frequency <= MAX_FREQUENCY_IN_HZ,
+                      "The period of the clock '" + name + "' is less than the 8 ps that test vectors need.");
+}
+
 void FileBasedTestbenchRecorder::onPowerOn() {
     for (const TestbenchPorts::Line& line : m_ports.getClocks())
-        TSVL_DESIGN_CHECK(line.clock->getAbsoluteFrequency() <= MAX_FREQUENCY_IN_HZ,
-                          "The period of the clock '" + line.name + "' is less than the 8 ps that test vectors need.");
+        checkClock(line.name, line.clock->getAbsoluteFrequency());
 
     m_vectors.emplace(m_vectorPath);
     m_ports.attach(m_simulator);
