@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 
 #include <map>
-
 #include <unistd.h>
 
 namespace tsvl::test {

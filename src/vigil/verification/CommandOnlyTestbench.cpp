@@ -9,7 +9,8 @@ namespace vigil {
 using namespace tsvl;
 
 CommandOnlyTestbench::CommandOnlyTestbench(const CommandOnlyCore& core, sim::Simulator& simulator, std::ostream& log)
-    : m_clock(core.clock), m_simulator(simulator), m_failures(log), m_edges(core.clock.getClk()), m_fuzzer(core.clock, core.cmd),
+    : m_clock(core.clock), m_simulator(simulator), m_failures(log), m_edges(core.clock.getClk()),
+      m_fuzzer(core.clock, core.cmd),
       m_verifier(core.clock, core.cmd, core.result, core.settings.windowSize(), /*createPins=*/false, m_failures) {
     m_fuzzer.setConnectionMask(1);
     m_fuzzer.setDeltaShift(int(utils::Log2C(core.settings.windowSize())));

@@ -14,8 +14,7 @@ using namespace tsvl;
 PacketIFTestbench::PacketIFTestbench(const PacketIFCore& core, std::ostream& log)
     : m_core(core), m_failures(log), m_driver(core.clock, core.inFrame, core.inReady),
       m_frameVerifier(core.clock, core.outFrame, core.outReady, m_failures), m_fuzzer(core.clock, core.cmd),
-      m_resultVerifier(core.clock, core.cmd, core.result, core.settings.windowSize(), /*createPins=*/false,
-                       m_failures),
+      m_resultVerifier(core.clock, core.cmd, core.result, core.settings.windowSize(), /*createPins=*/false, m_failures),
       m_demonstrationEdges(core.clock.getClk()), m_fuzzingEdges(core.clock.getClk()) {
     m_fuzzer.setReady(core.inReady);
     m_fuzzer.setConnectionMask(1);
