@@ -9,6 +9,8 @@
 #include "generator/documentation/OverviewPage.h"
 #include "generator/documentation/PortDescriptions.h"
 #include "generator/documentation/WaveformsPage.h"
+#include "tsvl/export/vhdl/FileBasedTestbenchRecorder.h"
+#include "tsvl/export/vhdl/TestbenchRecorder.h"
 #include "tsvl/export/vhdl/TestbenchTime.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/reporting/InterfaceDocumentation.h"
@@ -87,7 +89,7 @@ void VigilGenerator::buildCore() {
 
     hlim::Circuit& circuit = m_design.getCircuit();
     checkPortNamesDiffer(circuit, *m_clock);
-    checkTestbenchesFitVhdlTime();
+    checkSimulationsFit();
     attachRecorders();
     m_fuzzingSimulator.compileProgram(circuit);
     m_demonstrationSimulator.compileProgram(circuit);
@@ -117,22 +119,34 @@ void VigilGenerator::buildDavuRaviraVevo(const Clock& clock) {
     m_commandTestbench.emplace(core, m_fuzzingSimulator, std::cerr);
 }
 
-void VigilGenerator::checkTestbenchesFitVhdlTime() const {
-    if (!m_settings.vhdlEnabled)
-        return;
+void VigilGenerator::checkSimulationsFit() {
+    const utils::Rational frequency = m_clock->getAbsoluteFrequency();
+    if (m_settings.vhdlEnabled)
+        for (const Testbench& testbench : testbenches()) {
+            if (testbench.inlineTestVectors)
+                vhdl::TestbenchRecorder::checkClock(m_clock->getName(), frequency);
+            else
+                vhdl::FileBasedTestbenchRecorder::checkClock(m_clock->getName(), frequency);
+            vhdl::checkFitsVhdlTime(testbench.name, testbench.cycles, frequency);
+        }
+
+    // Without VHDL, the simulator's own count of time is the limit.
+    (void)utils::timeOfCycles(vigil::fuzzingCycles(*m_clock, m_settings.fuzzingTest), frequency);
+    if (hasPacketInterface())
+        (void)utils::timeOfCycles(m_packetTestbench->demonstrationCycles(), frequency);
+}
+
+std::vector<VigilGenerator::Testbench> VigilGenerator::testbenches() {
+    std::vector<Testbench> testbenches;
+    if (m_settings.fuzzingTest.numBatches != 0)
+        testbenches.push_back({testbenchName("fuzzing"), m_fuzzingSimulator, /*inlineTestVectors=*/false,
+                               vigil::fuzzingCycles(*m_clock, m_settings.fuzzingTest)});
     // The demonstration ends when its script is done, which is known only once it has run. Its recorder refuses a
     // longer run then, but the files would be half written: so the time it is given must fit.
     if (hasPacketInterface())
-        vhdl::checkFitsVhdlTime(testbenchName("demonstration"), m_packetTestbench->demonstrationTimeLimit());
-
-    if (m_settings.fuzzingTest.numBatches != 0)
-        vhdl::checkFitsVhdlTime(testbenchName("fuzzing"), fuzzingTime());
-}
-
-utils::Rational VigilGenerator::fuzzingTime() const {
-    const vigil::FuzzingSettings& fuzzing = m_settings.fuzzingTest;
-    const uint64_t cycles = m_clock->getMinResetCycles() + fuzzing.numBatches * fuzzing.numCyclesPerBatch;
-    return utils::Rational(cycles) / m_clock->getAbsoluteFrequency();
+        testbenches.push_back({testbenchName("demonstration"), m_demonstrationSimulator, /*inlineTestVectors=*/true,
+                               m_packetTestbench->demonstrationCycles()});
+    return testbenches;
 }
 
 void VigilGenerator::attachRecorders() {
@@ -143,25 +157,22 @@ void VigilGenerator::attachRecorders() {
     m_demonstrationTraceRecorder.emplace(m_demonstrationTrace, circuit, m_demonstrationSimulator).addAllPins();
     if (m_settings.waveformsEnabled)
         writeOutput("waveforms/path", m_settings.waveformsPath, [&] {
-            m_fuzzingVcd.emplace(circuit, m_fuzzingSimulator, *vcdFile("Fuzzing")).addAllPins();
+            if (m_settings.fuzzingTest.numBatches != 0)
+                m_fuzzingVcd.emplace(circuit, m_fuzzingSimulator, *vcdFile("Fuzzing")).addAllPins();
             m_demonstrationVcd.emplace(circuit, m_demonstrationSimulator, *vcdFile("Demonstration")).addAllPins();
         });
 }
 
 void VigilGenerator::exportDesign() {
     Generator::exportDesign();
-    if (m_settings.fuzzingTest.numBatches != 0)
-        m_vhdlExport->addTestbenchRecorder(m_fuzzingSimulator, testbenchName("fuzzing"), /*inlineTestVectors=*/false);
-    if (hasPacketInterface())
-        m_vhdlExport->addTestbenchRecorder(m_demonstrationSimulator, testbenchName("demonstration"),
-                                           /*inlineTestVectors=*/true);
+    for (const Testbench& testbench : testbenches())
+        m_vhdlExport->addTestbenchRecorder(testbench.simulator, testbench.name, testbench.inlineTestVectors);
     addInterfaceConstants(m_vhdlExport->getInterfacePackageContent(), m_core);
 }
 
 size_t VigilGenerator::runSimulations() {
     if (!hasPacketInterface()) {
-        m_fuzzingSimulator.powerOn();
-        m_fuzzingSimulator.advance(fuzzingTime());
+        m_commandTestbench->run(m_settings.fuzzingTest);
         return m_commandTestbench->getNumFailures();
     }
 
@@ -170,7 +181,8 @@ size_t VigilGenerator::runSimulations() {
     if (m_settings.waveformsEnabled)
         writeOutput("waveforms/path", m_settings.waveformsPath, [&] {
             m_demonstrationVcd->finish();
-            m_fuzzingVcd->finish();
+            if (m_fuzzingVcd)
+                m_fuzzingVcd->finish();
         });
     return m_packetTestbench->getNumFailures();
 }

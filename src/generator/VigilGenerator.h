@@ -28,10 +28,19 @@ protected:
 private:
     void buildPacketIFCore(const tsvl::Clock& clock);
     void buildDavuRaviraVevo(const tsvl::Clock& clock);
-    /// Before anything is written: the time that each testbench is given must fit into a VHDL simulation.
-    void checkTestbenchesFitVhdlTime() const;
-    /// The reset and all batches of the fuzzing.
-    [[nodiscard]] tsvl::utils::Rational fuzzingTime() const;
+    struct Testbench {
+        std::string name;
+        tsvl::sim::Simulator& simulator;
+        bool inlineTestVectors;
+        /// How long its simulation runs at most, the reset included.
+        uint64_t cycles;
+    };
+
+    /// Before anything is written: each simulation must be one that the simulator can count, and that the recorder of
+    /// its testbench can record into a VHDL simulation.
+    void checkSimulationsFit();
+    /// Those that the export records.
+    [[nodiscard]] std::vector<Testbench> testbenches();
     void attachRecorders();
 
     [[nodiscard]] bool hasPacketInterface() const { return m_interfaceKind == InterfaceKind::PACKET_IF; }

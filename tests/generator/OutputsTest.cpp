@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
 #include <unistd.h>
 
 namespace tsvl::test {
@@ -97,8 +98,8 @@ TEST(Outputs, NameTheSettingOfAFileThatCannotBeWritten) {
     const Case cases[] = {
         {"doc/index.html", "error: Design failed: file Hint: cannot open 'doc/index.html' for writing: Is a directory",
          "(in the output of doc/path 'doc/')"},
-        {"waveforms/PacketIFCoreFuzzing.vcd",
-         "error: Could not open vcd file for writing!waveforms/PacketIFCoreFuzzing.vcd: Is a directory",
+        {"waveforms/PacketIFCoreDemonstration.vcd",
+         "error: Could not open vcd file for writing!waveforms/PacketIFCoreDemonstration.vcd: Is a directory",
          "(in the output of waveforms/path 'waveforms/')"},
         {"vhdl/merge.vhd", "error: cannot open 'vhdl/merge.vhd' for writing: Is a directory",
          "(in the output of vhdl/path 'vhdl/')"},
@@ -131,6 +132,42 @@ TEST(Outputs, RefuseATestbenchThatOutrunsTheTimeOfVhdl) {
     const GeneratorRun fuzzing("{clocks: {clock: 5 s}, fuzzing_test: {num_batches: 1, num_cycles_per_batch: 2000}}");
     EXPECT_TRUE(fuzzing.failedWith("The testbench 'TB_DavuRaviraVevo_fuzzing' would run for 10010 s"));
     EXPECT_THAT(fuzzing.writtenFiles(), IsEmpty());
+}
+
+TEST(Outputs, RefuseARunThatCannotBeRecordedBeforeTouchingAnEarlierOne) {
+    const GeneratorRun earlier("synthesis_tool: ghdl");
+    ASSERT_TRUE(earlier.succeeded());
+    std::map<std::string, std::string> files;
+    for (const std::string& file : earlier.writtenFiles())
+        files[file] = earlier.read(file);
+
+    const std::pair<const char*, const char*> refused[] = {
+        // Cycles times period is above 2^64 s, and must not wrap to a time that fits.
+        {"clocks: {clock: {period: 17840178020995698 s}}\nfuzzing_test: {num_batches: 1, num_cycles_per_batch: 1032}",
+         "The testbench 'TB_DavuRaviraVevo_fuzzing' would run for 18446744073709551732 s"},
+        {"clocks: {clock: {period: 18446744073709551 s}}",
+         "The testbench 'TB_DavuRaviraVevo_fuzzing' would run for 4759259971017064158 s"},
+        {"clocks: {clock: {period: 18446744073709551 s}}\nvhdl: {disable: true}",
+         "1034 cycles of the clock take 19073933372215675734 s"},
+        // What the recorder of test vectors, and the one of the demonstration, cannot record.
+        {"clocks: {clock: {period: 5 ps}}", "The period of the clock 'clock' is less than the 8 ps that test vectors"},
+        {"clocks: {clock: 7.999 ps}", "The period of the clock 'clock' is less than the 8 ps"},
+        {"clocks: {clock: 0.001 ps}", "The period of the clock 'clock' is less than the 8 ps"},
+        {"clocks: {clock: 0.001 ps}\nfuzzing_test: {num_batches: 0}",
+         "Half a period of the clock 'clock' is less than the 1 fs that VHDL can wait for"},
+        {"synthesis_tool: ghdl\nclocks:\n  clock:\n    period: 5 ns extra",
+         "config value 'clocks/clock/period' (line 4): clock period or frequency '5 ns extra' goes on after its unit"},
+    };
+    for (const auto& [yaml, complaint] : refused) {
+        utils::writeFile(earlier / "refused.yaml", yaml);
+        const CommandResult result = runCommand({generatorProgram(), "refused.yaml"}, earlier.path());
+        remove(earlier / "refused.yaml");
+        EXPECT_EQ(result.exitCode, 1) << yaml;
+        EXPECT_THAT(result.err, AllOf(StartsWith("error: "), HasSubstr(complaint))) << yaml;
+        EXPECT_EQ(earlier.writtenFiles().size(), files.size()) << yaml;
+        for (const auto& [file, content] : files)
+            EXPECT_TRUE(exists(earlier / file) && earlier.read(file) == content) << yaml << ": " << file;
+    }
 }
 
 } // namespace

@@ -106,9 +106,8 @@ vhdl: {path: out/core.vhd, library: X, instantiation_template_vhdl: nO}
 doc: {disable: true}
 waveforms: {path: out/vcd}
 fuzzing_test: {num_batches: 0})");
-    EXPECT_THAT(sparse.writtenFiles(),
-                ElementsAre("out/TB_X_demonstration.vhd", "out/core.vhd", "out/files.txt",
-                            "out/vcd/PacketIFCoreDemonstration.vcd", "out/vcd/PacketIFCoreFuzzing.vcd"));
+    EXPECT_THAT(sparse.writtenFiles(), ElementsAre("out/TB_X_demonstration.vhd", "out/core.vhd", "out/files.txt",
+                                                   "out/vcd/PacketIFCoreDemonstration.vcd"));
     EXPECT_EQ(sparse.result().output(), "");
 }
 

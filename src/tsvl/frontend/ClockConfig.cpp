@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <stdexcept>
 
 namespace tsvl {
 
@@ -26,15 +27,24 @@ void printIfGiven(std::ostream& stream, std::string_view label, const std::optio
         stream << *field;
 }
 
+hlim::ClockRational readFrequency(const utils::YamlConfigTree& setting) {
+    const std::string text = setting.as<std::string>();
+    try {
+        return parseClockFrequency(text);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(setting.where() + ": " + error.what());
+    }
+}
+
 } // namespace
 
 void ClockConfig::loadConfig(const utils::YamlConfigTree& config) {
     if (config.isScalar()) {
-        m_absoluteFrequency = parseClockFrequency(config.as<std::string>());
+        m_absoluteFrequency = readFrequency(config);
         return;
     }
     if (const utils::YamlConfigTree period = config["period"]; period.isDefined())
-        m_absoluteFrequency = parseClockFrequency(period.as<std::string>());
+        m_absoluteFrequency = readFrequency(period);
     readIfGiven(config["clock_edge"], m_triggerEvent);
     readIfGiven(config["reset_name"], m_resetName);
     readIfGiven(config["reset_type"], m_resetType);

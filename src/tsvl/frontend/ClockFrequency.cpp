@@ -130,7 +130,13 @@ ClockRational parseClockFrequency(std::string_view text) {
     const std::optional<Decimal> number = takeDecimal(rest);
     takeWhile(rest, BLANKS);
     // Without a number nothing counts as a unit, which findUnit refuses.
-    const Unit& unit = findUnit(number ? rest.substr(0, rest.find_first_of(BLANKS)) : "", text);
+    const std::string_view unitName = number ? rest.substr(0, rest.find_first_of(BLANKS)) : "";
+    const Unit& unit = findUnit(unitName, text);
+    rest.remove_prefix(unitName.size());
+    takeWhile(rest, BLANKS);
+    if (!rest.empty())
+        throw std::runtime_error("clock period or frequency '" + std::string(text) + "' goes on after its unit: '" +
+                                 std::string(rest) + '\'');
 
     const std::optional<uint64_t> thousandths = toThousandths(*number);
     if (number->negative || !thousandths)

@@ -3,12 +3,19 @@
 #include <boost/rational.hpp>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace tsvl::utils {
 
 /// An exact, normalised fraction: frequencies in Hz and times in seconds.
 using Rational = boost::rational<uint64_t>;
+
+/// How long `cycles` periods of a clock of `frequency` take, in seconds, exactly. Where that is more than a Rational
+/// holds, a runtime error gives it in whole seconds.
+[[nodiscard]] Rational timeOfCycles(uint64_t cycles, const Rational& frequency);
+
+[[nodiscard]] std::string toDecimal(__uint128_t number);
 
 } // namespace tsvl::utils
 

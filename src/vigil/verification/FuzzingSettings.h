@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+namespace tsvl::hlim {
+class Clock;
+}
+
 namespace vigil {
 
 struct FuzzingSettings {
@@ -9,5 +13,9 @@ struct FuzzingSettings {
     uint64_t numCyclesPerBatch = 128;
     bool reportProgress = false;
 };
+
+/// The cycles of `clock` that the fuzzing runs for, the reset included. A design error where the batches have no
+/// cycles, or more than can be simulated.
+[[nodiscard]] uint64_t fuzzingCycles(const tsvl::hlim::Clock& clock, const FuzzingSettings& settings);
 
 } // namespace vigil

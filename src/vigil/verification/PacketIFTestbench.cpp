@@ -11,27 +11,11 @@ namespace vigil {
 
 using namespace tsvl;
 
-namespace {
-
-/// Years of simulation, and far enough from 2^64 to add the reset.
-constexpr uint64_t MAX_FUZZING_CYCLES = uint64_t{1} << 48;
-
-void check(const FuzzingSettings& settings) {
-    if (settings.numBatches == 0)
-        return;
-    TSVL_DESIGN_CHECK(settings.numCyclesPerBatch != 0, "num_cycles_per_batch must not be 0 unless num_batches is.");
-    TSVL_DESIGN_CHECK(settings.numBatches <= MAX_FUZZING_CYCLES / settings.numCyclesPerBatch,
-                      "num_batches " + std::to_string(settings.numBatches) + " times num_cycles_per_batch " +
-                          std::to_string(settings.numCyclesPerBatch) + " is more than can be simulated.");
-}
-
-} // namespace
-
 PacketIFTestbench::PacketIFTestbench(const PacketIFCore& core, std::ostream& log)
     : m_core(core), m_failures(log), m_driver(core.clock, core.inFrame, core.inReady),
       m_frameVerifier(core.clock, core.outFrame, core.outReady, m_failures), m_fuzzer(core.clock, core.cmd),
-      m_resultVerifier(core.clock, core.cmd, core.result, core.settings.windowSize(), /*createPins=*/false,
-                       m_failures) {
+      m_resultVerifier(core.clock, core.cmd, core.result, core.settings.windowSize(), /*createPins=*/false, m_failures),
+      m_demonstrationEdges(core.clock.getClk()), m_fuzzingEdges(core.clock.getClk()) {
     m_fuzzer.setReady(core.inReady);
     m_fuzzer.setConnectionMask(1);
     m_fuzzer.setDeltaShift(int(utils::Log2C(core.settings.windowSize())));
@@ -41,16 +25,18 @@ PacketIFTestbench::PacketIFTestbench(const PacketIFCore& core, std::ostream& log
 void PacketIFTestbench::addDemonstration(sim::Simulator& simulator, const DemonstrationCaptions& captions) {
     m_demonstrationSimulator = &simulator;
     simulator.addCallbacks(&m_failures);
+    simulator.addCallbacks(&m_demonstrationEdges);
     simulator.addSimulationProcess(DemonstrationScript{m_core, m_driver, m_fuzzer, simulator, captions});
     simulator.addSimulationProcess(std::ref(m_driver));
     simulator.addSimulationProcess(std::ref(m_fuzzer));
 }
 
 void PacketIFTestbench::addFuzzing(sim::Simulator& simulator, const FuzzingSettings& settings) {
-    check(settings);
+    (void)fuzzingCycles(*m_core.clock.getClk(), settings);
     m_fuzzing = settings;
     m_fuzzingSimulator = &simulator;
     simulator.addCallbacks(&m_failures);
+    simulator.addCallbacks(&m_fuzzingEdges);
     simulator.addSimulationProcess(
         FuzzingScript{m_core, m_driver, m_frameVerifier, m_fuzzer, settings.numCyclesPerBatch, m_failures.getStream()});
     simulator.addSimulationProcess(std::ref(m_driver));
@@ -63,12 +49,13 @@ void PacketIFTestbench::addFuzzing(sim::Simulator& simulator, const FuzzingSetti
 void PacketIFTestbench::runDemonstration() {
     TSVL_CHECK(m_demonstrationSimulator != nullptr);
     m_demonstrationSimulator->powerOn();
-    m_demonstrationSimulator->advance(demonstrationTimeLimit());
+    m_demonstrationSimulator->advance(utils::timeOfCycles(demonstrationCycles(), frequency()));
+    m_failures.expect(m_demonstrationEdges.get() != 0, "the demonstration ran a cycle of the clock");
 }
 
-utils::Rational PacketIFTestbench::demonstrationTimeLimit() const {
+uint64_t PacketIFTestbench::demonstrationCycles() const {
     // Only a limit for a core that never answers. Two steps of the script wait for results.
-    return runTime(1024 + 2 * m_core.latency);
+    return m_core.clock.getClk()->getMinResetCycles() + 1024 + 2 * m_core.latency;
 }
 
 void PacketIFTestbench::runFuzzing(std::ostream& progress) {
@@ -76,18 +63,19 @@ void PacketIFTestbench::runFuzzing(std::ostream& progress) {
     if (m_fuzzing.numBatches == 0)
         return;
 
-    const utils::Rational totalTime = runTime(m_fuzzing.numBatches * m_fuzzing.numCyclesPerBatch);
+    const utils::Rational totalTime =
+        utils::timeOfCycles(fuzzingCycles(*m_core.clock.getClk(), m_fuzzing), frequency());
     m_fuzzingSimulator->powerOn();
     if (m_fuzzing.reportProgress)
         m_fuzzingSimulator->addCallbacks(&m_progress.emplace(totalTime, progress));
     m_fuzzingSimulator->advance(totalTime);
     if (m_fuzzing.reportProgress)
         progress << std::endl;
+    m_failures.expect(m_fuzzingEdges.get() != 0, "the fuzzing ran a cycle of the clock");
 }
 
-utils::Rational PacketIFTestbench::runTime(uint64_t cycles) const {
-    const hlim::Clock& clock = *m_core.clock.getClk();
-    return utils::Rational(clock.getMinResetCycles() + cycles) / clock.getAbsoluteFrequency();
+utils::Rational PacketIFTestbench::frequency() const {
+    return m_core.clock.getClk()->getAbsoluteFrequency();
 }
 
 } // namespace vigil

@@ -3,6 +3,7 @@
 #include "vigil/PacketIFCore.h"
 #include "vigil/verification/AntiReplayFuzzer.h"
 #include "vigil/verification/AntiReplayVerifier.h"
+#include "vigil/verification/ClockEdgeCount.h"
 #include "vigil/verification/DemonstrationScript.h"
 #include "vigil/verification/FailureLog.h"
 #include "vigil/verification/FrameStreamTestDriver.h"
@@ -26,8 +27,9 @@ public:
     void addFuzzing(tsvl::sim::Simulator& simulator, const FuzzingSettings& settings);
 
     void runDemonstration();
-    /// How long the demonstration may run at most, reset included: it ends earlier unless the core stops answering.
-    [[nodiscard]] tsvl::utils::Rational demonstrationTimeLimit() const;
+    /// How many cycles the demonstration may run at most, reset included: it ends earlier unless the core stops
+    /// answering.
+    [[nodiscard]] uint64_t demonstrationCycles() const;
     /// Does nothing without batches.
     void runFuzzing(std::ostream& progress);
 
@@ -35,8 +37,7 @@ public:
     [[nodiscard]] size_t getNumFailures() const { return m_failures.getNumFailures(); }
 
 private:
-    /// The time that the reset and then `cycles` take.
-    [[nodiscard]] tsvl::utils::Rational runTime(uint64_t cycles) const;
+    [[nodiscard]] tsvl::utils::Rational frequency() const;
 
     PacketIFCore m_core;
     FailureLog m_failures;
@@ -48,6 +49,8 @@ private:
     std::optional<FuzzingTestProgress> m_progress;
     tsvl::sim::Simulator* m_demonstrationSimulator = nullptr;
     tsvl::sim::Simulator* m_fuzzingSimulator = nullptr;
+    ClockEdgeCount m_demonstrationEdges;
+    ClockEdgeCount m_fuzzingEdges;
 };
 
 } // namespace vigil

@@ -24,7 +24,7 @@ TEST(ClockFrequency, IsExactToThreeDecimals) {
     const std::pair<const char*, ClockRational> cases[] = {
         {"100 MHz", 100'000'000},
         {"100mhz", 100'000'000},
-        {" \t+10 ns or so", 100'000'000},
+        {" \t+10 ns \t", 100'000'000},
         {"156.25 MHz", 156'250'000},
         {"2.01 ns", {100'000'000'000, 201}},
         {"3.3333ns", {1'000'000'000'000, 3333}},
@@ -51,6 +51,7 @@ TEST(ClockFrequency, RefusesWhatIsNone) {
     for (const char* text : {"", "100", "MHz", ". ns", "1e ns"})
         EXPECT_ERROR(std::runtime_error, "unknown clock period unit ''. must be", parseClockFrequency(text)) << text;
     EXPECT_ERROR(std::runtime_error, "unit 'mhzz'", parseClockFrequency("100 Mhzz"));
+    EXPECT_ERROR(std::runtime_error, "'5 ns extra' goes on after its unit: 'extra'", parseClockFrequency("5 ns extra"));
     EXPECT_ERROR(std::exception, "bad rational: zero denominator", parseClockFrequency("0.0009 ns"));
 }
 

@@ -3,6 +3,8 @@
 #include "support/Errors.h"
 #include "tsvl/utils/Rational.h"
 
+#include <tuple>
+
 using namespace tsvl::utils;
 
 TEST(BitManipulation, LogarithmsStepAtPowersOfTwo) {
@@ -37,4 +39,22 @@ TEST(Rational, ComparesWithIntegersWithoutRecursing) {
     EXPECT_TRUE(two != 3 && uint64_t{0} != two && Rational(2, 3) != 2 && Rational(UINT64_MAX) != -1);
     EXPECT_TRUE(two <= 2u && two >= uint64_t{2} && two > 1u && !(two < 2u));
     EXPECT_TRUE(two / Rational(1, 2) == 4);
+}
+
+TEST(Rational, GivesTheTimeOfCyclesExactlyOrItsTrueLength) {
+    const std::tuple<uint64_t, Rational, Rational> exact[] = {
+        {6, {4, 3}, {9, 2}},
+        {0, 7, 0},
+        {UINT64_MAX, 1, UINT64_MAX},
+        // Cycles times the denominator would wrap, where reducing first does not.
+        {UINT64_MAX, {UINT64_MAX, 2}, 2},
+    };
+    for (const auto& [cycles, frequency, time] : exact)
+        EXPECT_EQ(timeOfCycles(cycles, frequency), time) << cycles << " / " << frequency;
+
+    EXPECT_ERROR(std::runtime_error, "1034 cycles of the clock take 18446744073709551732 s,",
+                 timeOfCycles(1034, {1, 17'840'178'020'995'698}));
+    EXPECT_ERROR(std::runtime_error, "take 340282366920938463426481119284349108225 s",
+                 timeOfCycles(UINT64_MAX, {1, UINT64_MAX}));
+    EXPECT_ERROR(std::runtime_error, "take 18446744073709551616 s", timeOfCycles(uint64_t{1} << 63, {1, 2}));
 }

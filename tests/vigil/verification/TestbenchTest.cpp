@@ -192,11 +192,27 @@ TEST(CommandOnlyTestbench, PassesASoundCoreAndFailsAWrongOne) {
 
         std::ostringstream log;
         sim::ReferenceSimulator simulator;
-        const CommandOnlyTestbench testbench(core, simulator, log);
+        CommandOnlyTestbench testbench(core, simulator, log);
         bench.design.postprocess();
-        bench.run(simulator, 300);
+        simulator.compileProgram(bench.design.getCircuit());
+        testbench.run({.numBatches = 3, .numCyclesPerBatch = 100});
         EXPECT_EQ(testbench.getNumFailures() != 0, wrong) << log.str();
     }
+}
+
+TEST(CommandOnlyTestbench, FailsARunInWhichTheClockNeverTicked) {
+    // Without a reset, and without batches, nothing would run.
+    ConfiguredDesign bench({.clock = "reset_type: NONE"});
+    const CommandOnlyCore core = buildCommandOnlyCore(bench.clock);
+    std::ostringstream log;
+    sim::ReferenceSimulator simulator;
+    CommandOnlyTestbench testbench(core, simulator, log);
+    bench.design.postprocess();
+    simulator.compileProgram(bench.design.getCircuit());
+    ASSERT_EQ(bench.clock.getClk()->getMinResetCycles(), 0U);
+    testbench.run({.numBatches = 0});
+    EXPECT_EQ(testbench.getNumFailures(), 1U);
+    EXPECT_EQ(log.str(), "failed: the fuzzing ran a cycle of the clock\n");
 }
 
 TEST(AntiReplayVerifier, ShowsItsVerdictOnPinsAndKnowsWhichCodesItHasNotSeen) {

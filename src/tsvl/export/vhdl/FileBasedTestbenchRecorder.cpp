@@ -52,10 +52,14 @@ void FileBasedTestbenchRecorder::finish() {
     }
 }
 
+void FileBasedTestbenchRecorder::checkClock(const std::string& name, const utils::Rational& frequency) {
+    TSVL_DESIGN_CHECK(frequency <= MAX_FREQUENCY_IN_HZ,
+                      "The period of the clock '" + name + "' is less than the 8 ps that test vectors need.");
+}
+
 void FileBasedTestbenchRecorder::onPowerOn() {
     for (const TestbenchPorts::Line& line : m_ports.getClocks())
-        TSVL_DESIGN_CHECK(line.clock->getAbsoluteFrequency() <= MAX_FREQUENCY_IN_HZ,
-                          "The period of the clock '" + line.name + "' is less than the 8 ps that test vectors need.");
+        checkClock(line.name, line.clock->getAbsoluteFrequency());
 
     // The testbench of an earlier run goes first: beside this run's vectors, it would pass.
     writeTestbenchVHDL();

@@ -23,6 +23,10 @@ public:
 
     void finish() override;
 
+    /// The design error that a clock named `name`, of `frequency`, would raise at power-on, to ask before anything is
+    /// written.
+    static void checkClock(const std::string& name, const utils::Rational& frequency);
+
     void onPowerOn() override;
     /// A design error once the run is longer than VHDL's TIME can count.
     void onNewTick(const utils::Rational& time) override;

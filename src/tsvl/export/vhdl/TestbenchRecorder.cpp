@@ -74,11 +74,16 @@ void TestbenchRecorder::onPowerOn() {
     m_inProcess = true;
 }
 
-void TestbenchRecorder::writeClockProcess(const TestbenchPorts::Line& clock, const std::string& label) {
-    const utils::Rational frequency = clock.clock->getAbsoluteFrequency();
+void TestbenchRecorder::checkClock(const std::string& name, const utils::Rational& frequency) {
     const Femtoseconds halfPeriod = interpolate(0, utils::Rational(1) / frequency, 2);
     TSVL_DESIGN_CHECK(halfPeriod.count != 0,
-                      "Half a period of the clock '" + clock.name + "' is less than the 1 fs that VHDL can wait for.");
+                      "Half a period of the clock '" + name + "' is less than the 1 fs that VHDL can wait for.");
+}
+
+void TestbenchRecorder::writeClockProcess(const TestbenchPorts::Line& clock, const std::string& label) {
+    const utils::Rational frequency = clock.clock->getAbsoluteFrequency();
+    checkClock(clock.name, frequency);
+    const Femtoseconds halfPeriod = interpolate(0, utils::Rational(1) / frequency, 2);
 
     // A clock that dropped the fraction of a femtosecond would, in a long run, drift past the stimuli and checks.
     const uint32_t remainder = halfPeriodRemainder(frequency);

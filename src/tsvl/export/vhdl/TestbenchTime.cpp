@@ -29,6 +29,20 @@ Literal inCoarsestUnit(Femtoseconds time) {
     return literal;
 }
 
+/// Whether the whole femtoseconds of `numerator` / `denominator` seconds stay below 2^63: multiplied out, with no
+/// division.
+template<class Integer>
+bool endsInVhdlTime(const Integer& numerator, const Integer& denominator) {
+    return numerator * FEMTOSECONDS_PER_SECOND < (Integer(INT64_MAX) + 1) * denominator;
+}
+
+[[noreturn]] void refuseVhdlTime(std::string_view testbench, const cpp_int& seconds) {
+    utils::throwDesignError(__FILE__, __LINE__, "endsInVhdlTime",
+                            "The testbench '" + std::string(testbench) + "' would run for " + seconds.str() +
+                                " s, but the time of a VHDL simulation ends after 9223 s. Choose a shorter clock "
+                                "period or fewer cycles.");
+}
+
 } // namespace
 
 Femtoseconds interpolate(const utils::Rational& from, const utils::Rational& to, unsigned quarters) {
@@ -49,15 +63,17 @@ uint32_t halfPeriodRemainder(const utils::Rational& frequency) {
 }
 
 void checkFitsVhdlTime(std::string_view testbench, const utils::Rational& time) {
-    // The whole femtoseconds must stay below 2^63. Multiplied out, with no division, since this runs at every tick:
-    // 2^64 times 10^15, and 2^63 times 2^64, fit into 128 bits.
-    const __uint128_t femtosecondsTimesDenominator = __uint128_t(time.numerator()) * FEMTOSECONDS_PER_SECOND;
-    const bool endsInVhdlTime = femtosecondsTimesDenominator < (__uint128_t(INT64_MAX) + 1) * time.denominator();
-    TSVL_DESIGN_CHECK(endsInVhdlTime,
-                      "The testbench '" + std::string(testbench) + "' would run for " +
-                          std::to_string(time.numerator() / time.denominator()) +
-                          " s, but the time of a VHDL simulation ends after 9223 s. Choose a shorter clock period or "
-                          "fewer cycles.");
+    // Since this runs at every tick, in 128 bits: 2^64 times 10^15, and 2^63 times 2^64, fit.
+    if (!endsInVhdlTime<__uint128_t>(time.numerator(), time.denominator()))
+        refuseVhdlTime(testbench, time.numerator() / time.denominator());
+}
+
+void checkFitsVhdlTime(std::string_view testbench, uint64_t cycles, const utils::Rational& frequency) {
+    // Up to 2^64 periods of up to 2^64 s: a product that only a wider integer holds.
+    const cpp_int seconds = cpp_int(cycles) * frequency.denominator();
+    const cpp_int cyclesPerSecond = frequency.numerator();
+    if (!endsInVhdlTime(seconds, cyclesPerSecond))
+        refuseVhdlTime(testbench, seconds / cyclesPerSecond);
 }
 
 std::string formatTime(Femtoseconds time) {

@@ -271,6 +271,57 @@ TEST(TestbenchTime, ChoosesTheCoarsestExactUnit) {
     EXPECT_EQ(uint64_t(picoseconds(8).since(picoseconds(2))), 2U);
 }
 
+TEST(TestbenchTime, EndsJustBeforeTwoToTheSixtyThreeFemtoseconds) {
+    constexpr uint64_t LIMIT = uint64_t{1} << 63;
+    constexpr uint64_t FEMTOSECONDS = 1'000'000'000'000'000;
+    // 5^15 7^10 / 2^40 Hz: 2^8 7^10 cycles take exactly 2^63 fs, though cycles times period is far above 2^64.
+    const ClockRational odd(uint64_t{30'517'578'125} * 282'475'249, uint64_t{1} << 40);
+    const uint64_t oddCycles = uint64_t{256} * 282'475'249;
+    struct Case {
+        uint64_t cycles;
+        ClockRational frequency;
+        const char* refusal; ///< The whole seconds it would run for, if it does not fit.
+    };
+    const Case cases[] = {
+        {LIMIT - 1, FEMTOSECONDS, nullptr},
+        {LIMIT, FEMTOSECONDS, "9223"},
+        {oddCycles - 1, odd, nullptr},
+        {oddCycles, odd, "9223"},
+        {18446, {UINT64_MAX, 9'223'372'036'854'775'837U}, nullptr},
+        {18447, {UINT64_MAX, 9'223'372'036'854'775'837U}, "9223"},
+        {9223, 1, nullptr},
+        {9224, 1, "9224"},
+        {1034, {1, 17'840'178'020'995'698}, "18446744073709551732"},
+        {UINT64_MAX, {1, UINT64_MAX}, "340282366920938463426481119284349108225"},
+    };
+    for (const auto& [cycles, frequency, refusal] : cases) {
+        SCOPED_TRACE(std::to_string(cycles) + " cycles of " + std::to_string(frequency.numerator()) + '/' +
+                     std::to_string(frequency.denominator()) + " Hz");
+        const auto check = [&] { vhdl::checkFitsVhdlTime("bench", cycles, frequency); };
+        if (refusal)
+            EXPECT_ERROR(utils::DesignError, "'bench' would run for " + std::string(refusal) + " s,", check());
+        else
+            EXPECT_NO_THROW(check());
+    }
+
+    // At every tick: the time itself, up to 2^64 - 1 over 2^64 - 1.
+    const std::pair<ClockRational, bool> times[] = {
+        {{LIMIT - 1, FEMTOSECONDS}, true},
+        {{LIMIT, FEMTOSECONDS}, false},
+        {{10'384'593'717'069'406'226U, 1'125'899'906'842'597}, true},
+        {{10'384'593'717'069'406'227U, 1'125'899'906'842'597}, false},
+        {{UINT64_MAX, UINT64_MAX - 1}, true},
+        {UINT64_MAX, false},
+    };
+    for (const auto& [time, fits] : times) {
+        const auto check = [&] { vhdl::checkFitsVhdlTime("bench", time); };
+        if (fits)
+            EXPECT_NO_THROW(check()) << time;
+        else
+            EXPECT_ERROR(utils::DesignError, "the time of a VHDL simulation ends after 9223 s", check()) << time;
+    }
+}
+
 TEST(TestbenchRecorders, CheckEveryPinThatTheValueDrives) {
     for (const std::string victim : {"first", "second", "echo"}) {
         SCOPED_TRACE(victim);
