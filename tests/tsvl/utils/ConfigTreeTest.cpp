@@ -220,6 +220,7 @@ TEST(ConfigTree, WarnsOfWhatNothingReads) {
         {"base: &b {x: 1}\nuse: *b\nmisspelt: *b\n",
          [](const auto& tree) { (void)tree["use"]["x"].as(0u); },
          {unread("misspelt", 3)}},
+        {"a: {&k x: 1}\nb: {*k : 2}\n", [](const auto& tree) { (void)tree["b"]["x"].as(0u); }, {unread("a", 1)}},
         {"m:\n  &k a: 1\n  *k : 2\n",
          [](const auto& tree) { (void)tree["m"]["a"].as(0u); },
          {"config value 'm/a' is given twice, at lines 2 and 3: only the one at line 2 is used"}},
