@@ -21,7 +21,6 @@
 #include "tsvl/utils/Text.h"
 #include "tsvl/utils/Trace.h"
 
-
 using namespace tsvl;
 using utils::YamlConfigTree;
 
@@ -131,7 +130,8 @@ void Generator::readClocks(const YamlConfigTree& clocks) {
 }
 
 void Generator::setupTargetTechnology() {
-    if (const YamlConfigTree technology = m_config["target_technology"]; technology.isDefined() && !technology.isNull()) {
+    if (const YamlConfigTree technology = m_config["target_technology"];
+        technology.isDefined() && !technology.isNull()) {
         m_design.setTargetTechnology(scl::arch::technologyFromConfig(technology));
         technology.settle();
     }

@@ -50,8 +50,8 @@ TEST(ConfigWarnings, NameEachSettingThatIsNotUsedAsWritten) {
         {"synthesis_tool: none\nsynthesis_tool: none\nclocks: {clk: {period: 10 ns}, clk: {period: 20 ns, "
          "reset_name: rst2}}\n",
          {"Warning: config value 'synthesis_tool' is given twice, at lines 5 and 6: only the one at line 5 is used",
-          "Warning: config value 'clocks/clk' is given twice, at lines 7 (column 10) and 7 (column 32): only the one at "
-          "line 7 (column 10) is used"}},
+          "Warning: config value 'clocks/clk' is given twice, at lines 7 (column 10) and 7 (column 32): only the one "
+          "at line 7 (column 10) is used"}},
         {"instance:\n  SecondLookupStage0/scl_memory0: &m {type: medium}\n  stage9/scl_memory0: *m\n"
          "  /: {connection_addr_widht: 2}\n",
          {unread("instance/stage9/scl_memory0", 7), unread("instance/\"/\"/connection_addr_widht", 8)}},
@@ -109,7 +109,8 @@ TEST(ConfigWarnings, AreGivenAlsoWhenTheRunFailsButNotForWhatItHadNotReachedYet)
         {"instance: {AntiReplay0: {window_addr_widht: 9}}\n"
          "target_technology: {vendor: xilinx, custom_composition: {M20K: true}}\nsynthesis_tol: ghdl\n"
          "clocks: {clk: {period: 10 ns, reset_active: lw}}\n",
-         {unread("vhdl/pth", 1)}, "reset_active"},
+         {unread("vhdl/pth", 1)},
+         "reset_active"},
     };
     for (const auto& [yaml, warnings, error] : cases) {
         const GeneratorRun run(std::string(MISSPELT) + yaml);

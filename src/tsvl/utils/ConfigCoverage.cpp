@@ -61,11 +61,10 @@ size_t invisibleAt(std::string_view text, size_t i, uint32_t& codePoint) {
     }
     if ((byte(0) == 0xE2 || byte(0) == 0xEF || byte(0) == 0xE1) && continues(1) && continues(2)) {
         codePoint = uint32_t(byte(0) & 0x0F) << 12 | uint32_t(byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-        const bool invisible = (codePoint >= 0x200B && codePoint <= 0x200F) ||
-                               (codePoint >= 0x202A && codePoint <= 0x202E) ||
-                               (codePoint >= 0x2060 && codePoint <= 0x2064) ||
-                               (codePoint >= 0x2066 && codePoint <= 0x2069) || codePoint == 0x180E ||
-                               codePoint == 0xFEFF;
+        const bool invisible =
+            (codePoint >= 0x200B && codePoint <= 0x200F) || (codePoint >= 0x202A && codePoint <= 0x202E) ||
+            (codePoint >= 0x2060 && codePoint <= 0x2064) || (codePoint >= 0x2066 && codePoint <= 0x2069) ||
+            codePoint == 0x180E || codePoint == 0xFEFF;
         return invisible ? 3 : 0;
     }
     return 0;
@@ -80,7 +79,8 @@ Items itemsOf(const YAML::Node& container, const ConfigCoverage::EntryPlaces& pl
         else
             items.push_back({YAML::Node(YAML::NodeType::Undefined), item, YAML::Mark::null_mark()});
     }
-    if (const auto known = places.find(placeOf(container)); known != places.end() && known->second.size() == items.size())
+    if (const auto known = places.find(placeOf(container));
+        known != places.end() && known->second.size() == items.size())
         for (size_t i = 0; i < items.size(); ++i) {
             if (container.IsMap())
                 items[i].keyMark = known->second[i].key;
@@ -238,9 +238,8 @@ private:
         if (const std::vector<size_t>& places = map.places.at(item.key.Scalar()); places.size() > 1) {
             // A reader takes the first of them, or all when it merges maps: what lies below decides nothing.
             enters = m_marks.isReached(item.keyMark);
-            if (places.front() == index && std::ranges::all_of(places, [&](size_t place) {
-                    return isFinal(map, map.items[place]);
-                }))
+            if (places.front() == index &&
+                std::ranges::all_of(places, [&](size_t place) { return isFinal(map, map.items[place]); }))
                 warnOfRepeats(map, places, path);
         } else if (!inUse && isFinal(map, item) && !m_shadowed.contains(item.keyMark.pos)) {
             warn("config value '" + printable(path) + "' (line " + lineOf(item.keyMark) +
@@ -296,8 +295,7 @@ private:
 
     /// Maps given under one key and read as one: a look-up takes the newest value that is not a map, so the keys
     /// it passes over are not misspelt but overridden. Their unread warnings give way to one note each.
-    void findOverridden(const std::vector<YAML::Node>& maps, const std::string& path,
-                        std::vector<std::string>& notes) {
+    void findOverridden(const std::vector<YAML::Node>& maps, const std::string& path, std::vector<std::string>& notes) {
         std::vector<std::string_view> keys;
         std::unordered_map<std::string_view, std::vector<Item>> firstOfKey;
         for (const YAML::Node& map : maps) {
@@ -444,7 +442,9 @@ std::vector<std::string> ConfigCoverage::warnings(bool settledOnly) const {
         // Lines alone would not say which file they are in.
         const std::string prefix = m_documents.size() > 1 ? printable(document.file) + ": " : "";
         const auto marked = [number](const std::unordered_set<uint64_t>& set) {
-            return [&set, number](const YAML::Mark& mark) { return !mark.is_null() && set.contains(id(number, mark.pos)); };
+            return [&set, number](const YAML::Mark& mark) {
+                return !mark.is_null() && set.contains(id(number, mark.pos));
+            };
         };
         const auto markedContainer = [number](const std::unordered_set<uint64_t>& set) {
             return [&set, number](const YAML::Node& node) {

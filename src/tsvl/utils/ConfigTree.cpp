@@ -286,8 +286,7 @@ struct YamlConfigTree::Place {
     }
 
     /// The value of the entry at `index` of the map `parent`.
-    [[nodiscard]] Found child(const Found& parent, size_t index, const YAML::Node& key,
-                              const YAML::Node& value) const {
+    [[nodiscard]] Found child(const Found& parent, size_t index, const YAML::Node& key, const YAML::Node& value) const {
         return {value, parent.document, coverage ? coverage->keyMark(parent.document, parent.node, index) : key.Mark()};
     }
 
@@ -359,8 +358,8 @@ void YamlConfigTree::addFile(const std::string& path) {
     if (!place.coverage)
         place.coverage = std::make_shared<ConfigCoverage>();
     auto [root, layout] = loadDocument(path);
-    place.nodes.push_back(
-        {root, place.coverage->addDocument(root, path, std::move(layout.laterDocuments), std::move(layout.entryPlaces))});
+    place.nodes.push_back({root, place.coverage->addDocument(root, path, std::move(layout.laterDocuments),
+                                                             std::move(layout.entryPlaces))});
     *this = YamlConfigTree(std::move(place));
     if (m_place->nodes.size() > 1 && !m_place->nodes.back().node.IsMap())
         throw std::runtime_error(path + " is not a yaml map");

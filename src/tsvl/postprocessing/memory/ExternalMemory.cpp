@@ -1,6 +1,6 @@
+#include "tsvl/hlim/NodeGroup.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/hlim/coreNodes/Node_Register.h"
-#include "tsvl/hlim/NodeGroup.h"
 #include "tsvl/hlim/supportNodes/Node_Memory.h"
 #include "tsvl/postprocessing/MemoryGroup.h"
 #include "tsvl/postprocessing/NodeBuilder.h"
