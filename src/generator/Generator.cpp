@@ -1,5 +1,6 @@
 #include "generator/Generator.h"
 
+#include "generator/GeneratorMain.h"
 #include "generator/OutputChecks.h"
 #include "generator/documentation/ConfigurationSummary.h"
 #include "tsvl/export/vhdl/AST.h"
@@ -19,8 +20,6 @@
 #include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/Text.h"
 #include "tsvl/utils/Trace.h"
-
-#include <iostream>
 
 using namespace tsvl;
 using utils::YamlConfigTree;
@@ -71,6 +70,10 @@ Generator::Generator(const YamlConfigTree& config, std::string title, std::strin
     setupTargetTechnology();
     hlim::NodeGroup::clearConfigTree();
     hlim::NodeGroup::setConfigTree(m_config["instance"]);
+    // Nothing looks up a key of the top level from here on, so a key there that is still unread is misspelt, even if
+    // the build fails.
+    m_config.settleKeys();
+    hlim::NodeGroup::settleUndeclaredSettings();
     addDefaultClock();
     checkOutputs(m_settings);
 }
@@ -78,12 +81,18 @@ Generator::Generator(const YamlConfigTree& config, std::string title, std::strin
 Generator::~Generator() = default;
 
 void Generator::readSettings() {
+    // Each section is read to its end at once, so that what it holds unread can be told even if a later step fails.
     readVhdlSettings(m_config["vhdl"]);
+    m_config["vhdl"].settle();
     m_settings.synthesisTool = m_config["synthesis_tool"].as(m_settings.synthesisTool);
     readOutputSettings(m_config["doc"], m_settings.docEnabled, m_settings.docPath);
+    m_config["doc"].settle();
     readOutputSettings(m_config["waveforms"], m_settings.waveformsEnabled, m_settings.waveformsPath);
+    m_config["waveforms"].settle();
     readFuzzingTestSettings(m_config["fuzzing_test"]);
+    m_config["fuzzing_test"].settle();
     readClocks(m_config["clocks"]);
+    m_config["clocks"].settle();
 }
 
 void Generator::readVhdlSettings(const YamlConfigTree& vhdl) {
@@ -121,8 +130,11 @@ void Generator::readClocks(const YamlConfigTree& clocks) {
 }
 
 void Generator::setupTargetTechnology() {
-    if (const YamlConfigTree technology = m_config["target_technology"]; technology.isDefined() && !technology.isNull())
+    if (const YamlConfigTree technology = m_config["target_technology"];
+        technology.isDefined() && !technology.isNull()) {
         m_design.setTargetTechnology(scl::arch::technologyFromConfig(technology));
+        technology.settle();
+    }
 }
 
 void Generator::addDefaultClock() {
@@ -141,8 +153,8 @@ void Generator::run() {
     writeInterfaceDocu(docu);
     buildCore();
     // Everything has read its settings by now, and the simulations can take long.
-    for (const std::string& warning : m_config.warnings())
-        std::cout << "Warning: " << warning << '\n';
+    m_config.settle();
+    printConfigWarnings(m_config);
 
     // The export comes first, so that its testbench recorders see the simulations.
     if (m_settings.vhdlEnabled) {

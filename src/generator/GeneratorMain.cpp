@@ -90,8 +90,24 @@ private:
 
 } // namespace
 
+void printConfigWarnings(const utils::YamlConfigTree& config) {
+    for (const std::string& warning : config.takeWarnings())
+        std::cout << "Warning: " << warning << '\n';
+    std::cout.flush();
+}
+
 int generatorMainImpl(int argc, const char* const argv[], const std::function<int(utils::YamlConfigTree&)>& generate) {
     const po::options_description options = describeOptions();
+    // A misspelt setting is often what makes a run fail, so what is known of them is printed before the error.
+    utils::YamlConfigTree config;
+    const auto reportError = [&](const std::string& message) {
+        // The error is what matters most, and must not be lost to a failure of the warnings.
+        try {
+            printConfigWarnings(config);
+        } catch (const std::exception&) {
+        }
+        std::cerr << "error: " << message << '\n';
+    };
     try {
         po::variables_map values = parseCommandLine(argc, argv, options);
         if (values.contains("help")) {
@@ -101,16 +117,16 @@ int generatorMainImpl(int argc, const char* const argv[], const std::function<in
         po::notify(values);
 
         const std::string& configFile = values["config"].as<std::string>();
-        utils::YamlConfigTree config = loadConfig(configFile, argc > 0 ? argv[0] : nullptr);
+        config = loadConfig(configFile, argc > 0 ? argv[0] : nullptr);
         const utils::ProtectedInput protectedConfig(configFile, "the configuration file");
         const TraceTarget trace(values["trace"]);
         return generate(config);
     } catch (const po::error& error) {
         std::cerr << "command line error: " << error.what() << "\n\n" << options << '\n';
     } catch (const std::bad_alloc&) {
-        std::cerr << "error: out of memory: the configured core is too large for this machine\n";
+        reportError("out of memory: the configured core is too large for this machine");
     } catch (const std::exception& error) {
-        std::cerr << "error: " << error.what() << '\n';
+        reportError(error.what());
     }
     return 1;
 }

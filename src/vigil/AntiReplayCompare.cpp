@@ -12,6 +12,9 @@ using namespace tsvl;
 
 namespace {
 
+/// The settings read here, so that a run that stops early does not take them for misspelt ones.
+const hlim::NodeGroup::SettingNames SETTINGS{"step_compare_bit_limit"};
+
 /// 0 stands for the whole number.
 uint64_t defaultBitsPerStep(Settings::Pipelining pipelining, uint64_t numberWidth) {
     switch (pipelining) {

@@ -19,6 +19,9 @@ using namespace tsvl;
 
 namespace {
 
+/// The settings read here, so that a run that stops early does not take them for misspelt ones.
+const hlim::NodeGroup::SettingNames SETTINGS{"step_selector_bit_limit"};
+
 /// The bits of a sequence number that tell its place within its word.
 Selection bitAddress(const Settings& cfg) {
     return Selection::slice(0, int64_t(cfg.bitAddrWidth().bits()));

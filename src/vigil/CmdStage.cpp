@@ -11,6 +11,9 @@ using namespace tsvl;
 
 namespace {
 
+/// The settings read here, so that a run that stops early does not take them for misspelt ones.
+const hlim::NodeGroup::SettingNames SETTINGS{"connection_addr_width", "virtual_window_width", "sequence_number_width"};
+
 BitWidth readWidth(std::string_view key, BitWidth fallback, BitWidth min, BitWidth max) {
     const utils::YamlConfigTree setting = GroupScope::getCurrentNodeGroup()->config(key);
     const BitWidth width = setting.as(fallback);

@@ -1,11 +1,19 @@
 #include "vigil/PacketIFCore.h"
 
+#include "tsvl/hlim/NodeGroup.h"
 #include "tsvl/utils/ConfigTree.h"
 #include "vigil/FrameAdapter.h"
 
 namespace vigil {
 
 using namespace tsvl;
+
+namespace {
+
+/// The settings read here, so that a run that stops early does not take them for misspelt ones.
+const hlim::NodeGroup::SettingNames SETTINGS{"frame_stream"};
+
+} // namespace
 
 PacketIFCore buildPacketIFCore(const Clock& clock) {
     const ClockScope clockScope(clock);

@@ -1,6 +1,7 @@
 #include "vigil/Settings.h"
 
 #include "tsvl/frontend/GroupScope.h"
+#include "tsvl/hlim/NodeGroup.h"
 #include "tsvl/utils/BitManipulation.h"
 #include "tsvl/utils/ConfigTree.h"
 
@@ -9,6 +10,9 @@ namespace vigil {
 using namespace tsvl;
 
 namespace {
+
+/// The settings read here, so that a run that stops early does not take them for misspelt ones.
+const hlim::NodeGroup::SettingNames SETTINGS{"window_addr_width", "memory_word_width", "pipelining"};
 
 /// Every word of a window and every bit of a word has logic of its own, and this many words take a minute to build.
 /// Without a limit, a mistyped setting would keep the core building until the memory runs out.

@@ -45,14 +45,84 @@ TEST(ConfigWarnings, NameEachSettingThatIsNotUsedAsWritten) {
          {"Warning: config value 'instance/AntiReplay0/window_addr_width' is given twice, at lines 7 and 8: only the "
           "one at line 7 is used"}},
         {"target_technology:\n  vendor: intel\ntarget_technology:\n  vendor: xilinx\n",
-         {"Warning: config value 'target_technology' is given twice, at lines 5 and 7: both are read",
-          unread("target_technology/vendor", 6)}},
+         {"Warning: config value 'target_technology' is given twice, at lines 5 and 7: both are read, as one map in "
+          "which the later value wins: 'target_technology/vendor' at line 8 is used, not the one at line 6"}},
+        {"synthesis_tool: none\nsynthesis_tool: none\nclocks: {clk: {period: 10 ns}, clk: {period: 20 ns, "
+         "reset_name: rst2}}\n",
+         {"Warning: config value 'synthesis_tool' is given twice, at lines 5 and 6: only the one at line 5 is used",
+          "Warning: config value 'clocks/clk' is given twice, at lines 7 (column 10) and 7 (column 32): only the one "
+          "at line 7 (column 10) is used"}},
+        {"instance:\n  SecondLookupStage0/scl_memory0: &m {type: medium}\n  stage9/scl_memory0: *m\n"
+         "  /: {connection_addr_widht: 2}\n",
+         {unread("instance/stage9/scl_memory0", 7), unread("instance/\"/\"/connection_addr_widht", 8)}},
+        {"\"fuzzing_test\\u200b\": {num_batches: 1}\n\"\\ufeffsynthesis_tool\": ghdl\n",
+         {unread("fuzzing_test\\u200b", 5), unread("\\ufeffsynthesis_tool", 6)}},
     };
     for (const auto& [yaml, warnings] : cases) {
         const GeneratorRun run(std::string(NO_OUTPUT) + yaml);
         EXPECT_TRUE(run.succeeded()) << yaml;
         EXPECT_EQ(warningsOf(run.result()), warnings) << yaml;
     }
+}
+
+TEST(ConfigWarnings, NameAnAliasOrARepeatedMapAsTheFileHasThem) {
+    // Without the settings of the outputs, which would be given twice.
+    constexpr std::string_view OTHER_OUTPUTS = "doc: {disable: true}\n"
+                                               "waveforms: {disable: true}\n"
+                                               "fuzzing_test: {num_batches: 0}\n";
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"vhdl: &v {disable: true, library: A}\nvdhl: *v\n", {unread("vdhl", 5)}},
+        {"vhdl:\n  disable: true\n  &k library: A\n  *k : B\n",
+         {"Warning: config value 'vhdl/library' is given twice, at lines 6 and 7: only the one at line 6 is used"}},
+        {"vhdl: {disable: true, library: A}\nvhdl: {library: B}\n",
+         {"Warning: config value 'vhdl' is given twice, at lines 4 and 5: both are read, as one map in which the later "
+          "value wins: 'vhdl/library' at line 5 is used, not the one at line 4"}},
+    };
+    for (const auto& [yaml, warnings] : cases) {
+        const GeneratorRun run(std::string(OTHER_OUTPUTS) + yaml);
+        EXPECT_TRUE(run.succeeded()) << yaml;
+        EXPECT_EQ(warningsOf(run.result()), warnings) << yaml;
+    }
+}
+
+TEST(ConfigWarnings, AreGivenAlsoWhenTheRunFailsButNotForWhatItHadNotReachedYet) {
+    constexpr std::string_view MISSPELT = "vhdl: {disable: true, pth: x}\n"
+                                          "doc: {disable: true}\n"
+                                          "waveforms: {disable: true}\n"
+                                          "fuzzing_test: {num_batches: 0}\n"
+                                          "fuzing_test: {num_batches: 1}\n";
+    const struct {
+        std::string yaml;
+        std::vector<std::string> warnings;
+        std::string error;
+    } cases[] = {
+        {"instance: {SecondLookupStage0/scl_memory0: {type: EXTERNAL, readLatancy: 2}}\n",
+         {unread("vhdl/pth", 1), unread("fuzing_test", 5),
+          unread("instance/SecondLookupStage0/scl_memory0/readLatancy", 6)},
+         "An EXTERNAL memory needs a \"readLatency\" of 1 or more"},
+        {"instance: {AntiReplay0: {window_addr_width: 9, window_addr_widht: 9}}\n"
+         "target_technology: {vendor: xilinx, custom_composition: {M20K: true}}\nsynthesis_tol: ghdl\n",
+         {unread("vhdl/pth", 1), unread("fuzing_test", 5), unread("instance/AntiReplay0/window_addr_widht", 6),
+          unread("target_technology/custom_composition/M20K", 7), unread("synthesis_tol", 8)},
+         "No suitable memory configuration"},
+        // The clocks are read before the target technology and the instances, and before the last top-level key.
+        {"instance: {AntiReplay0: {window_addr_widht: 9}}\n"
+         "target_technology: {vendor: xilinx, custom_composition: {M20K: true}}\nsynthesis_tol: ghdl\n"
+         "clocks: {clk: {period: 10 ns, reset_active: lw}}\n",
+         {unread("vhdl/pth", 1)},
+         "reset_active"},
+    };
+    for (const auto& [yaml, warnings, error] : cases) {
+        const GeneratorRun run(std::string(MISSPELT) + yaml);
+        EXPECT_TRUE(run.failedWith(error)) << yaml;
+        EXPECT_EQ(warningsOf(run.result()), warnings) << yaml;
+    }
+
+    // Once the core is built, its warnings are printed, and a later error does not print them again.
+    const GeneratorRun late("vhdl: {pth: x}\ndoc: {disable: true}\nwaveforms: {disable: true}\n"
+                            "fuzzing_test: {num_batches: 0}\nfuzing_test: {num_batches: 1}\nsynthesis_tool: GHDL\n");
+    EXPECT_TRUE(late.failedWith("Invalid synthesis tool"));
+    EXPECT_EQ(warningsOf(late.result()), (std::vector{unread("vhdl/pth", 1), unread("fuzing_test", 5)}));
 }
 
 TEST(ConfigWarnings, AMapGivenTwiceThatIsReadAsOneIsAnError) {

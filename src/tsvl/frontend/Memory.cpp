@@ -6,6 +6,7 @@
 #include "tsvl/frontend/Literals.h"
 #include "tsvl/frontend/NodeBuilders.h"
 #include "tsvl/frontend/Pack.h"
+#include "tsvl/hlim/NodeGroup.h"
 #include "tsvl/hlim/supportNodes/Node_MemPort.h"
 #include "tsvl/utils/BitManipulation.h"
 #include "tsvl/utils/Exceptions.h"
@@ -13,6 +14,9 @@
 namespace tsvl {
 
 namespace {
+
+/// The settings read here, so that a run that stops early does not take them for misspelt ones.
+const hlim::NodeGroup::SettingNames SETTINGS{"type", "readLatency"};
 
 /// Each cycle becomes a stage of registers, so a mistyped setting could keep the design building for ever.
 constexpr size_t MAX_READ_LATENCY = 1024;

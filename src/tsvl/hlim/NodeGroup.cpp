@@ -5,6 +5,7 @@
 #include "tsvl/utils/Exceptions.h"
 
 #include <algorithm>
+#include <set>
 #include <tuple>
 #include <unordered_set>
 
@@ -63,6 +64,12 @@ utils::YamlConfigTree findInstanceSetting(std::string_view key, const std::strin
                 return setting.value;
             }
     return {};
+}
+
+/// The names of all settings that any group may read.
+auto& declaredSettings() {
+    static std::set<std::string, std::less<>> names;
+    return names;
 }
 
 utils::PropertyTree emptyMap() {
@@ -154,6 +161,17 @@ void NodeGroup::setConfigTree(const utils::YamlConfigTree& instances) {
         for (const auto& [key, value] : settings.pendingMapEntries())
             instanceSettings()[key].push_back({InstancePattern(pattern), value});
     }
+}
+
+NodeGroup::SettingNames::SettingNames(std::initializer_list<std::string_view> names) {
+    declaredSettings().insert(names.begin(), names.end());
+}
+
+void NodeGroup::settleUndeclaredSettings() {
+    for (const auto& [key, settings] : instanceSettings())
+        if (!declaredSettings().contains(key))
+            for (const InstanceSetting& setting : settings)
+                setting.value.settle();
 }
 
 void NodeGroup::clearConfigTree() {

@@ -99,6 +99,14 @@ public:
     /// Forgets what `setConfigTree` has added.
     static void clearConfigTree();
 
+    /// Names settings that groups read through `config`: one at namespace scope in each file that reads them.
+    struct SettingNames {
+        SettingNames(std::initializer_list<std::string_view> names);
+    };
+    /// Counts the settings under names that no `SettingNames` declares as read to their end, so that a run that stops
+    /// early can tell them, while a declared one may yet be read by a group that is still to come.
+    static void settleUndeclaredSettings();
+
 private:
     friend class BaseNode;
 

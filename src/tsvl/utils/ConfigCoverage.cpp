@@ -8,8 +8,17 @@ namespace tsvl::utils {
 
 namespace {
 
-using Entries = std::vector<std::pair<YAML::Node, YAML::Node>>;
-using IsReached = std::function<bool(const YAML::Mark&)>;
+using IsMarked = std::function<bool(const YAML::Mark&)>;
+using IsMarkedContainer = std::function<bool(const YAML::Node&)>;
+
+/// An entry of a map, or an element of a sequence, with where it stands in the text.
+struct Item {
+    YAML::Node key;
+    YAML::Node value;
+    YAML::Mark keyMark;
+    bool valueIsAlias = false;
+};
+using Items = std::vector<Item>;
 
 bool isContainer(const YAML::Node& node) {
     return node.IsMap() || node.IsSequence();
@@ -29,21 +38,8 @@ bool isText(const YAML::Node& key) {
     return key.IsScalar() && key.Scalar().find('\0') == std::string::npos;
 }
 
-std::string lineOf(const YAML::Node& node) {
-    return std::to_string(node.Mark().line + 1);
-}
-
-/// A key may hold a line break, which would end the warning's line early.
-std::string printable(std::string_view text) {
-    constexpr std::string_view HEX = "0123456789abcdef";
-    std::string result;
-    for (const char c : text) {
-        if (const auto byte = static_cast<unsigned char>(c); byte < 0x20 || byte == 0x7F)
-            result.append("\\x").append(1, HEX[byte >> 4]).append(1, HEX[byte & 0xF]);
-        else
-            result += c;
-    }
-    return result;
+std::string lineOf(const YAML::Mark& mark) {
+    return std::to_string(mark.line + 1);
 }
 
 std::string joined(const std::vector<std::string>& items) {
@@ -53,23 +49,53 @@ std::string joined(const std::vector<std::string>& items) {
     return text;
 }
 
-Entries entriesOf(const YAML::Node& container) {
-    Entries entries;
+/// The number of bytes of the UTF-8 sequence at `text[i]` when it encodes a character that shows as nothing: a
+/// control of the upper range, a zero-width or joining character, a direction mark or override, a byte order mark.
+/// 0 for any other. Sets `codePoint`.
+size_t invisibleAt(std::string_view text, size_t i, uint32_t& codePoint) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const auto continues = [&](size_t k) { return i + k < text.size() && (byte(k) & 0xC0) == 0x80; };
+    if (byte(0) == 0xC2 && continues(1)) {
+        codePoint = byte(1);
+        return (codePoint >= 0x80 && codePoint <= 0x9F) || codePoint == 0xAD ? 2 : 0;
+    }
+    if ((byte(0) == 0xE2 || byte(0) == 0xEF || byte(0) == 0xE1) && continues(1) && continues(2)) {
+        codePoint = uint32_t(byte(0) & 0x0F) << 12 | uint32_t(byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+        const bool invisible =
+            (codePoint >= 0x200B && codePoint <= 0x200F) || (codePoint >= 0x202A && codePoint <= 0x202E) ||
+            (codePoint >= 0x2060 && codePoint <= 0x2064) || (codePoint >= 0x2066 && codePoint <= 0x2069) ||
+            codePoint == 0x180E || codePoint == 0xFEFF;
+        return invisible ? 3 : 0;
+    }
+    return 0;
+}
+
+/// The entries of a container, at the places the text gives them when the container's count agrees.
+Items itemsOf(const YAML::Node& container, const ConfigCoverage::EntryPlaces& places) {
+    Items items;
     for (const auto& item : container) {
         if (container.IsMap())
-            entries.emplace_back(item.first, item.second);
+            items.push_back({item.first, item.second, item.first.Mark()});
         else
-            entries.emplace_back(YAML::Node(YAML::NodeType::Undefined), item);
+            items.push_back({YAML::Node(YAML::NodeType::Undefined), item, YAML::Mark::null_mark()});
     }
-    return entries;
+    if (const auto known = places.find(placeOf(container));
+        known != places.end() && known->second.size() == items.size())
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (container.IsMap())
+                items[i].keyMark = known->second[i].key;
+            items[i].valueIsAlias = known->second[i].valueIsAlias;
+        }
+    return items;
 }
 
 /// For each container of the document, whether a reached key stands in it or anywhere below it. A post-order walk
-/// with its own stack that enters each container once: aliases share containers, and one may even hold itself.
-std::unordered_map<int, bool> findContainersInUse(const YAML::Node& root, const IsReached& isReached) {
+/// with its own stack that enters each container once, at its anchor: an alias adds nothing to where it stands.
+std::unordered_map<int, bool> findContainersInUse(const YAML::Node& root, const ConfigCoverage::EntryPlaces& places,
+                                                  const IsMarked& isReached) {
     struct Frame {
         YAML::Node container;
-        Entries entries;
+        Items items;
         size_t next = 0;
         bool inUse = false;
     };
@@ -79,14 +105,14 @@ std::unordered_map<int, bool> findContainersInUse(const YAML::Node& root, const 
     std::vector<Frame> stack;
     const auto enter = [&](const YAML::Node& container) {
         entered.insert(placeOf(container));
-        stack.push_back({container, entriesOf(container), 0, false});
+        stack.push_back({container, itemsOf(container, places), 0, false});
     };
 
     if (isContainer(root))
         enter(root);
     while (!stack.empty()) {
         Frame& top = stack.back();
-        if (top.next == top.entries.size()) {
+        if (top.next == top.items.size()) {
             const bool holdsReachedKey = top.inUse;
             inUse[placeOf(top.container)] = holdsReachedKey;
             stack.pop_back();
@@ -95,27 +121,36 @@ std::unordered_map<int, bool> findContainersInUse(const YAML::Node& root, const 
             continue;
         }
 
-        const auto [key, value] = top.entries[top.next++];
-        if (top.container.IsMap() && isReached(key.Mark()))
+        const Item item = top.items[top.next++];
+        if (top.container.IsMap() && isReached(item.keyMark))
             top.inUse = true;
-        if (!isContainer(value))
+        if (!isContainer(item.value) || item.valueIsAlias)
             continue;
-        if (const auto known = inUse.find(placeOf(value)); known != inUse.end())
+        if (const auto known = inUse.find(placeOf(item.value)); known != inUse.end())
             top.inUse |= known->second;
-        else if (!entered.contains(placeOf(value)))
-            enter(value);
+        else if (!entered.contains(placeOf(item.value)))
+            enter(item.value);
     }
     return inUse;
 }
 
+/// What the coverage knows of one document.
+struct Marks {
+    IsMarked isReached;
+    IsMarked isSettledKey;
+    IsMarkedContainer isSettledContainer;
+    IsMarkedContainer hasSettledKeys;
+};
+
 /// The warnings of one document, in document order.
 class DocumentReport {
 public:
-    DocumentReport(const YAML::Node& root, std::string prefix, IsReached isReached)
-        : m_prefix(std::move(prefix)), m_isReached(std::move(isReached)),
-          m_containersInUse(findContainersInUse(root, m_isReached)) {
+    DocumentReport(const YAML::Node& root, const ConfigCoverage::EntryPlaces& places, std::string prefix, Marks marks,
+                   bool settledOnly)
+        : m_places(places), m_prefix(std::move(prefix)), m_marks(std::move(marks)), m_settledOnly(settledOnly),
+          m_containersInUse(findContainersInUse(root, places, m_marks.isReached)) {
         if (isContainer(root))
-            enter(root, "");
+            enter(root, "", isSettled(root));
     }
 
     /// Depth first with its own stack, so that the warnings come in the order of the lines they name.
@@ -123,7 +158,7 @@ public:
         m_warnings = &warnings;
         while (!m_stack.empty()) {
             Frame& top = m_stack.back();
-            if (top.next == top.entries.size()) {
+            if (top.next == top.items.size()) {
                 m_stack.pop_back();
                 continue;
             }
@@ -139,99 +174,191 @@ private:
     struct Frame {
         YAML::Node container;
         std::string path;
-        Entries entries;
+        Items items;
         /// For each key of a map, where it stands among the entries.
         std::unordered_map<std::string_view, std::vector<size_t>> places;
         size_t next = 0;
+        /// Nothing reads below here any more.
+        bool belowSettled = false;
+        /// No key of this map is looked up any more.
+        bool keysSettled = false;
     };
 
-    void enter(const YAML::Node& container, std::string path) {
+    [[nodiscard]] bool isSettled(const YAML::Node& container) const {
+        return !m_settledOnly || m_marks.isSettledContainer(container);
+    }
+
+    void enter(const YAML::Node& container, std::string path, bool belowSettled) {
         if (!m_visited.insert(placeOf(container)).second)
             return;
-        Frame frame{container, std::move(path), entriesOf(container), {}};
-        for (size_t i = 0; i < frame.entries.size(); ++i)
-            if (const YAML::Node& key = frame.entries[i].first; isText(key) && !isMergeKey(key))
+        Frame frame{container, std::move(path), itemsOf(container, m_places), {}};
+        frame.belowSettled = belowSettled;
+        frame.keysSettled = belowSettled || m_marks.hasSettledKeys(container);
+        for (size_t i = 0; i < frame.items.size(); ++i)
+            if (const YAML::Node& key = frame.items[i].key; isText(key) && !isMergeKey(key))
                 frame.places[key.Scalar()].push_back(i);
         m_stack.push_back(std::move(frame));
     }
 
-    [[nodiscard]] bool isInUse(const YAML::Node& key, const YAML::Node& value) const {
-        if (m_isReached(key.Mark()))
+    [[nodiscard]] bool isInUse(const Item& item) const {
+        if (m_marks.isReached(item.keyMark))
             return true;
-        const auto known = isContainer(value) ? m_containersInUse.find(placeOf(value)) : m_containersInUse.end();
+        if (!isContainer(item.value) || item.valueIsAlias)
+            return false;
+        const auto known = m_containersInUse.find(placeOf(item.value));
         return known != m_containersInUse.end() && known->second;
+    }
+
+    /// Whether what is known of the key can no longer change.
+    [[nodiscard]] bool isFinal(const Frame& map, const Item& item) const {
+        return map.keysSettled || m_marks.isSettledKey(item.keyMark);
     }
 
     void visitEntry(const Frame& map, size_t index) {
         // Copies: entering a container moves the frames.
-        const auto [key, value] = map.entries[index];
-        const bool inUse = isInUse(key, value);
-        if (!isText(key)) {
-            if (!inUse)
-                warn("config value '" + printable(map.path) + "' has a key at line " + lineOf(key) +
+        const Item item = map.items[index];
+        const bool inUse = isInUse(item);
+        const bool belowSettled = map.belowSettled || m_marks.isSettledKey(item.keyMark) || isSettled(item.value);
+        if (!isText(item.key)) {
+            if (!inUse && isFinal(map, item))
+                warn("config value '" + printable(map.path) + "' has a key at line " + lineOf(item.keyMark) +
                      " that is not a text, and nothing reads it");
             return;
         }
 
-        const std::string path = map.path.empty() ? key.Scalar() : map.path + '/' + key.Scalar();
-        if (isMergeKey(key)) {
-            warn("config value '" + printable(path) + "' (line " + lineOf(key) +
-                 ") is a merge key, which is not expanded: write out the settings it refers to");
+        const std::string path = joinConfigPath(map.path, item.key.Scalar());
+        if (isMergeKey(item.key)) {
+            if (isFinal(map, item))
+                warn("config value '" + printable(path) + "' (line " + lineOf(item.keyMark) +
+                     ") is a merge key, which is not expanded: write out the settings it refers to");
             return;
         }
 
-        if (const std::vector<size_t>& places = map.places.at(key.Scalar()); places.size() > 1) {
-            if (places.front() == index)
+        bool enters = inUse;
+        if (const std::vector<size_t>& places = map.places.at(item.key.Scalar()); places.size() > 1) {
+            // A reader takes the first of them, or all when it merges maps: what lies below decides nothing.
+            enters = m_marks.isReached(item.keyMark);
+            if (places.front() == index &&
+                std::ranges::all_of(places, [&](size_t place) { return isFinal(map, map.items[place]); }))
                 warnOfRepeats(map, places, path);
-        } else if (!inUse) {
-            warn("config value '" + printable(path) + "' (line " + lineOf(key) +
+        } else if (!inUse && isFinal(map, item) && !m_shadowed.contains(item.keyMark.pos)) {
+            warn("config value '" + printable(path) + "' (line " + lineOf(item.keyMark) +
                  ") is read by nothing: check its spelling and its place");
         }
-        if (inUse && isContainer(value))
-            enter(value, path);
+        if (enters && isContainer(item.value) && !item.valueIsAlias)
+            enter(item.value, path, belowSettled);
     }
 
     void visitElement(const Frame& sequence, size_t index) {
-        if (const YAML::Node element = sequence.entries[index].second; isContainer(element))
-            enter(element, sequence.path + '/' + std::to_string(index));
+        if (const Item element = sequence.items[index]; isContainer(element.value) && !element.valueIsAlias)
+            enter(element.value, joinConfigPath(sequence.path, std::to_string(index)),
+                  sequence.belowSettled || isSettled(element.value));
     }
 
     void warnOfRepeats(const Frame& map, const std::vector<size_t>& places, const std::string& path) {
-        // A map written in braces may hold several of them on one line.
-        bool shareLine = false;
-        for (size_t i = 1; i < places.size(); ++i)
-            shareLine |= map.entries[places[i]].first.Mark().line == map.entries[places[i - 1]].first.Mark().line;
-        const auto placeOfKey = [&](const YAML::Node& key) {
-            return lineOf(key) + (shareLine ? " (column " + std::to_string(key.Mark().column + 1) + ")" : "");
-        };
+        std::vector<YAML::Mark> marks;
+        for (const size_t place : places)
+            marks.push_back(map.items[place].keyMark);
         std::vector<std::string> lines;
-        std::vector<std::string> linesInUse;
+        std::vector<std::string> linesRead;
+        std::vector<YAML::Node> mapsRead;
         for (const size_t place : places) {
-            const auto& [key, value] = map.entries[place];
-            lines.push_back(placeOfKey(key));
-            if (isInUse(key, value))
-                linesInUse.push_back(placeOfKey(key));
+            const Item& item = map.items[place];
+            lines.push_back(placeText(item.keyMark, marks));
+            if (m_marks.isReached(item.keyMark)) {
+                linesRead.push_back(placeText(item.keyMark, marks));
+                if (item.value.IsMap() && !item.valueIsAlias)
+                    mapsRead.push_back(item.value);
+            }
         }
 
         const bool twice = lines.size() == 2;
         std::string verdict;
-        if (linesInUse.empty())
+        if (linesRead.empty())
             verdict = twice ? "neither is read" : "none is read";
-        else if (linesInUse.size() == 1)
-            verdict = "only the one at line " + linesInUse.front() + " is used";
-        else if (linesInUse.size() == lines.size())
+        else if (linesRead.size() == 1)
+            verdict = "only the one at line " + linesRead.front() + " is used";
+        else if (linesRead.size() == lines.size())
             verdict = std::string(twice ? "both" : "all") + " are read";
         else
-            verdict = "those at lines " + joined(linesInUse) + " are read";
+            verdict = "those at lines " + joined(linesRead) + " are read";
+
+        std::vector<std::string> overridden;
+        if (mapsRead.size() > 1)
+            findOverridden(mapsRead, path, overridden);
+        if (!overridden.empty())
+            verdict += ", as one map in which the later value wins: " + overridden.front();
+        for (size_t i = 1; i < overridden.size(); ++i)
+            verdict += "; " + overridden[i];
         warn("config value '" + printable(path) + "' is " + givenAtLines(lines) + ": " + verdict);
+    }
+
+    /// Maps given under one key and read as one: a look-up takes the newest value that is not a map, so the keys
+    /// it passes over are not misspelt but overridden. Their unread warnings give way to one note each.
+    void findOverridden(const std::vector<YAML::Node>& maps, const std::string& path, std::vector<std::string>& notes) {
+        std::vector<std::string_view> keys;
+        std::unordered_map<std::string_view, std::vector<Item>> firstOfKey;
+        for (const YAML::Node& map : maps) {
+            std::unordered_set<std::string_view> seen;
+            for (const Item& item : itemsOf(map, m_places)) {
+                if (!isText(item.key) || isMergeKey(item.key) || !seen.insert(item.key.Scalar()).second)
+                    continue;
+                auto& items = firstOfKey[item.key.Scalar()];
+                if (items.empty())
+                    keys.push_back(item.key.Scalar());
+                items.push_back(item);
+            }
+        }
+
+        for (const std::string_view key : keys) {
+            const std::vector<Item>& items = firstOfKey.at(key);
+            const std::string keyPath = joinConfigPath(path, key);
+            std::vector<YAML::Node> innerMaps;
+            std::vector<const Item*> values;
+            for (const Item& item : items) {
+                // Without aliases, maps nest only as deep as the text.
+                if (item.value.IsMap() && !item.valueIsAlias && m_marks.isReached(item.keyMark))
+                    innerMaps.push_back(item.value);
+                else if (!item.value.IsMap())
+                    values.push_back(&item);
+            }
+            if (innerMaps.size() > 1)
+                findOverridden(innerMaps, keyPath, notes);
+            if (values.size() < 2 || !m_marks.isReached(values.back()->keyMark))
+                continue;
+
+            std::vector<YAML::Mark> marks;
+            for (const Item* value : values)
+                marks.push_back(value->keyMark);
+            std::vector<std::string> passedOver;
+            for (size_t i = 0; i + 1 < values.size(); ++i)
+                if (!m_marks.isReached(values[i]->keyMark)) {
+                    passedOver.push_back(placeText(values[i]->keyMark, marks));
+                    m_shadowed.insert(values[i]->keyMark.pos);
+                }
+            if (!passedOver.empty())
+                notes.push_back("'" + printable(keyPath) + "' at line " + placeText(values.back()->keyMark, marks) +
+                                " is used, not " + (passedOver.size() == 1 ? "the one" : "those") + " at line" +
+                                (passedOver.size() == 1 ? " " : "s ") + joined(passedOver));
+        }
+    }
+
+    /// The line of a mark, and its column too when another of `marks` shares the line: a map written in braces may
+    /// hold a key more than once on one line.
+    static std::string placeText(const YAML::Mark& mark, const std::vector<YAML::Mark>& marks) {
+        const bool shareLine = std::ranges::count(marks, mark.line, &YAML::Mark::line) > 1;
+        return lineOf(mark) + (shareLine ? " (column " + std::to_string(mark.column + 1) + ")" : "");
     }
 
     void warn(const std::string& text) { m_warnings->push_back(m_prefix + text); }
 
+    const ConfigCoverage::EntryPlaces& m_places;
     std::string m_prefix;
-    IsReached m_isReached;
+    Marks m_marks;
+    bool m_settledOnly;
     std::unordered_map<int, bool> m_containersInUse;
     std::unordered_set<int> m_visited;
+    std::unordered_set<int> m_shadowed;
     std::vector<Frame> m_stack;
     std::vector<std::string>* m_warnings = nullptr;
 };
@@ -243,35 +370,103 @@ std::string givenAtLines(const std::vector<std::string>& lines) {
            joined(lines);
 }
 
-size_t ConfigCoverage::addDocument(YAML::Node root, std::string file, std::vector<size_t> ignoredDocuments) {
-    m_documents.push_back({std::move(root), std::move(file), std::move(ignoredDocuments)});
+std::string joinConfigPath(const std::string& path, std::string_view key) {
+    const bool blursJoins = key.empty() || key.front() == '/' || key.back() == '/' || key.find("//") != key.npos;
+    const std::string part = blursJoins ? '"' + std::string(key) + '"' : std::string(key);
+    return path.empty() ? part : path + '/' + part;
+}
+
+std::string printable(std::string_view text) {
+    constexpr std::string_view HEX = "0123456789abcdef";
+    std::string result;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t codePoint = 0;
+        if (const size_t length = invisibleAt(text, i, codePoint); length != 0) {
+            result += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                result += HEX[codePoint >> shift & 0xF];
+            i += length;
+            continue;
+        }
+        if (const auto byte = static_cast<unsigned char>(text[i]); byte < 0x20 || byte == 0x7F)
+            result.append("\\x").append(1, HEX[byte >> 4]).append(1, HEX[byte & 0xF]);
+        else
+            result += text[i];
+        ++i;
+    }
+    return result;
+}
+
+uint64_t ConfigCoverage::id(size_t document, int position) {
+    return uint64_t{document} << 32 | uint32_t(position);
+}
+
+size_t ConfigCoverage::addDocument(YAML::Node root, std::string file, std::vector<size_t> ignoredDocuments,
+                                   EntryPlaces places) {
+    m_documents.push_back({std::move(root), std::move(file), std::move(ignoredDocuments), std::move(places)});
     return m_documents.size() - 1;
+}
+
+YAML::Mark ConfigCoverage::keyMark(size_t document, const YAML::Node& map, size_t index) const {
+    const EntryPlaces& places = m_documents[document].places;
+    if (const auto known = places.find(placeOf(map)); known != places.end() && known->second.size() == map.size())
+        return known->second[index].key;
+    size_t position = 0;
+    for (const auto& entry : map)
+        if (position++ == index)
+            return entry.first.Mark();
+    return YAML::Mark::null_mark();
 }
 
 void ConfigCoverage::markReached(size_t document, const YAML::Mark& key) {
     if (!key.is_null())
-        m_reachedKeys.insert(uint64_t{document} << 32 | uint32_t(key.pos));
+        m_reachedKeys.insert(id(document, key.pos));
 }
 
-bool ConfigCoverage::isReached(size_t document, const YAML::Mark& key) const {
-    return !key.is_null() && m_reachedKeys.contains(uint64_t{document} << 32 | uint32_t(key.pos));
+void ConfigCoverage::settle(size_t document, const YAML::Mark& key, const YAML::Node& container) {
+    if (!key.is_null())
+        m_settledKeys.insert(id(document, key.pos));
+    else if (isContainer(container))
+        m_settledContainers.insert(id(document, placeOf(container)));
 }
 
-std::vector<std::string> ConfigCoverage::warnings() const {
+void ConfigCoverage::settleKeys(size_t document, const YAML::Node& map) {
+    if (map.IsMap())
+        m_containersWithSettledKeys.insert(id(document, placeOf(map)));
+}
+
+std::vector<std::string> ConfigCoverage::warnings(bool settledOnly) const {
     std::vector<std::string> warnings;
     for (size_t number = 0; number < m_documents.size(); ++number) {
         const Document& document = m_documents[number];
         // Lines alone would not say which file they are in.
         const std::string prefix = m_documents.size() > 1 ? printable(document.file) + ": " : "";
-        DocumentReport(document.root, prefix, [this, number](const YAML::Mark& key) {
-            return isReached(number, key);
-        }).writeTo(warnings);
+        const auto marked = [number](const std::unordered_set<uint64_t>& set) {
+            return [&set, number](const YAML::Mark& mark) {
+                return !mark.is_null() && set.contains(id(number, mark.pos));
+            };
+        };
+        const auto markedContainer = [number](const std::unordered_set<uint64_t>& set) {
+            return [&set, number](const YAML::Node& node) {
+                return isContainer(node) && set.contains(id(number, placeOf(node)));
+            };
+        };
+        Marks marks{marked(m_reachedKeys), marked(m_settledKeys), markedContainer(m_settledContainers),
+                    markedContainer(m_containersWithSettledKeys)};
+        DocumentReport(document.root, document.places, prefix, std::move(marks), settledOnly).writeTo(warnings);
 
         for (const size_t line : document.ignoredDocuments)
             warnings.push_back(prefix + "the document at line " + std::to_string(line) +
                                " is ignored: only the first document of a file is read");
     }
     return warnings;
+}
+
+std::vector<std::string> ConfigCoverage::takeWarnings() {
+    if (m_reported)
+        return {};
+    m_reported = true;
+    return warnings(/*settledOnly=*/true);
 }
 
 } // namespace tsvl::utils

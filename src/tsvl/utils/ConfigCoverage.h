@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -12,35 +13,72 @@ namespace tsvl::utils {
 /// Which keys of the configuration's documents any look-up has reached, so that what nothing read can be told.
 ///
 /// A key counts as reached, and with it everything above it, once a look-up has matched it, an iteration has passed
-/// it, or a reader has marked the tree under it. Keys are told apart by their place in their document, so that
-/// aliases, which share their nodes, share their marks too.
+/// it, or a reader has marked the tree under it. Keys are told apart by where they stand in the text, so that a key
+/// written as an alias is one of its own; a map that an alias refers to counts for its anchor's key alone.
+///
+/// A place counts as settled once its reader is done with it. Only what settled places hold can be reported before
+/// everything has been read, for a key that nothing has reached yet may still be reached.
 class ConfigCoverage {
 public:
-    /// `ignoredDocuments` are the lines of the documents of the file that follow the first, which is `root`.
-    /// Returns the document's number.
-    size_t addDocument(YAML::Node root, std::string file, std::vector<size_t> ignoredDocuments);
+    /// Where an entry of a map, or an element of a sequence, stands in the text. The nodes cannot tell it for an
+    /// alias, which shares the node of its anchor, marks and all.
+    struct EntryPlace {
+        YAML::Mark key = YAML::Mark::null_mark();
+        bool valueIsAlias = false;
+    };
+    /// The entries of each map and sequence of a document, by where the container begins.
+    using EntryPlaces = std::unordered_map<int, std::vector<EntryPlace>>;
+
+    /// `ignoredDocuments` are the lines of the documents of the file that follow the first, which is `root`. Without
+    /// `places`, the nodes' own marks are taken. Returns the document's number.
+    size_t addDocument(YAML::Node root, std::string file, std::vector<size_t> ignoredDocuments,
+                       EntryPlaces places = {});
+
+    /// Where the key of the entry at `index` of `map` stands in the text.
+    [[nodiscard]] YAML::Mark keyMark(size_t document, const YAML::Node& map, size_t index) const;
 
     /// A mark that is not in a document, such as a document's own, is passed over.
     void markReached(size_t document, const YAML::Mark& key);
 
+    /// Nothing will read the key at `key` or anything below it any more; without a key, nothing below `container`.
+    void settle(size_t document, const YAML::Mark& key, const YAML::Node& container);
+    /// No key of `map` will be looked up any more, though what lies under them may still be read.
+    void settleKeys(size_t document, const YAML::Node& map);
+
     /// In document order, one message each: a key that nothing reached, a merge key, a key given more than once in a
-    /// map, and a document after the first of a file.
-    [[nodiscard]] std::vector<std::string> warnings() const;
+    /// map, and a document after the first of a file. With `settledOnly`, only what settled places hold.
+    [[nodiscard]] std::vector<std::string> warnings(bool settledOnly = false) const;
+
+    /// The settled warnings, the first time only: a run reports them once, be it at its end or where it stops.
+    [[nodiscard]] std::vector<std::string> takeWarnings();
 
 private:
     struct Document {
         YAML::Node root;
         std::string file;
         std::vector<size_t> ignoredDocuments;
+        EntryPlaces places;
     };
 
-    [[nodiscard]] bool isReached(size_t document, const YAML::Mark& key) const;
+    [[nodiscard]] static uint64_t id(size_t document, int position);
 
     std::vector<Document> m_documents;
     std::unordered_set<uint64_t> m_reachedKeys;
+    std::unordered_set<uint64_t> m_settledKeys;
+    std::unordered_set<uint64_t> m_settledContainers;
+    std::unordered_set<uint64_t> m_containersWithSettledKeys;
+    bool m_reported = false;
 };
 
 /// "given twice, at lines 3 and 7", for a key that stands at more than one of these lines.
 [[nodiscard]] std::string givenAtLines(const std::vector<std::string>& lines);
+
+/// `path` and `key` joined by "/", for messages. A key that would blur the joins, such as the instance pattern "/",
+/// is set in double quotes.
+[[nodiscard]] std::string joinConfigPath(const std::string& path, std::string_view key);
+
+/// A key may hold a line break, which would end a message's line early, or a character that shows as nothing at
+/// all. Both are written as escapes.
+[[nodiscard]] std::string printable(std::string_view text);
 
 } // namespace tsvl::utils

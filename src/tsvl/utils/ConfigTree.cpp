@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 
 namespace tsvl::utils {
 
@@ -77,12 +78,21 @@ std::string complaint(const std::string& path, const YAML::Node& node, std::stri
     return placeOf(path, node) + " must be " + std::string(expected) + ", but is " + describe(node);
 }
 
-/// The first entry under exactly `key`: its key and its value.
-std::optional<std::pair<YAML::Node, YAML::Node>> findEntry(const YAML::Node& node, std::string_view key) {
+struct FoundEntry {
+    size_t index;
+    YAML::Node key;
+    YAML::Node value;
+};
+
+/// The first entry under exactly `key`.
+std::optional<FoundEntry> findEntry(const YAML::Node& node, std::string_view key) {
+    size_t index = 0;
     if (node.IsMap())
-        for (const auto& entry : node)
+        for (const auto& entry : node) {
             if (entry.first.IsScalar() && entry.first.Scalar() == key)
-                return std::pair(entry.first, entry.second);
+                return FoundEntry{index, entry.first, entry.second};
+            ++index;
+        }
     return std::nullopt;
 }
 
@@ -97,9 +107,12 @@ bool endsWithinQuotes(const std::string& yaml) {
     }
 }
 
-/// Where each document of a text begins, and whether it holds anything but an empty value.
+/// Where each document of a text begins, whether it holds anything but an empty value, and where the entries of the
+/// first one's maps and sequences stand.
 class DocumentStarts : public YAML::EventHandler {
 public:
+    [[nodiscard]] ConfigCoverage::EntryPlaces takeEntryPlaces() { return std::move(m_places); }
+
     /// Also for a document that breaks off in an error.
     void brokenAt(const YAML::Mark& mark) {
         if (m_documents.size() < 2)
@@ -117,19 +130,26 @@ public:
 
     void OnDocumentStart(const YAML::Mark& mark) override { m_documents.push_back({size_t(mark.line + 1), false}); }
     void OnDocumentEnd() override {}
-    void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
-    void OnAlias(const YAML::Mark&, YAML::anchor_t) override { holdsSomething(); }
-    void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override {
+    void OnNull(const YAML::Mark& mark, YAML::anchor_t) override { place(mark, false); }
+    void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override {
         holdsSomething();
+        place(mark, true);
     }
-    void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+    void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t, const std::string&) override {
         holdsSomething();
+        place(mark, false);
     }
-    void OnSequenceEnd() override {}
-    void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+    void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t,
+                         YAML::EmitterStyle::value) override {
         holdsSomething();
+        open(mark, false);
     }
-    void OnMapEnd() override {}
+    void OnSequenceEnd() override { close(); }
+    void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+        holdsSomething();
+        open(mark, true);
+    }
+    void OnMapEnd() override { close(); }
 
 private:
     struct Document {
@@ -137,13 +157,56 @@ private:
         bool holdsSomething;
     };
 
+    struct Container {
+        int position;
+        bool isMap;
+        std::vector<ConfigCoverage::EntryPlace> entries;
+        std::optional<YAML::Mark> pendingKey;
+    };
+
     void holdsSomething() { m_documents.back().holdsSomething = true; }
 
+    [[nodiscard]] bool inFirstDocument() const { return m_documents.size() == 1; }
+
+    /// A node stands as a key, a value or an element of the innermost open container.
+    void place(const YAML::Mark& mark, bool isAlias) {
+        if (!inFirstDocument() || m_open.empty())
+            return;
+        Container& container = m_open.back();
+        if (!container.isMap)
+            container.entries.push_back({YAML::Mark::null_mark(), isAlias});
+        else if (!container.pendingKey)
+            container.pendingKey = mark;
+        else
+            container.entries.push_back({*std::exchange(container.pendingKey, std::nullopt), isAlias});
+    }
+
+    void open(const YAML::Mark& mark, bool isMap) {
+        place(mark, false);
+        if (inFirstDocument())
+            m_open.push_back({mark.pos, isMap, {}, std::nullopt});
+    }
+
+    void close() {
+        if (!inFirstDocument() || m_open.empty())
+            return;
+        // A map that begins where its first key does, which is itself a map, is told apart by its count.
+        m_places.emplace(m_open.back().position, std::move(m_open.back().entries));
+        m_open.pop_back();
+    }
+
     std::vector<Document> m_documents;
+    std::vector<Container> m_open;
+    ConfigCoverage::EntryPlaces m_places;
 };
 
-/// The lines at which the documents after the first begin. Nothing reads them, be they broken or not.
-std::vector<size_t> findLaterDocuments(const std::string& yaml) {
+struct TextLayout {
+    /// The lines at which the documents after the first begin. Nothing reads them, be they broken or not.
+    std::vector<size_t> laterDocuments;
+    ConfigCoverage::EntryPlaces entryPlaces;
+};
+
+TextLayout findLayout(const std::string& yaml) {
     std::istringstream stream(yaml);
     YAML::Parser parser(stream);
     DocumentStarts starts;
@@ -153,7 +216,7 @@ std::vector<size_t> findLaterDocuments(const std::string& yaml) {
     } catch (const YAML::Exception& error) {
         starts.brokenAt(error.mark);
     }
-    return starts.linesOfLaterDocuments();
+    return {starts.linesOfLaterDocuments(), starts.takeEntryPlaces()};
 }
 
 std::string whyUnreadable(const std::error_code& error) {
@@ -190,7 +253,7 @@ std::string readText(const std::string& path) {
 
 struct LoadedFile {
     YAML::Node root;
-    std::vector<size_t> laterDocuments;
+    TextLayout layout;
 };
 
 LoadedFile loadDocument(const std::string& path) {
@@ -198,7 +261,7 @@ LoadedFile loadDocument(const std::string& path) {
     if (endsWithinQuotes(yaml))
         throw std::runtime_error(path + " ends within a quoted text: a closing quote is missing");
     YAML::Node root = YAML::Load(yaml);
-    return {root, findLaterDocuments(yaml)};
+    return {root, findLayout(yaml)};
 }
 
 } // namespace
@@ -222,13 +285,12 @@ struct YamlConfigTree::Place {
             coverage->markReached(found.document, found.key);
     }
 
-    [[nodiscard]] static Found child(const Found& parent, const YAML::Node& key, const YAML::Node& value) {
-        return {value, parent.document, key.Mark()};
+    /// The value of the entry at `index` of the map `parent`.
+    [[nodiscard]] Found child(const Found& parent, size_t index, const YAML::Node& key, const YAML::Node& value) const {
+        return {value, parent.document, coverage ? coverage->keyMark(parent.document, parent.node, index) : key.Mark()};
     }
 
-    [[nodiscard]] std::string childPath(std::string_view key) const {
-        return path + (path.empty() ? "" : "/") + std::string(key);
-    }
+    [[nodiscard]] std::string childPath(std::string_view key) const { return joinConfigPath(path, key); }
 
     [[nodiscard]] const std::string& keyText(const YAML::Node& key) const {
         if (!key.IsScalar() || holdsNullCharacter(key))
@@ -243,8 +305,8 @@ struct YamlConfigTree::Place {
                 throw std::runtime_error(complaint(path, node, "a map"));
             if (node.IsScalar())
                 throw std::runtime_error("operator[] call on a scalar: " + complaint(path, node, "a map"));
-            if (const auto entry = findEntry(node, key); entry && !entry->second.IsMap()) {
-                const Found value = child(*found, entry->first, entry->second);
+            if (const auto entry = findEntry(node, key); entry && !entry->value.IsMap()) {
+                const Found value = child(*found, entry->index, entry->key, entry->value);
                 markReached(value);
                 return value;
             }
@@ -255,14 +317,16 @@ struct YamlConfigTree::Place {
     void collectMaps(const Found& found, std::string_view key, std::vector<Found>& maps) const {
         if (!found.node.IsMap())
             return;
+        size_t index = 0;
         for (const auto& entry : found.node) {
+            const size_t position = index++;
             if (!entry.second.IsMap())
                 continue;
             const size_t matched = matchBeginning(keyText(entry.first), key);
             const bool reachesAll = matched == key.size();
             if (!reachesAll && (matched == NO_MATCH || key[matched] != '/'))
                 continue;
-            const Found map = child(found, entry.first, entry.second);
+            const Found map = child(found, position, entry.first, entry.second);
             markReached(map);
             if (reachesAll)
                 maps.push_back(map);
@@ -283,15 +347,19 @@ YamlConfigTree::YamlConfigTree(const YAML::Node& node, std::vector<PropertyTree>
 YamlConfigTree::YamlConfigTree(Place place) : m_place(std::make_shared<const Place>(std::move(place))) {}
 
 YamlConfigTree YamlConfigTree::fromText(const std::string& yaml) {
-    return YamlConfigTree(YAML::Load(yaml));
+    const YAML::Node root = YAML::Load(yaml);
+    auto coverage = std::make_shared<ConfigCoverage>();
+    const size_t document = coverage->addDocument(root, {}, {}, findLayout(yaml).entryPlaces);
+    return YamlConfigTree(Place{{{root, document}}, {}, {}, std::move(coverage)});
 }
 
 void YamlConfigTree::addFile(const std::string& path) {
     Place place = *m_place;
     if (!place.coverage)
         place.coverage = std::make_shared<ConfigCoverage>();
-    const auto [root, laterDocuments] = loadDocument(path);
-    place.nodes.push_back({root, place.coverage->addDocument(root, path, laterDocuments)});
+    auto [root, layout] = loadDocument(path);
+    place.nodes.push_back({root, place.coverage->addDocument(root, path, std::move(layout.laterDocuments),
+                                                             std::move(layout.entryPlaces))});
     *this = YamlConfigTree(std::move(place));
     if (m_place->nodes.size() > 1 && !m_place->nodes.back().node.IsMap())
         throw std::runtime_error(path + " is not a yaml map");
@@ -386,10 +454,13 @@ std::vector<YamlConfigTree::Entry> YamlConfigTree::entries(bool markRead) const 
     // Readers of a map take the first of a key given twice, be it by looking the key up or by taking the first clock,
     // so only that one counts as read.
     std::unordered_set<std::string_view> seen;
+    size_t index = 0;
     for (const auto& entry : map.node) {
         const std::string& key = m_place->keyText(entry.first);
-        Place value{
-            {m_place->child(map, entry.first, entry.second)}, usedValues(), m_place->childPath(key), m_place->coverage};
+        Place value{{m_place->child(map, index++, entry.first, entry.second)},
+                    usedValues(),
+                    m_place->childPath(key),
+                    m_place->coverage};
         if (markRead && seen.insert(key).second)
             m_place->markReached(value.nodes.front());
         entries.push_back({key, YamlConfigTree(std::move(value))});
@@ -445,6 +516,22 @@ std::string YamlConfigTree::replaceEnvVars(std::string_view text) {
 
 std::vector<std::string> YamlConfigTree::warnings() const {
     return m_place->coverage ? m_place->coverage->warnings() : std::vector<std::string>{};
+}
+
+void YamlConfigTree::settle() const {
+    if (m_place->coverage)
+        for (const Found& found : m_place->nodes)
+            m_place->coverage->settle(found.document, found.key, found.node);
+}
+
+void YamlConfigTree::settleKeys() const {
+    if (m_place->coverage)
+        for (const Found& found : m_place->nodes)
+            m_place->coverage->settleKeys(found.document, found.node);
+}
+
+std::vector<std::string> YamlConfigTree::takeWarnings() const {
+    return m_place->coverage ? m_place->coverage->takeWarnings() : std::vector<std::string>{};
 }
 
 bool YamlConfigTree::holdsOneNode() const {

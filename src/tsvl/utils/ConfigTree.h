@@ -99,6 +99,15 @@ public:
     /// message each, in the order of the files' lines, with the key's path and line.
     [[nodiscard]] std::vector<std::string> warnings() const;
 
+    /// Its reader is done here: nothing reads the keys that lead here, or anything below them, any more. What is
+    /// unread there can then be told before the whole configuration has been read.
+    void settle() const;
+    /// No key of this map will be looked up any more, though what lies under them may still be read.
+    void settleKeys() const;
+    /// The warnings of what is settled, the first time only: a run reports them once, at its end or where it stops.
+    /// Once the root is settled, these are all of `warnings`.
+    [[nodiscard]] std::vector<std::string> takeWarnings() const;
+
 private:
     struct Found;
     struct Place;

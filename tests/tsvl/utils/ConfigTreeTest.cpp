@@ -205,8 +205,35 @@ TEST(ConfigTree, WarnsOfWhatNothingReads) {
              (void)tree["m"]["y"].as(0u);
          },
          {"config value 'a' is given twice, at lines 1 and 2: only the one at line 1 is used",
-          "config value 'm' is given twice, at lines 3 and 4: both are read", unread("m/x", 3),
+          "config value 'm' is given twice, at lines 3 and 4: both are read, as one map in which the later value "
+          "wins: 'm/x' at line 4 is used, not the one at line 3",
           "config value 'n' is given 3 times, at lines 5, 6 and 7: none is read"}},
+        {"m: {a: 1, b: {c: 1, d: 2}}\nm: {a: 2, b: {c: 2}}\nm: {a: 3}\n",
+         [](const auto& tree) {
+             (void)tree["m"]["a"].as(0u);
+             (void)tree["m"]["b"]["c"].as(0u);
+             (void)tree["m"]["b"]["d"].as(0u);
+         },
+         {"config value 'm' is given 3 times, at lines 1, 2 and 3: all are read, as one map in which the later value "
+          "wins: 'm/a' at line 3 is used, not those at lines 1 and 2; 'm/b/c' at line 2 is used, not the one at "
+          "line 1"}},
+        {"base: &b {x: 1}\nuse: *b\nmisspelt: *b\n",
+         [](const auto& tree) { (void)tree["use"]["x"].as(0u); },
+         {unread("misspelt", 3)}},
+        {"a: {&k x: 1}\nb: {*k : 2}\n", [](const auto& tree) { (void)tree["b"]["x"].as(0u); }, {unread("a", 1)}},
+        {"m:\n  &k a: 1\n  *k : 2\n",
+         [](const auto& tree) { (void)tree["m"]["a"].as(0u); },
+         {"config value 'm/a' is given twice, at lines 2 and 3: only the one at line 2 is used"}},
+        {"c: {k: {p: 1}, k: {p: 2, r: 3}}",
+         [](const auto& tree) {
+             for (const auto& [name, value] : tree["c"].mapEntries())
+                 (void)value["p"].as(0u), (void)value["r"].as(0u);
+         },
+         {"config value 'c/k' is given twice, at lines 1 (column 5) and 1 (column 16): only the one at line 1 "
+          "(column 5) is used"}},
+        {"i: {/: {k: 1}, /a/: {k: 1}, a//b: {k: 1}}\n\"\\ufeffz\\u200b\": 1",
+         [](const auto& tree) { (void)tree["i"].isDefined(); },
+         {unread("i/\"/\"", 1), unread("i/\"/a/\"", 1), unread("i/\"a//b\"", 1), unread("\\ufeffz\\u200b", 2)}},
         {"attributes:\n  a: x\n  a: y\n",
          [](const auto& tree) {
              for (const auto& [name, value] : tree["attributes"].mapEntries())
@@ -233,6 +260,26 @@ TEST(ConfigTree, WarnsOfWhatNothingReads) {
     const YamlConfigTree layers = load({"a: 1", "b: 2"});
     (void)layers["a"].as(0u);
     EXPECT_THAT(layers.warnings(), testing::ElementsAre(testing::EndsWith("config.yaml: " + unread("b", 1))));
+}
+
+TEST(ConfigTree, ReportsEarlyOnlyWhatItsReadersAreDoneWith) {
+    const char* yaml = "a: {x: 1, y: 2}\nb: {z: 1}\nc: 1\n";
+    const YamlConfigTree tree = load({yaml});
+    (void)tree["a"]["x"].as(0u);
+    (void)tree["b"].isDefined();
+    tree["a"].settle();
+    EXPECT_EQ(tree.takeWarnings(), std::vector{unread("a/y", 1)});
+    EXPECT_EQ(tree.takeWarnings(), std::vector<std::string>{});
+
+    const YamlConfigTree keys = load({yaml});
+    (void)keys["b"]["z"].as(0u);
+    keys.settleKeys();
+    EXPECT_EQ(keys.takeWarnings(), (std::vector{unread("a", 1), unread("c", 3)}));
+
+    const YamlConfigTree all = load({yaml});
+    all.settle();
+    EXPECT_EQ(all.takeWarnings(), all.warnings());
+    EXPECT_EQ(all.warnings().size(), 3u);
 }
 
 TEST(ConfigTree, IteratesMapsAndSequencesInDocumentOrder) {

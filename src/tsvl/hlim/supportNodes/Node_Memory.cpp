@@ -9,6 +9,13 @@
 
 namespace tsvl::hlim {
 
+namespace {
+
+/// The settings read here, so that a run that stops early does not take them for misspelt ones.
+const NodeGroup::SettingNames SETTINGS{"prefix", "attributes"};
+
+} // namespace
+
 using enum sim::DefaultConfig::Plane;
 
 Node_Memory::Node_Memory() : Node(1, Outputs::COUNT) {

@@ -1,3 +1,4 @@
+#include "tsvl/hlim/NodeGroup.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/hlim/coreNodes/Node_Register.h"
 #include "tsvl/hlim/supportNodes/Node_Memory.h"
@@ -15,6 +16,9 @@
 namespace tsvl::hlim {
 
 namespace {
+
+/// The settings read here, so that a run that stops early does not take them for misspelt ones.
+const NodeGroup::SettingNames SETTINGS{"prefix"};
 
 using ConvertedPort = ExternalMemoryModel::ConvertedPort;
 
