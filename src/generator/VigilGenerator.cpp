@@ -139,13 +139,19 @@ void VigilGenerator::attachRecorders() {
     if (!hasPacketInterface())
         return;
 
-    hlim::Circuit& circuit = m_design.getCircuit();
-    m_demonstrationTraceRecorder.emplace(m_demonstrationTrace, circuit, m_demonstrationSimulator).addAllPins();
+    m_demonstrationTraceRecorder.emplace(m_demonstrationTrace, m_design.getCircuit(), m_demonstrationSimulator)
+        .addAllPins();
     if (m_settings.waveformsEnabled)
-        writeOutput("waveforms/path", m_settings.waveformsPath, [&] {
-            m_fuzzingVcd.emplace(circuit, m_fuzzingSimulator, *vcdFile("Fuzzing")).addAllPins();
-            m_demonstrationVcd.emplace(circuit, m_demonstrationSimulator, *vcdFile("Demonstration")).addAllPins();
-        });
+        for (const char* run : {"Fuzzing", "Demonstration"})
+            m_outputPlan.add(*vcdFile(run), "waveforms/path", m_settings.waveformsPath.string());
+}
+
+void VigilGenerator::openWaveformFiles() {
+    hlim::Circuit& circuit = m_design.getCircuit();
+    writeOutput("waveforms/path", m_settings.waveformsPath, [&] {
+        m_fuzzingVcd.emplace(circuit, m_fuzzingSimulator, *vcdFile("Fuzzing")).addAllPins();
+        m_demonstrationVcd.emplace(circuit, m_demonstrationSimulator, *vcdFile("Demonstration")).addAllPins();
+    });
 }
 
 void VigilGenerator::exportDesign() {
@@ -165,6 +171,9 @@ size_t VigilGenerator::runSimulations() {
         return m_commandTestbench->getNumFailures();
     }
 
+    // Opening them replaces the files of an earlier run: not before every check has passed.
+    if (m_settings.waveformsEnabled)
+        openWaveformFiles();
     m_packetTestbench->runDemonstration();
     m_packetTestbench->runFuzzing(std::cout);
     if (m_settings.waveformsEnabled)

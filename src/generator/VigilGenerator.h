@@ -33,6 +33,7 @@ private:
     /// The reset and all batches of the fuzzing.
     [[nodiscard]] tsvl::utils::Rational fuzzingTime() const;
     void attachRecorders();
+    void openWaveformFiles();
 
     [[nodiscard]] bool hasPacketInterface() const { return m_interfaceKind == InterfaceKind::PACKET_IF; }
     [[nodiscard]] std::string testbenchName(std::string_view run) const;

@@ -6,6 +6,7 @@
 #include "tsvl/utils/OutputFile.h"
 
 #include <algorithm>
+#include <exception>
 #include <typeindex>
 
 namespace tsvl::reporting {
@@ -28,10 +29,24 @@ void Report::writeOutput() {
             writePage(file, page);
             file.close();
         } catch (const utils::FileError& error) {
-            utils::throwDesignError(__FILE__, __LINE__, "file", error.what());
+            // Nested, so that a caller can still tell the file at fault.
+            try {
+                utils::throwDesignError(__FILE__, __LINE__, "file", error.what());
+            } catch (const utils::DesignError& designError) {
+                std::throw_with_nested(designError);
+            }
         }
     }
     writeResources();
+}
+
+std::vector<std::filesystem::path> Report::plannedFiles() const {
+    std::vector<std::filesystem::path> files;
+    for (const auto& page : m_pages)
+        files.push_back(m_outputDir / page.getLabel());
+    for (const auto& path : m_resources)
+        files.push_back(m_outputDir / path);
+    return files;
 }
 
 void Report::collectRefs(const Page& page, const std::string& prefix) {
