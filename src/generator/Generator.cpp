@@ -176,37 +176,49 @@ void Generator::checkSynthesisTool() const {
 }
 
 void Generator::checkNamesAreFree() const {
-    const auto check = [&](const std::string& configured, const std::string& setting) {
+    const auto check = [&](const std::string& configured, const auto& placeOfName) {
         for (const std::string& testbench : m_vhdlExport->getTestbenchNames())
             if (utils::equalsIgnoringCase(configured, testbench))
-                throw std::runtime_error(setting + " '" + configured + "' is the name of a generated testbench");
+                throw std::runtime_error(placeOfName() + " '" + configured + "' is the name of a generated testbench");
     };
 
-    check(m_settings.library, placeOf(m_config["vhdl"]["library"], "vhdl/library"));
+    check(m_settings.library, [&] { return libraryPlace(); });
     for (const ClockConfig& clock : m_settings.clocks) {
         const std::string name = clock.m_name.value_or("");
-        check(name, placeOf(m_config["clocks"][name], "clock name"));
+        check(name, [&] { return clockPlace(name); });
         if (clock.m_resetName)
-            check(*clock.m_resetName,
-                  placeOf(m_config["clocks"][name]["reset_name"], "clocks/" + name + "/reset_name"));
+            check(*clock.m_resetName, [&] { return resetPlace(name); });
     }
 }
 
 /// Which names the inner entities and the packages take is known only once the circuit is converted.
 void Generator::checkNamesWereKept() const {
     const vhdl::Entity& top = *m_vhdlExport->getAST()->getRootEntity();
-    const auto check = [](const std::string& configured, const std::string& exported, const std::string& setting) {
+    const auto check = [](const std::string& configured, const std::string& exported, const auto& placeOfName) {
         if (exported != configured)
-            throw std::runtime_error(setting + " '" + configured + "' is taken by a part of the generated VHDL");
+            throw std::runtime_error(placeOfName() + " '" + configured + "' is taken by a part of the generated VHDL");
     };
 
-    check(m_settings.library, top.getName(), placeOf(m_config["vhdl"]["library"], "vhdl/library"));
+    check(m_settings.library, top.getName(), [&] { return libraryPlace(); });
     for (const hlim::Clock* clock : top.getInputClocks())
         check(clock->getName(), top.getNamespaceScope().getClockName(clock).name,
-              placeOf(m_config["clocks"][clock->getName()], "clock name"));
+              [&] { return clockPlace(clock->getName()); });
     for (const hlim::Clock* clock : top.getInputResets())
         check(clock->getResetName(), top.getNamespaceScope().getResetName(clock).name,
-              placeOf(m_config["clocks"][clock->getName()]["reset_name"], "reset name"));
+              [&] { return resetPlace(clock->getName()); });
+}
+
+std::string Generator::libraryPlace() const {
+    return placeOf(m_config["vhdl"]["library"], "vhdl/library");
+}
+
+std::string Generator::clockPlace(const std::string& clock) const {
+    return placeOf(m_config["clocks"][clock], "clock name");
+}
+
+std::string Generator::resetPlace(const std::string& clock) const {
+    const YamlConfigTree entry = m_config["clocks"][clock];
+    return entry.isMap() ? placeOf(entry["reset_name"], "reset name") : "reset name";
 }
 
 void Generator::checkOutputPlan(const reporting::InterfaceDocumentation& docu) {

@@ -64,5 +64,9 @@ private:
     /// The library, clock and reset names are kept by the export, and no testbench takes one of them.
     void checkNamesAreFree() const;
     void checkNamesWereKept() const;
+    /// Where the configuration gives the name, for messages.
+    [[nodiscard]] std::string libraryPlace() const;
+    [[nodiscard]] std::string clockPlace(const std::string& clock) const;
+    [[nodiscard]] std::string resetPlace(const std::string& clock) const;
     void checkOutputPlan(const tsvl::reporting::InterfaceDocumentation& docu);
 };

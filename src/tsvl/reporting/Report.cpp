@@ -30,11 +30,8 @@ void Report::writeOutput() {
             file.close();
         } catch (const utils::FileError& error) {
             // Nested, so that a caller can still tell the file at fault.
-            try {
-                utils::throwDesignError(__FILE__, __LINE__, "file", error.what());
-            } catch (const utils::DesignError& designError) {
-                std::throw_with_nested(designError);
-            }
+            std::throw_with_nested(
+                utils::DesignError(__FILE__, __LINE__, "Design failed: file Hint: " + std::string(error.what())));
         }
     }
     writeResources();
