@@ -1,4 +1,6 @@
+#include "generator/OutputChecks.h"
 #include "generator/support/GeneratorRun.h"
+#include "tsvl/utils/Exceptions.h"
 #include "tsvl/utils/OutputFile.h"
 
 #include <gmock/gmock.h>
@@ -109,6 +111,34 @@ TEST(Outputs, RefuseWhatTheConfigurationGivesAwayBeforeAnEarlierRunsFilesAreTouc
         EXPECT_THAT(result.err, AllOf(StartsWith("error: "), HasSubstr(complaint))) << yaml;
         EXPECT_EQ(snapshot(work.path()), before) << configFile << ": " << yaml;
     }
+}
+
+TEST(Outputs, BlameTheFolderOnlyForTheErrorsOfFiles) {
+    const auto messageOf = [](const std::function<void()>& fail) {
+        try {
+            writeOutput("doc/path", "doc/", fail);
+        } catch (const std::exception& error) {
+            return std::string(error.what());
+        }
+        return std::string();
+    };
+    const utils::FileError file("doc/index.html", "cannot open 'doc/index.html' for writing", "Is a directory");
+    constexpr std::string_view BLAME = " (in the output of doc/path 'doc/')";
+
+    EXPECT_THAT(messageOf([&] { throw file; }), EndsWith(BLAME));
+    EXPECT_THAT(messageOf([] { std::filesystem::create_directories("/dev/null/doc"); }), EndsWith(BLAME));
+    // A page that cannot be opened is a design error raised for a file error.
+    EXPECT_THAT(messageOf([&] {
+                    try {
+                        throw file;
+                    } catch (const utils::FileError&) {
+                        std::throw_with_nested(utils::DesignError("Report.cpp", 1, "Design failed: file"));
+                    }
+                }),
+                EndsWith(BLAME));
+    EXPECT_THAT(messageOf([] { TSVL_DESIGN_FAIL("Error in documentation, can't find label x"); }),
+                AllOf(HasSubstr("can't find label x"), Not(HasSubstr("in the output of"))));
+    EXPECT_THAT(messageOf([] { throw std::runtime_error("no file"); }), Eq("no file"));
 }
 
 TEST(Outputs, TakeAConfigurationThroughAPipeAndWriteIntoOne) {
