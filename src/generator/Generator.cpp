@@ -18,8 +18,11 @@
 #include "tsvl/scl/synthesisTools/IntelQuartus.h"
 #include "tsvl/scl/synthesisTools/XilinxVivado.h"
 #include "tsvl/utils/ConfigTree.h"
+#include "tsvl/utils/OutputFile.h"
 #include "tsvl/utils/Text.h"
 #include "tsvl/utils/Trace.h"
+
+#include <algorithm>
 
 using namespace tsvl;
 using utils::YamlConfigTree;
@@ -41,18 +44,11 @@ void checkIdentifier(std::string_view setting, const std::string& name) {
                                  "' is not a VHDL basic identifier, or is reserved or too long");
 }
 
-/// Which names the inner entities and the packages take is known only once they are exported.
-void checkNamesWereKept(const vhdl::Entity& top, const std::string& library) {
-    const auto check = [](const std::string& configured, const std::string& exported) {
-        if (exported != configured)
-            throw std::runtime_error("the name '" + configured + "' is taken by a part of the generated VHDL");
-    };
+constexpr std::string_view SYNTHESIS_TOOLS[] = {"none", "ghdl", "intel_quartus", "xilinx_vivado"};
 
-    check(library, top.getName());
-    for (const hlim::Clock* clock : top.getInputClocks())
-        check(clock->getName(), top.getNamespaceScope().getClockName(clock).name);
-    for (const hlim::Clock* clock : top.getInputResets())
-        check(clock->getResetName(), top.getNamespaceScope().getResetName(clock).name);
+/// "config value 'vhdl/library' (line 2)" where the configuration gives the setting, else its key.
+std::string placeOf(const YamlConfigTree& setting, std::string_view key) {
+    return setting.isDefined() ? setting.where() : std::string(key);
 }
 
 std::unique_ptr<SynthesisTool> makeQuartus(const TargetTechnology& technology) {
@@ -75,6 +71,7 @@ Generator::Generator(const YamlConfigTree& config, std::string title, std::strin
     m_config.settleKeys();
     hlim::NodeGroup::settleUndeclaredSettings();
     addDefaultClock();
+    checkSynthesisTool();
     checkOutputs(m_settings);
 }
 
@@ -98,7 +95,7 @@ void Generator::readSettings() {
 void Generator::readVhdlSettings(const YamlConfigTree& vhdl) {
     readOutputSettings(vhdl, m_settings.vhdlEnabled, m_settings.vhdlPath);
     const std::filesystem::path& path = m_settings.vhdlPath;
-    const std::filesystem::path directory = path.has_extension() ? path.parent_path() : path;
+    const std::filesystem::path directory = vhdl::isSingleFileDestination(path) ? path.parent_path() : path;
     m_settings.testbenchPath = vhdl["testbench_path"].as(directory.string());
 
     m_settings.library = vhdl["library"].as(m_settings.library);
@@ -156,13 +153,20 @@ void Generator::run() {
     m_config.settle();
     printConfigWarnings(m_config);
 
-    // The export comes first, so that its testbench recorders see the simulations.
+    // The export comes first, so that its testbench recorders see the simulations. All that a run writes is known, and
+    // checked, before the first file is opened.
     if (m_settings.vhdlEnabled) {
         m_vhdlExport.emplace(m_settings.vhdlPath, m_settings.testbenchPath).setLibrary(m_settings.library);
         exportDesign();
-        writeVhdlOutput(m_settings, [&] { m_vhdlExport->exportCircuit(m_design.getCircuit()); });
-        checkNamesWereKept(*m_vhdlExport->getAST()->getRootEntity(), m_settings.library);
+        checkNamesAreFree();
+        m_vhdlExport->prepare(m_design.getCircuit());
+        checkNamesWereKept();
     }
+    checkOutputPlan(docu);
+    utils::EarlyOutput::openAll();
+    if (m_vhdlExport)
+        writeVhdlOutput(m_settings, [&] { m_vhdlExport->write(m_design.getCircuit()); });
+
     const size_t numFailedChecks = runSimulations();
     if (m_vhdlExport)
         m_vhdlExport->finish();
@@ -174,6 +178,82 @@ void Generator::run() {
     if (numFailedChecks != 0)
         throw std::runtime_error(std::to_string(numFailedChecks) + (numFailedChecks == 1 ? " check" : " checks") +
                                  " failed in simulation: the generated core must not be used");
+}
+
+void Generator::checkSynthesisTool() const {
+    const std::string& tool = m_settings.synthesisTool;
+    if (m_settings.vhdlEnabled && std::ranges::find(SYNTHESIS_TOOLS, tool) == std::end(SYNTHESIS_TOOLS))
+        throw std::runtime_error("Invalid synthesis tool: " + tool + ": " +
+                                 placeOf(m_config["synthesis_tool"], "synthesis_tool") +
+                                 " must be none, ghdl, intel_quartus or xilinx_vivado");
+}
+
+void Generator::checkNamesAreFree() const {
+    const auto check = [&](const std::string& configured, const auto& placeOfName) {
+        for (const std::string& testbench : m_vhdlExport->getTestbenchNames())
+            if (utils::equalsIgnoringCase(configured, testbench))
+                throw std::runtime_error(placeOfName() + " '" + configured + "' is the name of a generated testbench");
+    };
+
+    check(m_settings.library, [&] { return libraryPlace(); });
+    for (const ClockConfig& clock : m_settings.clocks) {
+        const std::string name = clock.m_name.value_or("");
+        check(name, [&] { return clockPlace(name); });
+        if (clock.m_resetName)
+            check(*clock.m_resetName, [&] { return resetPlace(name); });
+    }
+}
+
+/// Which names the inner entities and the packages take is known only once the circuit is converted.
+void Generator::checkNamesWereKept() const {
+    const vhdl::Entity& top = *m_vhdlExport->getAST()->getRootEntity();
+    const auto check = [](const std::string& configured, const std::string& exported, const auto& placeOfName) {
+        if (exported != configured)
+            throw std::runtime_error(placeOfName() + " '" + configured + "' is taken by a part of the generated VHDL");
+    };
+
+    check(m_settings.library, top.getName(), [&] { return libraryPlace(); });
+    for (const hlim::Clock* clock : top.getInputClocks())
+        check(clock->getName(), top.getNamespaceScope().getClockName(clock).name,
+              [&] { return clockPlace(clock->getName()); });
+    for (const hlim::Clock* clock : top.getInputResets())
+        check(clock->getResetName(), top.getNamespaceScope().getResetName(clock).name,
+              [&] { return resetPlace(clock->getName()); });
+}
+
+std::string Generator::libraryPlace() const {
+    return placeOf(m_config["vhdl"]["library"], "vhdl/library");
+}
+
+std::string Generator::clockPlace(const std::string& clock) const {
+    return placeOf(m_config["clocks"][clock], "clock name");
+}
+
+std::string Generator::resetPlace(const std::string& clock) const {
+    const YamlConfigTree entry = m_config["clocks"][clock];
+    return entry.isMap() ? placeOf(entry["reset_name"], "reset name") : "reset name";
+}
+
+void Generator::checkOutputPlan(const reporting::InterfaceDocumentation& docu) {
+    OutputPlan plan = m_outputPlan;
+    if (m_vhdlExport) {
+        const std::string& tool = m_settings.synthesisTool;
+        for (const auto& [kind, path] : m_vhdlExport->plannedFiles()) {
+            using enum vhdl::VHDLExport::FileKind;
+            if (kind == DESIGN)
+                plan.add(path, "vhdl/path", m_settings.vhdlPath.string());
+            else if (kind == TESTBENCH)
+                plan.add(path, "vhdl/testbench_path", m_settings.testbenchPath.string());
+            else if (kind == TOOL)
+                plan.add(path, "synthesis_tool", tool);
+            else
+                plan.add(path, "vhdl/instantiation_template_vhdl", path.string());
+        }
+    }
+    if (m_settings.docEnabled)
+        for (const std::filesystem::path& path : docu.plannedFiles())
+            plan.add(path, "doc/path", m_settings.docPath.string());
+    plan.check();
 }
 
 void Generator::writeInterfaceDocu(reporting::InterfaceDocumentation& docu) {

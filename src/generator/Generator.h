@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generator/GeneratorSettings.h"
+#include "generator/OutputChecks.h"
 #include "tsvl/export/vhdl/VHDLExport.h"
 #include "tsvl/frontend/DesignScope.h"
 
@@ -48,6 +49,8 @@ protected:
     std::map<std::string, tsvl::reporting::Waveform*> m_docWaveforms;
 
     std::optional<tsvl::vhdl::VHDLExport> m_vhdlExport;
+    /// The files that a subclass writes itself, added by `buildCore`; the run adds those of the export and the pages.
+    OutputPlan m_outputPlan;
 
 private:
     void readSettings();
@@ -57,4 +60,13 @@ private:
     void setupTargetTechnology();
     void addDefaultClock();
     void selectSynthesisTool();
+    void checkSynthesisTool() const;
+    /// The library, clock and reset names are kept by the export, and no testbench takes one of them.
+    void checkNamesAreFree() const;
+    void checkNamesWereKept() const;
+    /// Where the configuration gives the name, for messages.
+    [[nodiscard]] std::string libraryPlace() const;
+    [[nodiscard]] std::string clockPlace(const std::string& clock) const;
+    [[nodiscard]] std::string resetPlace(const std::string& clock) const;
+    void checkOutputPlan(const tsvl::reporting::InterfaceDocumentation& docu);
 };

@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <optional>
 
 namespace fs = std::filesystem;
 namespace po = boost::program_options;
@@ -53,6 +53,11 @@ utils::YamlConfigTree loadConfig(const std::string& file, const char* program) {
     if (program)
         setPathVariable("BinaryPath", directoryOf(findProgram(program)));
     setPathVariable("ConfigPath", directoryOf(file));
+    // The folder of a pipe is no place for the user's files.
+    std::error_code error;
+    if (!fs::is_regular_file(file, error))
+        utils::YamlConfigTree::refuseEnvVar(
+            "ConfigPath", "the configuration '" + file + "' is not a regular file, and so has no folder of its own");
     setPathVariable("CurrentPath", fs::current_path());
 
     utils::YamlConfigTree config;
@@ -62,7 +67,8 @@ utils::YamlConfigTree loadConfig(const std::string& file, const char* program) {
     return config;
 }
 
-/// Installs the trace stream that the command line asks for, for as long as it lives.
+/// Installs the trace stream that the command line asks for, for as long as it lives. A trace file is opened only once
+/// the run has made sure that it is none of its other outputs, since opening truncates.
 class TraceTarget {
 public:
     explicit TraceTarget(const po::variable_value& option) {
@@ -73,19 +79,15 @@ public:
             utils::setTraceStream(&std::cerr);
             return;
         }
-        // Opening truncates.
         utils::checkIsNotProtected(name, "--trace");
-        m_file.open(name);
-        if (m_file)
-            utils::setTraceStream(&m_file);
-        else
-            std::cerr << "failed to open trace file " << name << '\n';
+        m_file.emplace(name, "--trace", [name] { std::cerr << "failed to open trace file " << name << '\n'; });
+        utils::setTraceStream(&m_file->stream());
     }
 
     ~TraceTarget() { utils::setTraceStream(nullptr); }
 
 private:
-    std::ofstream m_file;
+    std::optional<utils::EarlyOutput> m_file;
 };
 
 } // namespace

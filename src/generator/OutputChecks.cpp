@@ -1,7 +1,10 @@
 #include "generator/OutputChecks.h"
 
+#include "tsvl/export/vhdl/VHDLExport.h"
 #include "tsvl/utils/OutputFile.h"
 
+#include <exception>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -24,23 +27,33 @@ void checkNamedFile(const fs::path& file, std::string_view setting) {
     utils::checkCanWrite(file, setting);
 }
 
-/// Where folders are compared, "vhdl" is "vhdl/".
-fs::path asFolder(const fs::path& path) {
-    return (fs::absolute(path.empty() ? "." : path) / "").lexically_normal();
+fs::path vhdlFolder(const fs::path& vhdlPath) {
+    return vhdl::isSingleFileDestination(vhdlPath) ? vhdlPath.parent_path() : vhdlPath;
 }
 
 std::string_view settingOfVhdlFolder(const GeneratorSettings& settings, const fs::path& folder) {
-    const fs::path& vhdl = settings.vhdlPath;
-    const fs::path testbenches = asFolder(settings.testbenchPath);
-    const bool isTestbenchFolder = testbenches != asFolder(vhdl.has_extension() ? vhdl.parent_path() : vhdl);
-    return isTestbenchFolder && asFolder(folder) == testbenches ? TESTBENCH_PATH : VHDL_PATH;
+    const bool isTestbenchFolder = !utils::isSameFile(settings.testbenchPath, vhdlFolder(settings.vhdlPath));
+    return isTestbenchFolder && utils::isSameFile(folder, settings.testbenchPath) ? TESTBENCH_PATH : VHDL_PATH;
+}
+
+/// A file error, also one that another error was raised for.
+bool isFileError(const std::exception& error) {
+    if (dynamic_cast<const utils::FileError*>(&error) || dynamic_cast<const fs::filesystem_error*>(&error))
+        return true;
+    try {
+        std::rethrow_if_nested(error);
+    } catch (const std::exception& cause) {
+        return isFileError(cause);
+    } catch (...) {
+    }
+    return false;
 }
 
 } // namespace
 
 void checkOutputs(const GeneratorSettings& settings) {
     if (settings.vhdlEnabled) {
-        if (settings.vhdlPath.has_extension())
+        if (vhdl::isSingleFileDestination(settings.vhdlPath))
             checkNamedFile(settings.vhdlPath, VHDL_PATH);
         else
             utils::checkCanWriteInto(settings.vhdlPath, VHDL_PATH);
@@ -57,7 +70,9 @@ void checkOutputs(const GeneratorSettings& settings) {
 void writeOutput(std::string_view setting, const fs::path& path, const std::function<void()>& write) {
     try {
         write();
-    } catch (const std::runtime_error& error) {
+    } catch (const std::exception& error) {
+        if (!isFileError(error))
+            throw;
         throwNaming(error, setting, path);
     }
 }
@@ -67,12 +82,65 @@ void writeVhdlOutput(const GeneratorSettings& settings, const std::function<void
         write();
     } catch (const utils::FileError& error) {
         const fs::path& file = error.path();
-        if (settings.instantiationTemplate && fs::absolute(file) == fs::absolute(*settings.instantiationTemplate))
+        if (settings.instantiationTemplate && utils::isSameFile(file, *settings.instantiationTemplate))
             throwNaming(error, TEMPLATE_PATH, file);
         const std::string_view setting = settingOfVhdlFolder(settings, file.parent_path());
         throwNaming(error, setting, setting == VHDL_PATH ? settings.vhdlPath : settings.testbenchPath);
     } catch (const fs::filesystem_error& error) {
         const std::string_view setting = settingOfVhdlFolder(settings, error.path1());
         throwNaming(error, setting, setting == VHDL_PATH ? settings.vhdlPath : settings.testbenchPath);
+    }
+}
+
+void OutputPlan::add(fs::path file, std::string setting, std::string value) {
+    m_entries.push_back({std::move(file), std::move(setting), std::move(value)});
+}
+
+std::string OutputPlan::describe(const Entry& entry) {
+    std::string text = entry.setting + " '" + entry.value + "'";
+    if (entry.file.string() != entry.value)
+        text += " (its file '" + entry.file.string() + "')";
+    return text;
+}
+
+void OutputPlan::check() const {
+    // By identity: the first entry of each file, and of each folder that the writers create or write into.
+    std::map<std::string, const Entry*> files;
+    std::map<std::string, const Entry*> folders;
+    for (const Entry& entry : m_entries) {
+        if (!entry.file.has_filename())
+            throw std::runtime_error(describe(entry) + " names a folder, but a file is written there");
+        const std::string setting =
+            entry.file.string() == entry.value ? entry.setting : entry.setting + " '" + entry.value + "': its file";
+        utils::checkIsNotProtected(entry.file, setting);
+
+        const auto [first, isNew] = files.try_emplace(utils::fileIdentity(entry.file), &entry);
+        const bool isRepeat = !isNew && first->second->file == entry.file && first->second->setting == entry.setting;
+        if (!isNew && !isRepeat)
+            throw std::runtime_error(describe(*first->second) + " and " + describe(entry) + " are the same file");
+
+        std::error_code error;
+        for (fs::path folder = entry.file.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+            folders.try_emplace(utils::fileIdentity(folder), &entry);
+            if (fs::exists(folder, error) || folder == folder.parent_path())
+                break;
+        }
+    }
+    for (const auto& [identity, entry] : files)
+        if (const auto folder = folders.find(identity); folder != folders.end())
+            throw std::runtime_error(describe(*entry) + " is a folder that " + describe(*folder->second) +
+                                     " is written into");
+
+    for (utils::EarlyOutput* output : utils::EarlyOutput::all()) {
+        const std::string identity = utils::fileIdentity(output->path());
+        const std::string early = output->setting() + " '" + output->path().string() + "'";
+        if (const auto file = files.find(identity); file != files.end()) {
+            output->abandon();
+            throw std::runtime_error(describe(*file->second) + " and " + early + " are the same file");
+        }
+        if (const auto folder = folders.find(identity); folder != folders.end()) {
+            output->abandon();
+            throw std::runtime_error(early + " is a folder that " + describe(*folder->second) + " is written into");
+        }
     }
 }

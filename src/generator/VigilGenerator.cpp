@@ -153,14 +153,22 @@ void VigilGenerator::attachRecorders() {
     if (!hasPacketInterface())
         return;
 
+    m_demonstrationTraceRecorder.emplace(m_demonstrationTrace, m_design.getCircuit(), m_demonstrationSimulator)
+        .addAllPins();
+    if (!m_settings.waveformsEnabled)
+        return;
+    if (m_settings.fuzzingTest.numBatches != 0)
+        m_outputPlan.add(*vcdFile("Fuzzing"), "waveforms/path", m_settings.waveformsPath.string());
+    m_outputPlan.add(*vcdFile("Demonstration"), "waveforms/path", m_settings.waveformsPath.string());
+}
+
+void VigilGenerator::openWaveformFiles() {
     hlim::Circuit& circuit = m_design.getCircuit();
-    m_demonstrationTraceRecorder.emplace(m_demonstrationTrace, circuit, m_demonstrationSimulator).addAllPins();
-    if (m_settings.waveformsEnabled)
-        writeOutput("waveforms/path", m_settings.waveformsPath, [&] {
-            if (m_settings.fuzzingTest.numBatches != 0)
-                m_fuzzingVcd.emplace(circuit, m_fuzzingSimulator, *vcdFile("Fuzzing")).addAllPins();
-            m_demonstrationVcd.emplace(circuit, m_demonstrationSimulator, *vcdFile("Demonstration")).addAllPins();
-        });
+    writeOutput("waveforms/path", m_settings.waveformsPath, [&] {
+        if (m_settings.fuzzingTest.numBatches != 0)
+            m_fuzzingVcd.emplace(circuit, m_fuzzingSimulator, *vcdFile("Fuzzing")).addAllPins();
+        m_demonstrationVcd.emplace(circuit, m_demonstrationSimulator, *vcdFile("Demonstration")).addAllPins();
+    });
 }
 
 void VigilGenerator::exportDesign() {
@@ -176,6 +184,9 @@ size_t VigilGenerator::runSimulations() {
         return m_commandTestbench->getNumFailures();
     }
 
+    // Opening them replaces the files of an earlier run: not before every check has passed.
+    if (m_settings.waveformsEnabled)
+        openWaveformFiles();
     m_packetTestbench->runDemonstration();
     m_packetTestbench->runFuzzing(std::cout);
     if (m_settings.waveformsEnabled)

@@ -42,6 +42,7 @@ private:
     /// Those that the export records.
     [[nodiscard]] std::vector<Testbench> testbenches();
     void attachRecorders();
+    void openWaveformFiles();
 
     [[nodiscard]] bool hasPacketInterface() const { return m_interfaceKind == InterfaceKind::PACKET_IF; }
     [[nodiscard]] std::string testbenchName(std::string_view run) const;

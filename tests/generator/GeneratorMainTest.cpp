@@ -174,7 +174,7 @@ TEST(GeneratorMain, FailsOnAnUnknownToolAndOnOutputThatCannotBeWritten) {
     EXPECT_TRUE(GeneratorRun("synthesis_tool: GHDL").failedWith("Invalid synthesis tool: GHDL"));
     for (const char* yaml : {"vhdl: {path: out/core.vhd, instantiation_template_vhdl: ./out/core.vhd}",
                              "vhdl: {path: TB_DavuRaviraVevo_fuzzing.vhd}", "vhdl: {path: files.txt}"})
-        EXPECT_TRUE(GeneratorRun(yaml).failedWith("Two files of the export would be written to")) << yaml;
+        EXPECT_TRUE(GeneratorRun(yaml).failedWith("are the same file")) << yaml;
 
     for (const char* file : {"waveforms/PacketIFCoreFuzzing.vcd", "vhdl/TB_DavuRaviraVevo_fuzzing.testvectors",
                              "vhdl/TB_DavuRaviraVevo_demonstration.vhd", "doc/clks.html"}) {

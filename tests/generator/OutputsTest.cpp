@@ -1,4 +1,6 @@
+#include "generator/OutputChecks.h"
 #include "generator/support/GeneratorRun.h"
+#include "tsvl/utils/Exceptions.h"
 #include "tsvl/utils/OutputFile.h"
 
 #include <gmock/gmock.h>
@@ -12,6 +14,15 @@ namespace {
 using namespace testing;
 
 constexpr std::string_view SHORT_RUN = "fuzzing_test: {num_batches: 0}\n";
+
+/// Every file below `directory`, by its relative path, with its content.
+std::map<std::string, std::string> snapshot(const std::filesystem::path& directory) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory))
+        if (!entry.is_directory())
+            files[entry.path().lexically_relative(directory)] = readFile(entry.path());
+    return files;
+}
 
 TEST(Outputs, NeverReplaceTheConfigurationFile) {
     const std::pair<std::string, std::vector<std::string>> cases[] = {
@@ -46,6 +57,90 @@ TEST(Outputs, NeverReplaceTheConfigurationFile) {
     }
 }
 
+TEST(Outputs, RefuseWhatTheConfigurationGivesAwayBeforeAnEarlierRunsFilesAreTouched) {
+    struct Case {
+        const char* configFile;
+        std::string yaml;
+        std::vector<std::string> arguments;
+        const char* complaint;
+    };
+    const std::string outputs = "fuzzing_test: {num_batches: 1, num_cycles_per_batch: 20}\nsynthesis_tool: ghdl\n";
+    // A configuration at a place that the run writes to, with its outputs where they were.
+    const std::string nested = outputs + "vhdl: {path: '$(CurrentPath)/vhdl/'}\ndoc: {path: '$(CurrentPath)/doc/'}\n" +
+                               "waveforms: {path: '$(CurrentPath)/waveforms/'}\n";
+    const std::string memory = "instance: {FirstLookupStage0/scl_memory0: {type: external, readLatency: 1, prefix: ";
+    const Case cases[] = {
+        {"c.yaml", "vhdl: {path: doc/index.html}", {}, "vhdl/path 'doc/index.html' and doc/path"},
+        {"c.yaml", "vhdl: {path: waveforms/PacketIFCoreFuzzing.vcd}", {}, "are the same file"},
+        {"c.yaml", "", {"--trace", "vhdl/DavuRaviraVevo.vhd"}, "and --trace 'vhdl/DavuRaviraVevo.vhd' are the same"},
+        {"c.yaml", "", {"--trace", "vhdl"}, "--trace 'vhdl' is a folder that vhdl/path 'vhdl/'"},
+        {"bogus.yaml",
+         "fuzzing_test: {num_batches: 0}\nsynthesis_tool: bogus",
+         {},
+         "Invalid synthesis tool: bogus: config value 'synthesis_tool' (line 2)"},
+        {"doc/index.html", nested, {}, "doc/path '"},
+        {"vhdl/ghdl.sh", nested, {}, "synthesis_tool 'ghdl': its file"},
+        {"vhdl/TB_DavuRaviraVevo_fuzzing.testvectors", nested, {}, "vhdl/testbench_path"},
+        {"waveforms/PacketIFCoreDemonstration.vcd", nested, {}, "waveforms/path"},
+        {"c.yaml", "vhdl: {library: interface_package}", {}, "'interface_package' is taken by a part of the generated"},
+        {"c.yaml", "clocks: {TB_DavuRaviraVevo_fuzzing: {period: 10 ns}}", {}, "is the name of a generated testbench"},
+        {"c.yaml", "vhdl: {instantiation_template_vhdl: vhdl/}", {}, "vhdl/instantiation_template_vhdl 'vhdl/'"},
+        {"c.yaml", "vhdl: {instantiation_template_vhdl: fresh/}", {}, "'fresh/' names a folder"},
+        {"c.yaml",
+         "vhdl: {instantiation_template_vhdl: waves}\nwaveforms: {path: waves/}",
+         {},
+         "vhdl/instantiation_template_vhdl 'waves' is a folder that waveforms/path 'waves/'"},
+        {"c.yaml", memory + "abc_}}", {}, "prefix' (line 3) must be a VHDL basic identifier"},
+        {"c.yaml", memory + "'a b'}}", {}, "prefix' (line 3) must be a VHDL basic identifier"},
+        {"c.yaml", memory + "1abc}}", {}, "prefix' (line 3) must be a VHDL basic identifier"},
+    };
+
+    const GeneratorRun earlier(outputs);
+    ASSERT_TRUE(earlier.succeeded());
+    for (const auto& [configFile, yaml, arguments, complaint] : cases) {
+        const TempDir work;
+        std::filesystem::copy(earlier.path(), work.path(), std::filesystem::copy_options::recursive);
+        const bool ownFile = std::string_view(configFile) == "c.yaml";
+        utils::writeFile(work / configFile, ownFile ? outputs + yaml : yaml);
+        const auto before = snapshot(work.path());
+
+        std::vector<std::string> command{generatorProgram(), configFile};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const CommandResult result = runCommand(command, work.path());
+        EXPECT_EQ(result.exitCode, 1) << configFile << ": " << yaml;
+        EXPECT_THAT(result.err, AllOf(StartsWith("error: "), HasSubstr(complaint))) << yaml;
+        EXPECT_EQ(snapshot(work.path()), before) << configFile << ": " << yaml;
+    }
+}
+
+TEST(Outputs, BlameTheFolderOnlyForTheErrorsOfFiles) {
+    const auto messageOf = [](const std::function<void()>& fail) {
+        try {
+            writeOutput("doc/path", "doc/", fail);
+        } catch (const std::exception& error) {
+            return std::string(error.what());
+        }
+        return std::string();
+    };
+    const utils::FileError file("doc/index.html", "cannot open 'doc/index.html' for writing", "Is a directory");
+    constexpr std::string_view BLAME = " (in the output of doc/path 'doc/')";
+
+    EXPECT_THAT(messageOf([&] { throw file; }), EndsWith(BLAME));
+    EXPECT_THAT(messageOf([] { std::filesystem::create_directories("/dev/null/doc"); }), EndsWith(BLAME));
+    // A page that cannot be opened is a design error raised for a file error.
+    EXPECT_THAT(messageOf([&] {
+                    try {
+                        throw file;
+                    } catch (const utils::FileError&) {
+                        std::throw_with_nested(utils::DesignError("Report.cpp", 1, "Design failed: file"));
+                    }
+                }),
+                EndsWith(BLAME));
+    EXPECT_THAT(messageOf([] { TSVL_DESIGN_FAIL("Error in documentation, can't find label x"); }),
+                AllOf(HasSubstr("can't find label x"), Not(HasSubstr("in the output of"))));
+    EXPECT_THAT(messageOf([] { throw std::runtime_error("no file"); }), Eq("no file"));
+}
+
 TEST(Outputs, TakeAConfigurationThroughAPipeAndWriteIntoOne) {
     const GeneratorRun files(std::string(SHORT_RUN) + "vhdl: {instantiation_template_vhdl: /dev/stdout}\n" +
                              "doc: {disable: true}\nwaveforms: {disable: true}");
@@ -55,6 +150,15 @@ TEST(Outputs, TakeAConfigurationThroughAPipeAndWriteIntoOne) {
         EXPECT_EQ(result.exitCode, 0) << command << '\n' << result.err;
         EXPECT_THAT(result.out, HasSubstr("example_instance: entity DavuRaviraVevo.DavuRaviraVevo")) << command;
     }
+
+    // A pipe has no folder of its own to put files beside.
+    const TempDir work;
+    utils::writeFile(work / "piped.yaml", std::string(SHORT_RUN) + "doc: {path: '$(ConfigPath)/mydoc'}");
+    const CommandResult result = runCommand({"bash", "-c", "cat piped.yaml | " + program + " /dev/stdin"}, work.path());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, StartsWith("error: '$(ConfigPath)/mydoc' cannot use $(ConfigPath): the configuration "
+                                       "'/dev/stdin' is not a regular file"));
+    EXPECT_THAT(snapshot(work.path()), SizeIs(1));
 }
 
 TEST(Outputs, NameTheSettingOfAPlaceThatCannotBeWrittenBeforeTheSimulations) {

@@ -1,7 +1,6 @@
 #include "tsvl/export/SynthesisTool.h"
 
 #include "tsvl/export/vhdl/AST.h"
-#include "tsvl/export/vhdl/BaseTestbenchRecorder.h"
 #include "tsvl/export/vhdl/Entity.h"
 #include "tsvl/export/vhdl/Package.h"
 #include "tsvl/export/vhdl/VHDLExport.h"
@@ -50,10 +49,19 @@ std::vector<std::filesystem::path> SynthesisTool::sourceFiles(const vhdl::VHDLEx
         for (const vhdl::Entity* entity : ast.getDependencySortedEntities())
             files.push_back(ast.getFilename({}, entity->getName()));
     }
+    // A testbench is one unit of its own name; the names are known before the recorders are made.
     if (testbench)
-        for (const auto& recorder : vhdlExport.getTestbenchRecorders())
-            for (const std::string& unit : recorder->getDependencySortedEntityNames())
-                files.push_back(ast.getFilename({}, unit));
+        for (const std::string& unit : vhdlExport.getTestbenchNames())
+            files.push_back(ast.getFilename({}, unit));
+    return files;
+}
+
+std::vector<std::filesystem::path> SynthesisTool::writtenFiles(const vhdl::VHDLExport& vhdlExport) const {
+    std::vector<std::filesystem::path> files;
+    for (const std::string& name : {vhdlExport.getConstraintsFilename(), vhdlExport.getClocksFilename(),
+                                    vhdlExport.getProjectFilename(), vhdlExport.getStandAloneProjectFilename()})
+        if (!name.empty())
+            files.push_back(vhdlExport.getDestinationPath() / name);
     return files;
 }
 

@@ -59,6 +59,9 @@ public:
     virtual void writeVhdlProjectScript(const vhdl::VHDLExport& vhdlExport, const std::string& filename) = 0;
     virtual void writeStandAloneProject(const vhdl::VHDLExport& vhdlExport, const std::string& filename) = 0;
 
+    /// Every file that the four writers above write for the export's file names, before they run.
+    [[nodiscard]] virtual std::vector<std::filesystem::path> writtenFiles(const vhdl::VHDLExport& vhdlExport) const;
+
     /// The names of the VHDL files in the order of analysis, each relative to the directory that holds it.
     [[nodiscard]] static std::vector<std::filesystem::path> sourceFiles(const vhdl::VHDLExport& vhdlExport, bool design,
                                                                         bool testbench);

@@ -4,6 +4,8 @@
 #include "tsvl/reporting/PageTemplates.h"
 #include "tsvl/reporting/WaveformViewer.h"
 
+#include <algorithm>
+
 namespace tsvl::reporting {
 
 namespace {
@@ -28,6 +30,14 @@ void InterfaceDocumentation::writeOutput() {
     for (const char* path : templates::ASSETS)
         addResource(path);
     Report::writeOutput();
+}
+
+std::vector<std::filesystem::path> InterfaceDocumentation::plannedFiles() const {
+    std::vector<std::filesystem::path> files = Report::plannedFiles();
+    for (const char* path : templates::ASSETS)
+        if (std::ranges::find(m_resources, path) == m_resources.end())
+            files.push_back(m_outputDir / path);
+    return files;
 }
 
 void InterfaceDocumentation::writePage(std::ostream& stream, const Page& page) {

@@ -16,6 +16,7 @@ public:
     Section& addMainPage(const std::string& coreName);
 
     void writeOutput() override;
+    [[nodiscard]] std::vector<std::filesystem::path> plannedFiles() const override;
 
 protected:
     using FloatFilter = std::function<bool(const Float*)>;

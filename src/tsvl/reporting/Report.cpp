@@ -6,6 +6,7 @@
 #include "tsvl/utils/OutputFile.h"
 
 #include <algorithm>
+#include <exception>
 #include <typeindex>
 
 namespace tsvl::reporting {
@@ -28,10 +29,21 @@ void Report::writeOutput() {
             writePage(file, page);
             file.close();
         } catch (const utils::FileError& error) {
-            utils::throwDesignError(__FILE__, __LINE__, "file", error.what());
+            // Nested, so that a caller can still tell the file at fault.
+            std::throw_with_nested(
+                utils::DesignError(__FILE__, __LINE__, "Design failed: file Hint: " + std::string(error.what())));
         }
     }
     writeResources();
+}
+
+std::vector<std::filesystem::path> Report::plannedFiles() const {
+    std::vector<std::filesystem::path> files;
+    for (const auto& page : m_pages)
+        files.push_back(m_outputDir / page.getLabel());
+    for (const auto& path : m_resources)
+        files.push_back(m_outputDir / path);
+    return files;
 }
 
 void Report::collectRefs(const Page& page, const std::string& prefix) {

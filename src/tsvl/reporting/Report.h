@@ -27,6 +27,8 @@ public:
     virtual void addResource(std::string path) { m_resources.push_back(std::move(path)); }
 
     virtual void writeOutput();
+    /// Every file that `writeOutput` would write now.
+    [[nodiscard]] virtual std::vector<std::filesystem::path> plannedFiles() const;
 
 protected:
     /// Sections are numbered level by level below `prefix`; floats by page and kind.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numeric>
 #include <optional>
 #include <sstream>
@@ -498,11 +499,27 @@ YAML::Node YamlConfigTree::firstNode() const {
     return isDefined() ? m_place->nodes.front().node : YAML::Node(YAML::NodeType::Undefined);
 }
 
+namespace {
+
+std::map<std::string, std::string>& refusedEnvVars() {
+    static std::map<std::string, std::string> refused;
+    return refused;
+}
+
+} // namespace
+
+void YamlConfigTree::refuseEnvVar(const std::string& name, std::string reason) {
+    refusedEnvVars()[name] = std::move(reason);
+}
+
 std::string YamlConfigTree::replaceEnvVars(std::string_view text) {
+    const std::string whole(text);
     std::string result;
     for (size_t open = text.find("$("); open != text.npos; open = text.find("$(")) {
         const size_t close = std::min(text.find(')', open), text.size());
         const std::string name(text.substr(open + 2, close - open - 2));
+        if (const auto refused = refusedEnvVars().find(name); refused != refusedEnvVars().end())
+            throw std::runtime_error("'" + whole + "' cannot use $(" + name + "): " + refused->second);
         const char* value = std::getenv(name.c_str());
         if (!value)
             throw std::runtime_error("environment variable '" + name + "' not found.");

@@ -93,6 +93,8 @@ public:
 
     /// Replaces each "$(NAME)" by that environment variable, which must be set. Every text read passes through this.
     [[nodiscard]] static std::string replaceEnvVars(std::string_view text);
+    /// From now on "$(NAME)" is an error that gives `reason`, whatever the environment holds.
+    static void refuseEnvVar(const std::string& name, std::string reason);
 
     /// What the files hold that nothing has read so far, or that is not read as it is written: keys that no look-up
     /// has reached, merge keys, keys given more than once in a map and documents after the first of a file. One

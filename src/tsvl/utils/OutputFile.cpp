@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -16,6 +17,11 @@ namespace fs = std::filesystem;
 std::vector<const ProtectedInput*>& protectedInputs() {
     static std::vector<const ProtectedInput*> inputs;
     return inputs;
+}
+
+std::vector<EarlyOutput*>& earlyOutputs() {
+    static std::vector<EarlyOutput*> outputs;
+    return outputs;
 }
 
 const ProtectedInput* findProtectedInput(const fs::path& output) {
@@ -89,8 +95,58 @@ fs::path weaklyCanonicalOrAbsolute(const fs::path& path) {
     return error ? whole : resolved;
 }
 
+std::string fileIdentity(const fs::path& path) {
+    fs::path resolved = weaklyCanonicalOrAbsolute(path.empty() ? "." : path);
+    if (!resolved.has_filename() && resolved.has_parent_path())
+        resolved = resolved.parent_path();
+    // A file that is there is known by its inode, which also catches hard links.
+    struct stat status {};
+    if (stat(resolved.c_str(), &status) == 0)
+        return "inode " + std::to_string(status.st_dev) + ':' + std::to_string(status.st_ino);
+    return "path " + resolved.string();
+}
+
+bool isSameFile(const fs::path& a, const fs::path& b) {
+    return fileIdentity(a) == fileIdentity(b);
+}
+
+EarlyOutput::EarlyOutput(fs::path path, std::string setting, std::function<void()> onOpenFailure)
+    : m_path(std::move(path)), m_setting(std::move(setting)), m_onOpenFailure(std::move(onOpenFailure)) {
+    earlyOutputs().push_back(this);
+}
+
+EarlyOutput::~EarlyOutput() {
+    std::erase(earlyOutputs(), this);
+    if (!m_opened && !m_abandoned)
+        open();
+    m_stream.flush();
+}
+
+const std::vector<EarlyOutput*>& EarlyOutput::all() {
+    return earlyOutputs();
+}
+
+void EarlyOutput::openAll() {
+    for (EarlyOutput* output : earlyOutputs())
+        if (!output->m_opened && !output->m_abandoned)
+            output->open();
+}
+
+void EarlyOutput::open() {
+    m_opened = true;
+    if (!m_file.open(m_path, std::ios::out | std::ios::trunc)) {
+        m_stream.rdbuf(nullptr);
+        if (m_onOpenFailure)
+            m_onOpenFailure();
+        return;
+    }
+    const std::string held = m_memory.str();
+    m_file.sputn(held.data(), std::streamsize(held.size()));
+    m_stream.rdbuf(&m_file);
+}
+
 ProtectedInput::ProtectedInput(const fs::path& file, std::string role)
-    : m_file(fs::absolute(file)), m_resolved(weaklyCanonicalOrAbsolute(file)), m_role(std::move(role)) {
+    : m_file(fs::absolute(file)), m_role(std::move(role)) {
     protectedInputs().push_back(this);
 }
 
@@ -105,10 +161,8 @@ bool ProtectedInput::isWrittenBy(const fs::path& output) const {
     std::error_code error;
     if (!fs::is_regular_file(m_file, error))
         return false;
-    if (fs::exists(output, error))
-        return fs::equivalent(output, m_file, error);
-    // Such a path may still lead to the input once the writer has created its folders: "missing/../config.yaml".
-    return weaklyCanonicalOrAbsolute(output) == m_resolved;
+    // Such a path may also lead to the input once the writer has created its folders: "missing/../config.yaml".
+    return isSameFile(output, m_file);
 }
 
 void checkIsNotProtected(const fs::path& output, std::string_view setting) {

@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tsvl::utils {
 
@@ -48,6 +51,47 @@ void writeFile(const std::filesystem::path& path, std::string_view content);
 /// The weakly canonical form of `path`, or merely the absolute one where the system cannot resolve it, as for a pipe.
 [[nodiscard]] std::filesystem::path weaklyCanonicalOrAbsolute(const std::filesystem::path& path);
 
+/// Equal for two paths exactly when writing through one replaces what the other names, through any link, hard link or
+/// ".." that a writer would create folders for; "a/" and "a" are one folder. For sets of the files a run writes.
+[[nodiscard]] std::string fileIdentity(const std::filesystem::path& path);
+/// Whether `a` and `b` are one file, or one folder, in the sense of `fileIdentity`.
+[[nodiscard]] bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+/// A file that the run writes from its start, such as its trace, before the names of all its other files are known.
+/// It is kept in memory until `openAll`, which the run calls once it has made sure that no other output of it is this
+/// file; if the run ends before, the destructor writes it then, unless `abandon` was called.
+class EarlyOutput {
+public:
+    /// `setting` names it in messages: "--trace". `onOpenFailure` is called if the file cannot be opened.
+    EarlyOutput(std::filesystem::path path, std::string setting, std::function<void()> onOpenFailure);
+    ~EarlyOutput();
+    EarlyOutput(const EarlyOutput&) = delete;
+    EarlyOutput& operator=(const EarlyOutput&) = delete;
+
+    [[nodiscard]] std::ostream& stream() { return m_stream; }
+    [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
+    [[nodiscard]] const std::string& setting() const { return m_setting; }
+    /// It would replace another output of the run: it is not written at all.
+    void abandon() { m_abandoned = true; }
+
+    /// Those alive, oldest first.
+    [[nodiscard]] static const std::vector<EarlyOutput*>& all();
+    /// Opens every one that is neither open nor abandoned, and writes into it what it holds.
+    static void openAll();
+
+private:
+    void open();
+
+    std::filesystem::path m_path;
+    std::string m_setting;
+    std::function<void()> m_onOpenFailure;
+    std::stringbuf m_memory;
+    std::filebuf m_file;
+    std::ostream m_stream{&m_memory};
+    bool m_opened = false;
+    bool m_abandoned = false;
+};
+
 /// While it lives, no OutputFile replaces the file, and `checkIsNotProtected` refuses it: a run must not destroy what
 /// it reads. Only regular files are guarded, since writing to a pipe or a terminal destroys nothing.
 class ProtectedInput {
@@ -64,7 +108,6 @@ public:
 
 private:
     std::filesystem::path m_file;
-    std::filesystem::path m_resolved;
     std::string m_role;
 };
 

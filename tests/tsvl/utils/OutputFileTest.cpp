@@ -47,6 +47,47 @@ TEST(OutputFile, NeverReplacesAProtectedInputThroughAnyPath) {
     EXPECT_EQ(test::readFile(dir / "config.yaml"), "a: 1");
 }
 
+TEST(OutputFile, KnowsAFolderByAnyOfItsNames) {
+    const test::TempDir dir;
+    for (const char* folder : {"new", "old"}) {
+        if (std::string_view(folder) == "old")
+            std::filesystem::create_directory(dir / folder);
+        EXPECT_TRUE(isSameFile(dir / folder, dir / folder / "")) << folder;
+        EXPECT_TRUE(isSameFile(dir / folder, dir / "missing/.." / folder / ".")) << folder;
+        EXPECT_FALSE(isSameFile(dir / folder, dir / folder / "file")) << folder;
+    }
+}
+
+TEST(OutputFile, WritesAnEarlyOutputOnlyOnceTheRunLetsItOrEnds) {
+    const test::TempDir dir;
+    writeFile(dir / "kept", "earlier");
+    writeFile(dir / "late", "earlier");
+    {
+        EarlyOutput abandoned(dir / "kept", "--trace", {});
+        EarlyOutput opened(dir / "opened", "--trace", {});
+        const EarlyOutput late(dir / "late", "--trace", {});
+        EXPECT_EQ(EarlyOutput::all().size(), 3);
+        abandoned.stream() << "trace";
+        opened.stream() << "before ";
+        EXPECT_FALSE(std::filesystem::exists(dir / "opened"));
+        EXPECT_EQ(test::readFile(dir / "late"), "earlier");
+
+        abandoned.abandon();
+        EarlyOutput::openAll();
+        opened.stream() << "after" << std::flush;
+        EXPECT_EQ(test::readFile(dir / "opened"), "before after");
+    }
+    EXPECT_EQ(test::readFile(dir / "kept"), "earlier");
+    EXPECT_EQ(test::readFile(dir / "late"), "");
+    EXPECT_TRUE(EarlyOutput::all().empty());
+
+    bool failed = false;
+    {
+        const EarlyOutput unwritable(dir / "missing/trace", "--trace", [&] { failed = true; });
+    }
+    EXPECT_TRUE(failed);
+}
+
 TEST(OutputFile, TellsWhyAFolderCannotBeWrittenWithoutCreatingIt) {
     const test::TempDir dir;
     writeFile(dir / "file", "");

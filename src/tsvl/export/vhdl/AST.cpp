@@ -3,6 +3,7 @@
 #include "tsvl/export/vhdl/Entity.h"
 #include "tsvl/export/vhdl/HelperPackage.h"
 #include "tsvl/export/vhdl/InterfacePackage.h"
+#include "tsvl/export/vhdl/VHDLExport.h"
 #include "tsvl/hlim/Circuit.h"
 #include "tsvl/hlim/supportNodes/Node_External.h"
 #include "tsvl/utils/Exceptions.h"
@@ -41,7 +42,7 @@ void AST::convert(const hlim::Circuit& circuit, std::string_view library) {
 }
 
 void AST::writeVHDL(const std::filesystem::path& destination) const {
-    if (destination.has_extension()) {
+    if (isSingleFileDestination(destination)) {
         utils::OutputFile file(destination);
         for (const auto& package : m_packages)
             package->writeVHDL(file);
@@ -58,6 +59,17 @@ void AST::writeVHDL(const std::filesystem::path& destination) const {
     };
     std::ranges::for_each(m_packages, writeOwnFile);
     std::ranges::for_each(m_entities, writeOwnFile);
+}
+
+std::vector<std::filesystem::path> AST::getFilesOfVHDL(const std::filesystem::path& destination) const {
+    if (isSingleFileDestination(destination))
+        return {destination};
+    std::vector<std::filesystem::path> files;
+    for (const auto& package : m_packages)
+        files.push_back(getFilename(destination, package->getName()));
+    for (const auto& entity : m_entities)
+        files.push_back(getFilename(destination, entity->getName()));
+    return files;
 }
 
 Entity* AST::getRootEntity() const {

@@ -34,6 +34,8 @@ public:
     void convert(const hlim::Circuit& circuit, std::string_view library = {});
     /// All units into one file if `destination` has an extension, else each into its own file in that directory.
     void writeVHDL(const std::filesystem::path& destination) const;
+    /// The files that `writeVHDL` writes.
+    [[nodiscard]] std::vector<std::filesystem::path> getFilesOfVHDL(const std::filesystem::path& destination) const;
 
     /// Creates an Entity, or one of a derived class, that the tree owns. The top entity has no parent.
     template<class T = Entity>

@@ -79,6 +79,11 @@ std::filesystem::path VHDLExport::getDestinationPath() const {
 }
 
 void VHDLExport::exportCircuit(hlim::Circuit& circuit) {
+    prepare(circuit);
+    write(circuit);
+}
+
+void VHDLExport::prepare(hlim::Circuit& circuit) {
     TSVL_CHECK(m_formatting && m_synthesisTool);
     TSVL_CHECK(m_testbenchRecorders.empty(), "The recorders of the first export still use its syntax tree.");
     TSVL_DESIGN_CHECK(m_library.empty() || isUsableIdentifier(m_library),
@@ -87,17 +92,57 @@ void VHDLExport::exportCircuit(hlim::Circuit& circuit) {
         TSVL_DESIGN_CHECK(isUsableIdentifier(request.name),
                           "The testbench name '" + request.name +
                               "' is not a VHDL identifier, or is reserved or too long.");
+
+    m_synthesisTool->prepareCircuit(circuit);
+    m_ast = std::make_unique<AST>(*m_formatting, *m_synthesisTool);
+    if (!m_interfacePackageContent.empty())
+        m_ast->createInterfacePackage(m_interfacePackageContent);
+    m_ast->convert(circuit, m_library);
+
+    NamespaceScope& units = m_ast->getNamespaceScope();
+    for (const TestbenchRequest& request : m_testbenchRequests) {
+        TSVL_DESIGN_CHECK(!units.isNameInUse(utils::toLower(request.name)),
+                          "The testbench name '" + request.name + "' is already that of another design unit.");
+        units.reserveName(request.name);
+    }
+}
+
+std::vector<VHDLExport::PlannedFile> VHDLExport::plannedFiles() const {
+    TSVL_CHECK(m_ast != nullptr, "The files are known once the circuit is prepared.");
+    std::vector<PlannedFile> files;
+    for (std::filesystem::path& path : m_ast->getFilesOfVHDL(m_destination))
+        files.push_back({FileKind::DESIGN, std::move(path)});
+    for (const auto& [simulator, name, inlineTestVectors] : m_testbenchRequests) {
+        files.push_back({FileKind::TESTBENCH, m_ast->getFilename(m_testbenchDestination, name)});
+        if (!inlineTestVectors)
+            files.push_back({FileKind::TESTBENCH, m_testbenchDestination / (name + ".testvectors")});
+    }
+    for (std::filesystem::path& path : m_synthesisTool->writtenFiles(*this))
+        files.push_back({FileKind::TOOL, std::move(path)});
+    if (!m_instantiationTemplatePath.empty())
+        files.push_back({FileKind::TEMPLATE, m_instantiationTemplatePath});
+    return files;
+}
+
+void VHDLExport::write(hlim::Circuit& circuit) {
+    TSVL_CHECK(m_ast != nullptr && m_testbenchRecorders.empty(), "A prepared circuit is written once.");
     for (const std::filesystem::path& directory : {getDestinationPath(), m_testbenchDestination})
         if (!directory.empty())
             std::filesystem::create_directories(directory);
 
-    m_synthesisTool->prepareCircuit(circuit);
-    writeDesign(circuit);
+    m_ast->writeVHDL(m_destination);
     createRecorders();
     checkFilesDiffer();
     writeToolFiles(circuit);
     if (!m_instantiationTemplatePath.empty())
         writeInstantiationTemplate(m_instantiationTemplatePath);
+}
+
+std::vector<std::string> VHDLExport::getTestbenchNames() const {
+    std::vector<std::string> names;
+    for (const TestbenchRequest& request : m_testbenchRequests)
+        names.push_back(request.name);
+    return names;
 }
 
 void VHDLExport::writeInstantiationTemplate(const std::filesystem::path& path) const {
@@ -110,21 +155,8 @@ void VHDLExport::finish() {
         recorder->finish();
 }
 
-void VHDLExport::writeDesign(const hlim::Circuit& circuit) {
-    m_ast = std::make_unique<AST>(*m_formatting, *m_synthesisTool);
-    if (!m_interfacePackageContent.empty())
-        m_ast->createInterfacePackage(m_interfacePackageContent);
-    m_ast->convert(circuit, m_library);
-    m_ast->writeVHDL(m_destination);
-}
-
 void VHDLExport::createRecorders() {
-    NamespaceScope& units = m_ast->getNamespaceScope();
     for (const auto& [simulator, name, inlineTestVectors] : m_testbenchRequests) {
-        TSVL_DESIGN_CHECK(!units.isNameInUse(utils::toLower(name)),
-                          "The testbench name '" + name + "' is already that of another design unit.");
-        units.reserveName(name);
-
         if (inlineTestVectors)
             m_testbenchRecorders.push_back(
                 std::make_unique<TestbenchRecorder>(*m_ast, *simulator, m_testbenchDestination, name));
@@ -136,9 +168,9 @@ void VHDLExport::createRecorders() {
 }
 
 void VHDLExport::checkFilesDiffer() const {
-    std::set<std::filesystem::path> files;
+    std::set<std::string> files;
     const auto claim = [&](const std::filesystem::path& directory, const std::filesystem::path& name) {
-        const bool isUnique = name.empty() || files.insert(utils::weaklyCanonicalOrAbsolute(directory / name)).second;
+        const bool isUnique = name.empty() || files.insert(utils::fileIdentity(directory / name)).second;
         TSVL_DESIGN_CHECK(isUnique,
                           "Two files of the export would be written to '" + (directory / name).string() + "'.");
     };

@@ -25,6 +25,11 @@ class AST;
 class BaseTestbenchRecorder;
 class CodeFormatting;
 
+/// Whether a destination of the export names the one file for all units, rather than a directory: it has an extension.
+[[nodiscard]] inline bool isSingleFileDestination(const std::filesystem::path& destination) {
+    return destination.has_extension();
+}
+
 /// The entry point of the export: configure it, then call `exportCircuit` once. A file whose name or path is left
 /// empty is not written.
 class VHDLExport {
@@ -49,15 +54,28 @@ public:
     VHDLExport& addTestbenchRecorder(sim::Simulator& simulator, std::string name, bool inlineTestVectors);
     [[nodiscard]] InterfacePackageContent& getInterfacePackageContent() { return m_interfacePackageContent; }
 
+    /// What `exportCircuit` writes, by the setting that places it.
+    enum class FileKind { DESIGN, TESTBENCH, TOOL, TEMPLATE };
+    struct PlannedFile {
+        FileKind kind;
+        std::filesystem::path path;
+    };
+
     /// Writes the VHDL of a post-processed circuit, the tool's files and the instantiation template. The circuit must
-    /// outlive the export.
+    /// outlive the export. The same as `prepare`, then `write`.
     void exportCircuit(hlim::Circuit& circuit);
+    /// All of the export that writes nothing: the syntax tree and the names of the units. Then `plannedFiles` is known.
+    void prepare(hlim::Circuit& circuit);
+    /// Every file that `write` writes, in no particular order.
+    [[nodiscard]] std::vector<PlannedFile> plannedFiles() const;
+    /// The files of a prepared circuit, and the testbench recorders that will write theirs.
+    void write(hlim::Circuit& circuit);
     /// An entity "example" that shows how to instantiate the top entity. Needs an exported circuit.
     void writeInstantiationTemplate(const std::filesystem::path& path) const;
     /// Completes the testbenches, once the simulations have run. Throws if one could not be written in full.
     void finish();
 
-    [[nodiscard]] bool isSingleFileExport() const { return m_destination.has_extension(); }
+    [[nodiscard]] bool isSingleFileExport() const { return isSingleFileDestination(m_destination); }
     /// As given to the constructor.
     [[nodiscard]] const std::filesystem::path& getDestination() const { return m_destination; }
     /// The directory of the VHDL and the tool's files.
@@ -70,6 +88,8 @@ public:
     [[nodiscard]] const std::vector<std::unique_ptr<BaseTestbenchRecorder>>& getTestbenchRecorders() const {
         return m_testbenchRecorders;
     }
+    /// In the order of the requests.
+    [[nodiscard]] std::vector<std::string> getTestbenchNames() const;
     [[nodiscard]] const std::string& getLibrary() const { return m_library; }
     [[nodiscard]] const std::string& getProjectFilename() const { return m_projectFilename; }
     [[nodiscard]] const std::string& getStandAloneProjectFilename() const { return m_standAloneProjectFilename; }
@@ -83,7 +103,6 @@ private:
         bool inlineTestVectors;
     };
 
-    void writeDesign(const hlim::Circuit& circuit);
     void createRecorders();
     /// A single design file and the template are named by the user, and could take the place of another file.
     void checkFilesDiffer() const;

@@ -93,9 +93,9 @@ void Node_Memory::loadConfig() {
         std::string prefix = setting.as("");
         // The name reaches port names, file names and the documentation.
         utils::checkConfiguredNameLength(setting.path(), prefix);
-        TSVL_DESIGN_CHECK(prefix.empty() || utils::isVhdlBasicIdentifier(prefix),
-                          "The memory prefix '" + prefix + "' of " + getGroup()->getInstancePath() +
-                              " is not a VHDL identifier, or is too long.");
+        if (!prefix.empty() && !utils::isVhdlBasicIdentifier(prefix))
+            setting.reject("a VHDL basic identifier, which the pin names of the memory of " +
+                           getGroup()->getInstancePath() + " begin with");
         setName(std::move(prefix));
     }
     m_attributes.loadConfig(getGroup()->config("attributes"));

@@ -33,6 +33,12 @@ std::string quotePath(const std::filesystem::path& path) {
 
 } // namespace
 
+std::vector<std::filesystem::path> GHDL::writtenFiles(const vhdl::VHDLExport& vhdlExport) const {
+    if (vhdlExport.getStandAloneProjectFilename().empty())
+        return {};
+    return {vhdlExport.getTestbenchDestination() / vhdlExport.getStandAloneProjectFilename()};
+}
+
 void GHDL::writeStandAloneProject(const vhdl::VHDLExport& vhdlExport, const std::string& filename) {
     // The names of the library and the testbenches need no quotes: the export accepts only VHDL identifiers.
     const std::string work = vhdlExport.getLibrary().empty() ? "" : "--work=" + vhdlExport.getLibrary() + ' ';

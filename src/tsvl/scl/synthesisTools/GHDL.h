@@ -14,6 +14,7 @@ public:
     void writeClocksFile(const vhdl::VHDLExport&, const hlim::Circuit&, const std::string&) override {}
     void writeVhdlProjectScript(const vhdl::VHDLExport&, const std::string&) override {}
     void writeStandAloneProject(const vhdl::VHDLExport& vhdlExport, const std::string& filename) override;
+    [[nodiscard]] std::vector<std::filesystem::path> writtenFiles(const vhdl::VHDLExport& vhdlExport) const override;
 };
 
 } // namespace tsvl

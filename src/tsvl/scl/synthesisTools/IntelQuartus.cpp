@@ -62,6 +62,14 @@ std::string libraryOption(const vhdl::VHDLExport& vhdlExport) {
     return vhdlExport.getLibrary().empty() ? "" : " -library " + quoteTcl(vhdlExport.getLibrary());
 }
 
+std::filesystem::path projectFileOf(const std::filesystem::path& settings) {
+    return std::filesystem::path(settings).replace_extension(".qpf");
+}
+
+std::filesystem::path modelSimScriptOf(const vhdl::VHDLExport& vhdlExport, const std::filesystem::path& testbench) {
+    return vhdlExport.getTestbenchDestination() / ("modelsim_" + testbench.stem().string() + ".do");
+}
+
 } // namespace
 
 IntelQuartus::IntelQuartus(std::string family, std::string device)
@@ -113,9 +121,19 @@ void IntelQuartus::writeVhdlProjectScript(const vhdl::VHDLExport& vhdlExport, co
     script.close();
 }
 
+std::vector<std::filesystem::path> IntelQuartus::writtenFiles(const vhdl::VHDLExport& vhdlExport) const {
+    std::vector<std::filesystem::path> files = SynthesisTool::writtenFiles(vhdlExport);
+    if (const std::string& settings = vhdlExport.getStandAloneProjectFilename(); !settings.empty()) {
+        files.push_back(projectFileOf(vhdlExport.getDestinationPath() / settings));
+        for (const std::filesystem::path& testbench : sourceFiles(vhdlExport, false, true))
+            files.push_back(modelSimScriptOf(vhdlExport, testbench));
+    }
+    return files;
+}
+
 void IntelQuartus::writeStandAloneProject(const vhdl::VHDLExport& vhdlExport, const std::string& filename) {
     const std::filesystem::path settings = vhdlExport.getDestinationPath() / filename;
-    utils::writeFile(std::filesystem::path(settings).replace_extension(".qpf"), {});
+    utils::writeFile(projectFileOf(settings), {});
     writeSettingsFile(vhdlExport, settings);
     writeModelSimScript(vhdlExport);
 }
@@ -143,7 +161,7 @@ void IntelQuartus::writeModelSimScript(const vhdl::VHDLExport& vhdlExport) {
 
     for (const std::filesystem::path& testbench : sourceFiles(vhdlExport, false, true)) {
         const std::string unit = testbench.stem();
-        utils::OutputFile script(vhdlExport.getTestbenchDestination() / ("modelsim_" + unit + ".do"));
+        utils::OutputFile script(modelSimScriptOf(vhdlExport, testbench));
         for (const std::filesystem::path& source : sourceFiles(vhdlExport, true, false))
             script << "vcom -quiet -2008 -createlib -work " << quoteTcl(library) << ' '
                    << quoteTcl((designDirectory / source).string()) << '\n';

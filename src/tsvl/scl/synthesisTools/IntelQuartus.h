@@ -22,6 +22,7 @@ public:
     void writeVhdlProjectScript(const vhdl::VHDLExport& vhdlExport, const std::string& filename) override;
     /// `filename` is that of the settings file. The project file gets its stem.
     void writeStandAloneProject(const vhdl::VHDLExport& vhdlExport, const std::string& filename) override;
+    [[nodiscard]] std::vector<std::filesystem::path> writtenFiles(const vhdl::VHDLExport& vhdlExport) const override;
 
 private:
     void writeSettingsFile(const vhdl::VHDLExport& vhdlExport, const std::filesystem::path& path) const;

@@ -23,9 +23,11 @@ std::unique_ptr<VCDFile> openFiles(const std::filesystem::path& fileName,
         if (logFileName)
             utils::writeFile(*logFileName, "");
     } catch (const utils::FileError& error) {
-        throw std::runtime_error((file ? "Could not open log file for writing: " + logFileName->string()
-                                       : "Could not open vcd file for writing!" + fileName.string()) +
-                                 ": " + error.reason());
+        // Still a file error, so that a caller can name the setting that chose the file.
+        throw utils::FileError(error.path(),
+                               file ? "Could not open log file for writing: " + logFileName->string()
+                                    : "Could not open vcd file for writing!" + fileName.string(),
+                               error.reason());
     }
     return file;
 }

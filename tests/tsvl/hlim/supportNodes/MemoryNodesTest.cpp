@@ -240,7 +240,7 @@ TEST(Memory, TakesItsSettingsFromItsGroup) {
 
     EXPECT_EQ(load("other")->getName(), "unchanged");
     EXPECT_EQ(load("empty")->getName(), "");
-    EXPECT_ERROR(DesignError, "'../x'", load("bad"));
+    EXPECT_ERROR(std::runtime_error, "'bad0/prefix' (line 4) must be a VHDL basic identifier", load("bad"));
     Node_Memory* memory = load("good");
     EXPECT_EQ(memory->getName(), "table_a");
     EXPECT_EQ(memory->getAttribs().userDefinedVendorAttributes["all"]["ram_style"].value, "\"block\"");
