@@ -1,5 +1,6 @@
 #include "tsvl/utils/ConfigCoverage.h"
 
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -272,6 +273,25 @@ std::vector<std::string> ConfigCoverage::warnings() const {
                                " is ignored: only the first document of a file is read");
     }
     return warnings;
+}
+
+void ConfigCoverage::addNote(size_t document, const YAML::Mark& place, std::string message) {
+    if (m_noteMessages.insert(message).second)
+        m_notes.push_back({document, place.pos, std::move(message)});
+}
+
+std::vector<std::string> ConfigCoverage::notes() const {
+    std::vector<const Note*> ordered;
+    for (const Note& note : m_notes)
+        ordered.push_back(&note);
+    std::ranges::stable_sort(ordered, {}, [](const Note* note) { return std::pair(note->document, note->position); });
+
+    std::vector<std::string> notes;
+    for (const Note* note : ordered) {
+        const Document& document = m_documents.at(note->document);
+        notes.push_back((m_documents.size() > 1 ? printable(document.file) + ": " : "") + note->message);
+    }
+    return notes;
 }
 
 } // namespace tsvl::utils

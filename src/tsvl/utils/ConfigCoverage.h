@@ -27,6 +27,12 @@ public:
     /// map, and a document after the first of a file.
     [[nodiscard]] std::vector<std::string> warnings() const;
 
+    /// Keeps a warning of a value at `place` that was read, but not used as written. A message given again is kept
+    /// once, so that a setting that many groups read is named once.
+    void addNote(size_t document, const YAML::Mark& place, std::string message);
+    /// The notes in document order, each once.
+    [[nodiscard]] std::vector<std::string> notes() const;
+
 private:
     struct Document {
         YAML::Node root;
@@ -36,8 +42,16 @@ private:
 
     [[nodiscard]] bool isReached(size_t document, const YAML::Mark& key) const;
 
+    struct Note {
+        size_t document;
+        int position;
+        std::string message;
+    };
+
     std::vector<Document> m_documents;
     std::unordered_set<uint64_t> m_reachedKeys;
+    std::vector<Note> m_notes;
+    std::unordered_set<std::string> m_noteMessages;
 };
 
 /// "given twice, at lines 3 and 7", for a key that stands at more than one of these lines.
