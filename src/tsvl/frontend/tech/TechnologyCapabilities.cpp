@@ -46,7 +46,8 @@ uint64_t selectCount(const FifoCapabilities::Option<uint64_t>& request) {
 } // namespace
 
 MemoryCapabilities::Choice MemoryCapabilities::select(hlim::NodeGroup* group, const Request& request) const {
-    group->config(hlim::Node_Memory::KIND_SETTING).warnNoEffect("without a target_technology there are no memory blocks to choose from");
+    group->config(hlim::Node_Memory::KIND_SETTING)
+        .warnNoEffect("without a target_technology there are no memory blocks to choose from");
     const bool onlySmall = request.sizeCategory == maskOf(SizeCategory::SMALL);
     if (onlySmall || (request.allows(SizeCategory::SMALL) && request.maxDepth <= MAX_SMALL_MEMORY_DEPTH))
         return {.inputRegs = false, .totalReadLatency = 0};

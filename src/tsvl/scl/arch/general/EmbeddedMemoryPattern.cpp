@@ -36,7 +36,9 @@ void warnOfDeclinedKind(hlim::NodeGroup* settings, const hlim::MemoryGroup& memo
     const std::string& name = kind.getDesc().memoryName;
     std::string reason = "the memory in " + memoryGroup.getNodeGroup()->getParent()->getInstancePath() +
                          " cannot be built from " + name + " blocks";
-    if (hasFallingEdge(memoryGroup))
+    if (const hlim::Node_Memory* memory = memoryGroup.getMemory(); memory->getSize() <= memory->getMaxPortWidth())
+        reason += ", as it holds a single word";
+    else if (hasFallingEdge(memoryGroup))
         reason += " on a clock that is not active on the rising edge alone";
     settings->config(EmbeddedMemoryList::KIND_SETTING).warnNoEffect(reason + ", and is left to the synthesis tool");
 }
