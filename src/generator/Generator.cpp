@@ -123,6 +123,9 @@ void Generator::readClocks(const YamlConfigTree& clocks) {
         if (clock.m_resetName)
             checkIdentifier("clocks/" + name + "/reset_name", *clock.m_resetName);
         utils::TraceLine() << "found " << clock;
+        // A key given twice is warned of as such.
+        if (const std::string& first = *m_settings.clocks.front().m_name; name != first)
+            entry.warnNoEffect("the core has one clock, and runs on the first, " + first);
     }
 }
 

@@ -28,22 +28,16 @@ std::optional<BitWidth> readOptionalWidth(const utils::YamlConfigTree& setting) 
     return setting.isDefined() ? std::optional(readWidth(setting, 0_b)) : std::nullopt;
 }
 
-std::vector<std::string> readNames(const utils::YamlConfigTree& setting) {
-    if (!setting.isSequence())
-        setting.reject("a list of names");
-    std::vector<std::string> names;
-    for (size_t index = 0; index < setting.arraySize(); ++index)
-        names.push_back(setting[index].as<std::string>());
-    return names;
-}
-
 void readParameters(FrameStream& stream, const utils::YamlConfigTree& config) {
     stream.symbolWidth = config["dataBitsPerSymbol"].as(stream.symbolWidth);
     if (stream.symbolWidth == 0_b)
         config["dataBitsPerSymbol"].reject("at least 1");
     stream.emptyWithinPacket = config["emptyWithinPacket"].as(stream.emptyWithinPacket);
-    if (const utils::YamlConfigTree names = config["errorDescriptor"]; names.isDefined())
-        stream.errorDescriptor = readNames(names);
+    if (const utils::YamlConfigTree names = config["errorDescriptor"]; names.isDefined()) {
+        if (!names.isSequence())
+            names.reject("a list of names");
+        stream.errorDescriptor = names.asList<std::string>();
+    }
     stream.firstSymbolInHighOrderBits = config["firstSymbolInHighOrderBits"].as(stream.firstSymbolInHighOrderBits);
     stream.maxChannel = config["maxChannel"].as(stream.maxChannel);
     stream.readyLatency = config["readyLatency"].as(stream.readyLatency);
@@ -52,6 +46,7 @@ void readParameters(FrameStream& stream, const utils::YamlConfigTree& config) {
     if (stream.readyAllowance < stream.readyLatency) {
         utils::TraceLine() << "FrameStream readyAllowance must be at least readyLatency.";
         stream.readyAllowance = stream.readyLatency;
+        config["readyAllowance"].replaceBy(stream.readyAllowance, "it must be at least the readyLatency");
     }
 }
 
@@ -102,6 +97,9 @@ void FrameStream::setupFromConfig(const utils::YamlConfigTree& config) {
     data = data_width;
     if (!error_width && !errorDescriptor.empty())
         error_width = BitWidth(errorDescriptor.size());
+    else if (error_width && !errorDescriptor.empty() && error_width->bits() != errorDescriptor.size())
+        config["errorDescriptor"].warnNoEffect("the error field is error_width " + std::to_string(error_width->bits()) +
+                                               " bits wide, not one bit a name");
     setupOptionalField(error, has_error, error_width);
 
     const std::string hint = "data_width " + std::to_string(data_width.bits()) +

@@ -137,8 +137,9 @@ void Memory<Word>::setType(MemType type, size_t readLatency) {
                               std::to_string(c.totalReadLatency) + " is needed.");
     }
     m_memoryNode->setType(type, readLatency);
-    group->overrideSetting("type", type);
-    group->overrideSetting("readLatency", readLatency);
+    const std::string reason = "the design sets the type and read latency of " + group->getInstancePath() + " itself";
+    group->overrideSetting("type", type, reason);
+    group->overrideSetting("readLatency", readLatency, reason);
 }
 
 template<class Word>
@@ -167,6 +168,8 @@ void Memory<Word>::initZero() {
 
 template<class Word>
 void Memory<Word>::setName(std::string name) {
+    hlim::NodeGroup* group = getNode()->getGroup();
+    group->overrideSetting("prefix", name, "the design names " + group->getInstancePath() + " itself");
     getNode()->setName(std::move(name));
 }
 

@@ -86,13 +86,15 @@ public:
     /// The setting `key` of the first pattern that sets it and matches this group's path, or an empty tree. What is
     /// read from it, defaults included, is recorded in both property trees.
     [[nodiscard]] utils::YamlConfigTree config(std::string_view key);
-    /// Records that the design uses `value` in place of the setting `key`, if that has been read.
+    /// Records that the design uses `value` in place of the setting `key`, if that has been read, and warns of a
+    /// configured value that differs from it, for the `reason` given.
     template<class T>
-    void overrideSetting(std::string_view key, const T& value) {
-        if (m_usedSettings[key].isDefined()) {
-            m_usedSettings[key] = value;
-            m_properties[key] = value;
-        }
+    void overrideSetting(std::string_view key, const T& value, std::string_view reason) {
+        utils::PropertyTree used;
+        used = value;
+        if (const utils::PropertyTree recorded = m_usedSettings[key];
+            recorded.isDefined() && recorded.as<std::string>("") != used.as<std::string>())
+            config(key).replaceBy(value, reason);
     }
     /// Adds a map from instance-path patterns to settings to those that all groups of the process look up.
     static void setConfigTree(const utils::YamlConfigTree& instances);

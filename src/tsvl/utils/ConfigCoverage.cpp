@@ -1,6 +1,8 @@
 #include "tsvl/utils/ConfigCoverage.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -466,7 +468,29 @@ std::vector<std::string> ConfigCoverage::takeWarnings() {
     if (m_reported)
         return {};
     m_reported = true;
-    return warnings(/*settledOnly=*/true);
+    // A value that was read but not used as written is known as soon as it is read.
+    std::vector<std::string> warnings = this->warnings(/*settledOnly=*/true);
+    std::ranges::move(notes(), std::back_inserter(warnings));
+    return warnings;
+}
+
+void ConfigCoverage::addNote(size_t document, const YAML::Mark& place, std::string message) {
+    if (m_noteMessages.insert(message).second)
+        m_notes.push_back({document, place.pos, std::move(message)});
+}
+
+std::vector<std::string> ConfigCoverage::notes() const {
+    std::vector<const Note*> ordered;
+    for (const Note& note : m_notes)
+        ordered.push_back(&note);
+    std::ranges::stable_sort(ordered, {}, [](const Note* note) { return std::pair(note->document, note->position); });
+
+    std::vector<std::string> notes;
+    for (const Note* note : ordered) {
+        const Document& document = m_documents.at(note->document);
+        notes.push_back((m_documents.size() > 1 ? printable(document.file) + ": " : "") + note->message);
+    }
+    return notes;
 }
 
 } // namespace tsvl::utils

@@ -49,8 +49,15 @@ public:
     /// map, and a document after the first of a file. With `settledOnly`, only what settled places hold.
     [[nodiscard]] std::vector<std::string> warnings(bool settledOnly = false) const;
 
-    /// The settled warnings, the first time only: a run reports them once, be it at its end or where it stops.
+    /// The settled warnings, then the notes, the first time only: a run reports them once, be it at its end or where
+    /// it stops.
     [[nodiscard]] std::vector<std::string> takeWarnings();
+
+    /// Keeps a warning of a value at `place` that was read, but not used as written. A message given again is kept
+    /// once, so that a setting that many groups read is named once.
+    void addNote(size_t document, const YAML::Mark& place, std::string message);
+    /// The notes in document order, each once.
+    [[nodiscard]] std::vector<std::string> notes() const;
 
 private:
     struct Document {
@@ -62,12 +69,20 @@ private:
 
     [[nodiscard]] static uint64_t id(size_t document, int position);
 
+    struct Note {
+        size_t document;
+        int position;
+        std::string message;
+    };
+
     std::vector<Document> m_documents;
     std::unordered_set<uint64_t> m_reachedKeys;
     std::unordered_set<uint64_t> m_settledKeys;
     std::unordered_set<uint64_t> m_settledContainers;
     std::unordered_set<uint64_t> m_containersWithSettledKeys;
     bool m_reported = false;
+    std::vector<Note> m_notes;
+    std::unordered_set<std::string> m_noteMessages;
 };
 
 /// "given twice, at lines 3 and 7", for a key that stands at more than one of these lines.

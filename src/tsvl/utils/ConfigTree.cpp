@@ -532,7 +532,24 @@ std::string YamlConfigTree::replaceEnvVars(std::string_view text) {
 }
 
 std::vector<std::string> YamlConfigTree::warnings() const {
-    return m_place->coverage ? m_place->coverage->warnings() : std::vector<std::string>{};
+    if (!m_place->coverage)
+        return {};
+    std::vector<std::string> warnings = m_place->coverage->warnings();
+    std::ranges::move(m_place->coverage->notes(), std::back_inserter(warnings));
+    return warnings;
+}
+
+void YamlConfigTree::warnNoEffect(std::string_view reason) const {
+    warnOfUnused("has no effect: " + std::string(reason));
+}
+
+void YamlConfigTree::warnOfUnused(const std::string& verdict) const {
+    if (!isDefined() || !m_place->coverage)
+        return;
+    markRead();
+    const Found& found = m_place->nodes.front();
+    m_place->coverage->addNote(found.document, found.key.is_null() ? found.node.Mark() : found.key,
+                               where() + " " + verdict);
 }
 
 void YamlConfigTree::settle() const {

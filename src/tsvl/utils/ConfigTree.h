@@ -83,6 +83,39 @@ public:
 
     [[nodiscard]] std::string as(const char* fallback) const { return as<std::string>(fallback); }
 
+    /// The elements of a sequence, each read as T. The record holds the whole list.
+    template<class T>
+    [[nodiscard]] std::vector<T> asList() const {
+        if (!isSequence())
+            reject("a list");
+        std::vector<T> values;
+        for (size_t index = 0; index < arraySize(); ++index)
+            values.push_back((*this)[index].as<T>());
+        // Each element has written itself over the one before.
+        for (PropertyTree record : usedValues()) {
+            PropertyTree list = PropertyTree::emptySequence();
+            for (const T& value : values) {
+                PropertyTree element;
+                element = value;
+                list.push_back(element);
+            }
+            record = list;
+        }
+        return values;
+    }
+
+    /// For a value that is read here but that the program replaces by `used`: records `used` in its place, and warns
+    /// of the value found here, naming `used` and `reason`. Where nothing was found, only the record changes.
+    template<class T>
+    void replaceBy(const T& used, std::string_view reason) const {
+        PropertyTree text;
+        text = use(used);
+        warnOfUnused("is read, but " + text.as<std::string>() + " is used instead: " + std::string(reason));
+    }
+
+    /// Warns that the value found here has no effect, and why. Nothing happens where nothing was found.
+    void warnNoEffect(std::string_view reason) const;
+
     /// The keys that led here, joined by "/", for messages.
     [[nodiscard]] const std::string& path() const;
     /// "config value 'a/b' (line 3)", for messages.
@@ -98,7 +131,8 @@ public:
 
     /// What the files hold that nothing has read so far, or that is not read as it is written: keys that no look-up
     /// has reached, merge keys, keys given more than once in a map and documents after the first of a file. One
-    /// message each, in the order of the files' lines, with the key's path and line.
+    /// message each, in the order of the files' lines, with the key's path and line. Then the values that were read
+    /// but not used, as `replaceBy` and `warnNoEffect` have told them.
     [[nodiscard]] std::vector<std::string> warnings() const;
 
     /// Its reader is done here: nothing reads the keys that lead here, or anything below them, any more. What is
@@ -117,6 +151,8 @@ private:
     explicit YamlConfigTree(Place place);
 
     [[nodiscard]] std::vector<Entry> entries(bool markRead) const;
+    /// Counts the value as read, and keeps the warning "config value 'a/b' (line 3) " + `verdict`.
+    void warnOfUnused(const std::string& verdict) const;
     [[noreturn]] void refuseMergedMaps() const;
     [[nodiscard]] YAML::Node firstNode() const;
 

@@ -30,6 +30,12 @@ struct PropertyTree::Content {
 
 PropertyTree::PropertyTree() : m_place(std::make_shared<std::shared_ptr<Content>>(std::make_shared<Content>())) {}
 
+PropertyTree PropertyTree::emptySequence() {
+    const PropertyTree tree;
+    tree.content().type = NodeType::Sequence;
+    return tree;
+}
+
 PropertyTree PropertyTree::operator[](std::string_view key) const {
     if (content().type != NodeType::Map)
         content().reset(NodeType::Map);

@@ -28,6 +28,8 @@ public:
     /// The root of a new tree, holding a null.
     PropertyTree();
     PropertyTree(const PropertyTree&) = default;
+    /// The root of a new tree that holds a sequence without elements, which is printed as such.
+    [[nodiscard]] static PropertyTree emptySequence();
 
     /// The child under `key`. Whatever else this place held gives way to a map. A new child stays undefined, so
     /// neither counted nor printed, until it is written to.

@@ -18,6 +18,8 @@ MODEL_LIBRARIES = {
 
 CRASH = re.compile(r"Sanitizer|: runtime error: |terminate called")
 FAILED_CHECK = re.compile(r"^failed: .*", re.MULTILINE)
+# Of the settings: one that is read by nothing, or not used as it is written.
+SETTING_WARNING = re.compile(r"^Warning: config value .*", re.MULTILINE)
 # Messages for a developer: a condition without a hint, or an exception of the standard library or Boost.
 OBSCURE_ERROR = re.compile(r"(Assertion|Design) failed: (?!.* Hint: )|std::|vector::|basic_string|"
                            r"zero denominator$|bad conversion|invalid node|boost::", re.DOTALL)
@@ -47,6 +49,8 @@ def check_ending(result, damage):
         raise Finding(f"gives an obscure error: {excerpt(error[0])}")
     elif not any(word.lower() in error[1].lower() for word in damage.mentions):
         raise Finding(f"names none of {excerpt(str(damage.mentions))}: {excerpt(error[0])}")
+    if not damage and (warning := SETTING_WARNING.search(result.output)):
+        raise Finding(f"warns of a valid configuration: {excerpt(warning[0])}")
 
 
 class OutputPaths:

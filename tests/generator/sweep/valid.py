@@ -1,4 +1,5 @@
-"""Random configurations from which the generator must build a core. It reads every key that they hold."""
+"""Random configurations from which the generator must build a core. It reads every key that they hold, and uses
+each value as it is written."""
 
 CORE = "/FrameAdapter0/AntiReplay0"
 ACTIVE_MEMORY = CORE + "/active0/scl_memory0"
@@ -108,29 +109,45 @@ def technology(dice):
     return {"vendor": vendor} | section, [BLOCKS[key] for key in features]
 
 
-def memory(dice, blocks, may_be_external):
-    settings = dice.some(0.3, prefix=dice.pick("ram", "Store_1", ""), attributes=attributes(dice))
+def memory(dice, blocks, may_be_external, may_be_named=True, takes_blocks=True):
+    """`takes_blocks` tells whether the memory can be built from any kind that "memory_block" names."""
+    settings = dice.some(0.3, prefix=dice.pick("ram", "Store_1", "")) if may_be_named else {}
+    settings |= dice.some(0.3, attributes=attributes(dice))
     if may_be_external and dice.chance(0.35):
         return settings | {"type": dice.spell("EXTERNAL"), "readLatency": dice.pick(1, 1, 2, 3, 5)}
 
-    name, category, _ = dice.pick(*blocks)
+    name, category, own_latency = dice.pick(*blocks)
     settings |= dice.some(0.6, type=dice.spell(dice.pick(category, category, "DONT_CARE")))
-    if name and dice.chance(0.3):
-        settings["memory_block"] = name
+    # An eSRAM takes no memory whose reads and writes are ordered, as those of the core are.
+    if name and name != "eSRAM" and takes_blocks and dice.chance(0.3):
+        # A small kind takes no read latency but its own.
+        extra = 0 if category == "SMALL" else dice.pick(0, 0, 1, 2)
+        return settings | {"memory_block": name} | dice.some(0.4, readLatency=own_latency + extra)
     is_open = settings.get("type", "").upper() != category
     latency = max(latency for _, kind, latency in blocks if is_open or kind == category)
     return settings | dice.some(0.4, readLatency=latency + dice.pick(0, 0, 1, 2))
+
+
+def fifo_memory(dice, block):
+    """Only what a FIFO takes from its memory's settings: it chooses the type, read latency and name itself. `block`
+    names the kind of memory block that the memory can be built from, if any."""
+    settings = dice.some(0.3, attributes=attributes(dice), type=dice.spell("DONT_CARE"), readLatency=1)
+    return settings | (dice.some(0.2, memory_block=block) if block else {})
 
 
 def frame_stream(dice, max_width):
     symbol = dice.pick(8, 8, 8, 16, 24, 64, 72)
     stream = {"data_width": symbol * min(dice.pick(1, 2, 2, 3, 4, 8, 17), max_width // symbol),
               "dataBitsPerSymbol": symbol}
-    return stream | dice.some(
+    stream |= dice.some(
         0.25, emptyWithinPacket=dice.flag(), firstSymbolInHighOrderBits=dice.flag(), readyLatency=dice.pick(0, 1, 8),
-        readyAllowance=dice.pick(0, 2), errorDescriptor=dice.pick([], ["crc"], ["crc", "<runt>", "over flow"]),
-        error_width=dice.pick(0, 1, 3, 65), userdata_width=dice.pick(0, 1, 64, 130), maxChannel=dice.pick(0, 1, 4, 5),
-        channel_width=dice.pick(3, 8, 70))
+        errorDescriptor=dice.pick([], ["crc"], ["crc", "<runt>", "over flow"]), error_width=dice.pick(0, 1, 3, 65),
+        userdata_width=dice.pick(0, 1, 64, 130), maxChannel=dice.pick(0, 1, 4, 5), channel_width=dice.pick(3, 8, 70))
+    # An allowance below the latency would be raised to it, and an error_width beside the names would override them.
+    stream |= dice.some(0.25, readyAllowance=stream.get("readyLatency", 0) + dice.pick(0, 2))
+    if stream.get("errorDescriptor") and "error_width" in stream:
+        stream["error_width"] = len(stream["errorDescriptor"])
+    return stream
 
 
 def core(dice, is_large):
@@ -163,9 +180,9 @@ def configuration(dice, is_large=False):
     target, blocks = technology(dice)
     is_xilinx = target.get("vendor") == "xilinx"
     edges = ["rising"] if is_xilinx else ["rising", "falling"]
+    # The core has one clock, so a second one would be warned of.
     if dice.chance(0.8):
         settings["clocks"] = {dice.pick("clk", "Core_Clock"): clock(dice, edges)}
-        settings["clocks"] |= dice.some(0.1, unused=clock(dice, edges))
     if target:
         settings["target_technology"] = target
 
@@ -174,10 +191,19 @@ def configuration(dice, is_large=False):
     # A FIFO needs a read latency of 1, which neither an eSRAM nor many blocks side by side can offer.
     if dice.chance(0.6):
         instances["/"]["frame_stream"] = frame_stream(dice, max_width=2000 if blocks[0][1] == "SMALL" else 144)
+    # The core names its memory of active flags itself. An Intel memory block takes no clock on a falling edge.
+    clock_settings = next(iter(settings.get("clocks", {}).values()), {})
+    edge = clock_settings.get("clock_edge", "rising") if isinstance(clock_settings, dict) else "rising"
+    takes_blocks = edge.lower() == "rising"
+    # No kind takes a memory of a single word, as those of a core with one connection are, nor one whose initial
+    # content, as that of the active flags, no reset may write.
+    single_words = instances["/"]["connection_addr_width"] == 0
     for pattern in [ACTIVE_MEMORY, *CORE_MEMORIES]:
         if dice.chance(0.3) and not is_large:
-            instances[pattern] = memory(dice, blocks, may_be_external=pattern != ACTIVE_MEMORY)
+            instances[pattern] = memory(dice, blocks, may_be_external=pattern != ACTIVE_MEMORY,
+                                        may_be_named=pattern != ACTIVE_MEMORY,
+                                        takes_blocks=takes_blocks and not single_words and pattern != ACTIVE_MEMORY)
     for pattern in FIFO_MEMORIES:
         if dice.chance(0.2):
-            instances[pattern] = memory(dice, blocks[:1], may_be_external=True)
+            instances[pattern] = fifo_memory(dice, blocks[0][0] if takes_blocks else None)
     return settings | {"instance": instances}

@@ -1,6 +1,7 @@
 #include "tsvl/frontend/tech/TechnologyCapabilities.h"
 
 #include "tsvl/hlim/NodeGroup.h"
+#include "tsvl/hlim/supportNodes/Node_Memory.h"
 #include "tsvl/utils/BitManipulation.h"
 #include "tsvl/utils/Exceptions.h"
 
@@ -45,6 +46,8 @@ uint64_t selectCount(const FifoCapabilities::Option<uint64_t>& request) {
 } // namespace
 
 MemoryCapabilities::Choice MemoryCapabilities::select(hlim::NodeGroup* group, const Request& request) const {
+    group->config(hlim::Node_Memory::KIND_SETTING)
+        .warnNoEffect("without a target_technology there are no memory blocks to choose from");
     const bool onlySmall = request.sizeCategory == maskOf(SizeCategory::SMALL);
     if (onlySmall || (request.allows(SizeCategory::SMALL) && request.maxDepth <= MAX_SMALL_MEMORY_DEPTH))
         return {.inputRegs = false, .totalReadLatency = 0};

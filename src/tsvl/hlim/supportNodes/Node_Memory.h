@@ -20,6 +20,8 @@ public:
     };
 
     static constexpr size_t NO_READ_LATENCY = ~size_t{0};
+    /// The instance setting that names a memory's kind, among those that the target device offers.
+    static constexpr std::string_view KIND_SETTING = "memory_block";
 
     Node_Memory();
 

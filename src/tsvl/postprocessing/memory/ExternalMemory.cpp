@@ -189,6 +189,9 @@ void MemoryGroup::replaceWithIOPins(Circuit& circuit) {
                                   "No power on state for external memory possible! The " + describeMemory() +
                                       " needs one.");
     getHelperGroup();
+    m_nodeGroup->getParent()
+        ->config(Node_Memory::KIND_SETTING)
+        .warnNoEffect("the " + describeMemory() + " is EXTERNAL");
 
     utils::PropertyTree& properties = m_nodeGroup->getProperties();
     properties["numPorts"] = m_readPorts.size() + m_writePorts.size();

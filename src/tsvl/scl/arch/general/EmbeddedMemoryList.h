@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tsvl/hlim/supportNodes/Node_Memory.h"
 #include "tsvl/scl/arch/general/EmbeddedMemory.h"
 
 #include <memory>
@@ -12,7 +13,7 @@ namespace tsvl::scl::arch {
 class EmbeddedMemoryList {
 public:
     /// The instance setting that names a memory's kind.
-    static constexpr std::string_view KIND_SETTING = "memory_block";
+    static constexpr std::string_view KIND_SETTING = hlim::Node_Memory::KIND_SETTING;
 
     void add(std::unique_ptr<EmbeddedMemory> memory);
 

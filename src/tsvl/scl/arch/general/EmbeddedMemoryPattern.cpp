@@ -1,6 +1,9 @@
 #include "tsvl/scl/arch/general/EmbeddedMemoryPattern.h"
 
 #include "tsvl/frontend/Memory.h"
+#include "tsvl/hlim/Clock.h"
+#include "tsvl/hlim/coreNodes/Node_Register.h"
+#include "tsvl/hlim/supportNodes/Node_MemPort.h"
 #include "tsvl/postprocessing/MemoryGroup.h"
 #include "tsvl/scl/arch/general/FPGADevice.h"
 
@@ -14,6 +17,32 @@ hlim::NodeGroup* groupWithKindSetting(hlim::NodeGroup* memoryNodeGroup) {
     return enclosing->config(EmbeddedMemoryList::KIND_SETTING).isDefined() ? enclosing : memoryNodeGroup;
 }
 
+bool hasFallingEdge(const hlim::MemoryGroup& memoryGroup) {
+    const auto isFalling = [](const hlim::Clock* clock) {
+        return clock->getTriggerEvent() != hlim::Clock::TriggerEvent::RISING;
+    };
+    for (const hlim::MemoryGroup::WritePort& wp : memoryGroup.getWritePorts())
+        if (isFalling(wp.node->getClocks()[0]))
+            return true;
+    for (const hlim::MemoryGroup::ReadPort& rp : memoryGroup.getReadPorts())
+        for (const hlim::Node_Register* reg : rp.dedicatedReadLatencyRegisters)
+            if (isFalling(reg->getClocks()[0]))
+                return true;
+    return false;
+}
+
+/// A kind that the settings name but that cannot take the memory leaves it to the generic lowering.
+void warnOfDeclinedKind(hlim::NodeGroup* settings, const hlim::MemoryGroup& memoryGroup, const EmbeddedMemory& kind) {
+    const std::string& name = kind.getDesc().memoryName;
+    std::string reason = "the memory in " + memoryGroup.getNodeGroup()->getParent()->getInstancePath() +
+                         " cannot be built from " + name + " blocks";
+    if (const hlim::Node_Memory* memory = memoryGroup.getMemory(); memory->getSize() <= memory->getMaxPortWidth())
+        reason += ", as it holds a single word";
+    else if (hasFallingEdge(memoryGroup))
+        reason += " on a clock that is not active on the rising edge alone";
+    settings->config(EmbeddedMemoryList::KIND_SETTING).warnNoEffect(reason + ", and is left to the synthesis tool");
+}
+
 } // namespace
 
 bool EmbeddedMemoryPattern::scopedAttemptApply(hlim::NodeGroup* nodeGroup) const {
@@ -25,10 +54,14 @@ bool EmbeddedMemoryPattern::scopedAttemptApply(hlim::NodeGroup* nodeGroup) const
     const MemoryCapabilities::Request request{.size = memory->getSize(),
                                               .maxDepth = memory->getMaxDepth(),
                                               .sizeCategory = allowedSizeCategories(memory->getType())};
-    const EmbeddedMemory* kind =
-        m_targetDevice.getEmbeddedMemoryList().select(groupWithKindSetting(nodeGroup), request);
-    if (!kind || !kind->apply(nodeGroup))
+    hlim::NodeGroup* settings = groupWithKindSetting(nodeGroup);
+    const EmbeddedMemory* kind = m_targetDevice.getEmbeddedMemoryList().select(settings, request);
+    if (!kind)
         return false;
+    if (!kind->apply(nodeGroup)) {
+        warnOfDeclinedKind(settings, *memoryGroup, *kind);
+        return false;
+    }
 
     utils::PropertyTree& properties = nodeGroup->getParent()->getProperties();
     properties["type"] = kind->getDesc().sizeCategory;

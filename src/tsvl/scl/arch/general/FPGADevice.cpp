@@ -31,7 +31,8 @@ FPGADevice::FPGADevice(VendorTable table) : m_table(std::move(table)) {
 
 void FPGADevice::fromConfig(const utils::YamlConfigTree& config) {
     m_vendor = config["vendor"].as("");
-    m_family = config["family"].as("");
+    const std::string family = config["family"].as("");
+    m_family = family;
     m_device = config["device"].as("");
 
     if (const utils::YamlConfigTree customComposition = config["custom_composition"]; customComposition.isDefined())
@@ -40,6 +41,10 @@ void FPGADevice::fromConfig(const utils::YamlConfigTree& config) {
         setupDevice(m_device);
     else
         setupFamily(m_family.empty() ? m_table.defaultFamily : m_family);
+
+    // A part number tells its family.
+    if (!family.empty() && family != m_family)
+        config["family"].replaceBy(m_family, "it is the family of the device " + m_device);
 }
 
 void FPGADevice::setupCustomComposition(const utils::YamlConfigTree& customComposition) {
