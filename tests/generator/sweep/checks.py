@@ -128,6 +128,18 @@ def check_with_ghdl(sandbox, paths, seconds):
     run("sh", "ghdl.sh")
 
 
+def check_all(*checks):
+    """Each of the checks, so that a finding tells all that is wrong with one run."""
+    findings = []
+    for check in checks:
+        try:
+            check()
+        except Finding as finding:
+            findings.append(str(finding))
+    if findings:
+        raise Finding(", and it ".join(findings))
+
+
 def exact_fingerprints(sandbox):
     return {os.path.relpath(file, sandbox.work): hashlib.sha256(file.read_bytes()).digest() for file in sandbox.files()}
 

@@ -139,7 +139,7 @@ def clashing_outputs(dice, ghdl):
     other, target = dice.pick(*targets, (CONFIGURATION_WORDS, "config.yaml"))
     path = spell_path(dice, target)
     settings = base | {"vhdl": {key: path}}
-    names = [f"vhdl/{key}", key.replace("_", " ") if key != "path" else "vhdl/path", path]
+    names = [f"vhdl/{key}", path, *([key] if key != "path" else [])]
     return Hostile(base, settings, must_fail=f"vhdl/{key} onto another output", mentions=[names, other], quoted=path)
 
 
@@ -191,8 +191,8 @@ def huge_period(dice, ghdl):
         return timed(dice, ghdl, f"{count} {unit}", fuzzing)
     batches, cycles = fuzzing
     runs = dice.pick(batches * cycles, *DEMONSTRATION_CYCLES, 1034) + dice.pick(0, 0, 1, 2, 3)
-    femtoseconds = dice.chance(0.3)
-    total = dice.pick(2**63, 2**64) * (UNITS[unit] * 10**15 if femtoseconds else 1)
+    # In units of the period, or in femtoseconds, the whole of which VHDL's time counts.
+    total = dice.pick(2**63, 2**64) / (UNITS[unit] * 10**15 if dice.chance(0.3) else 1)
     count = max(1, int(total / max(runs, 1))) + dice.pick(-1, 0, 0, 1)
     return timed(dice, ghdl, f"{count} {unit}", fuzzing)
 

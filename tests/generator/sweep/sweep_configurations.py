@@ -40,8 +40,8 @@ class Case:
         self.command = [options.program.name, "config.yaml"]
 
         # Drawn apart, so that the other cases stay as they were.
-        hostile_dice = valid.Dice(random.Random(f"hostile {number}"))
-        self.hostile = hostile.draw(number, hostile_dice, options.ghdl) if hostile_dice.chance(options.hostile) else None
+        dice = valid.Dice(random.Random(f"hostile {number}"))
+        self.hostile = hostile.draw(number, dice, options.ghdl) if dice.chance(options.hostile) else None
         if self.hostile:
             self.text = yaml_text.encode(self.hostile.text)
             self.command = [options.program.name, *self.hostile.arguments, self.hostile.config_at]
@@ -89,9 +89,11 @@ class Case:
 
         result = sandbox.run([self.options.program, *case.arguments, case.config_at], self.options.seconds)
         if error := checks.refusal(result):
-            checks.check_untouched(before, checks.exact_fingerprints(sandbox))
-            checks.check_stated_run_time(error[1], lambda sentence: hostile.run_time_limits(case, sentence))
-            checks.check_names(error[1], case.mentions, case.quoted)
+            after = checks.exact_fingerprints(sandbox)
+            checks.check_all(lambda: checks.check_untouched(before, after),
+                             lambda: checks.check_stated_run_time(error[1], lambda sentence:
+                                                                  hostile.run_time_limits(case, sentence)),
+                             lambda: checks.check_names(error[1], case.mentions, case.quoted))
             return ["hostile and refused"]
         if case.must_fail:
             raise Finding(f"accepts {case.must_fail}")
