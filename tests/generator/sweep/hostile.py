@@ -107,24 +107,20 @@ def spell_path(dice, path):
                      f"$(CurrentPath)/{path}", f"../work/{path}")
 
 
-def outputs(tool, fuzzing=True):
+def outputs(tool):
     """Each file of a run with default paths, by the words that name its setting."""
     yield from ((DESIGN_WORDS, "vhdl/" + name) for name in DESIGN_FILES)
-    yield from ((TESTBENCH_WORDS, "vhdl/" + name) for name in TESTBENCH_FILES if fuzzing or "fuzzing" not in name)
+    yield from ((TESTBENCH_WORDS, "vhdl/" + name) for name in TESTBENCH_FILES)
     yield TEMPLATE_WORDS, "vhdl/DavuRaviraVevo_inst.vhd"
-    yield from ((TOOL_WORDS, "vhdl/" + name) for name in TOOL_FILES[tool] if fuzzing or "fuzzing" not in name)
+    yield from ((TOOL_WORDS, "vhdl/" + name) for name in TOOL_FILES[tool])
     yield from ((DOC_WORDS, "doc/" + name) for name in DOC_FILES)
-    yield from ((WAVEFORM_WORDS, "waveforms/" + name) for name in WAVEFORM_FILES if fuzzing or "Fuzzing" not in name)
-
-
-def base_settings(dice, tool):
-    return {"synthesis_tool": tool}
+    yield from ((WAVEFORM_WORDS, "waveforms/" + name) for name in WAVEFORM_FILES)
 
 
 def clashing_outputs(dice, ghdl):
     """An output path set onto the file of another output, or two outputs set onto one file."""
     tool = dice.pick(*TOOLS)
-    base = base_settings(dice, tool)
+    base = {"synthesis_tool": tool}
     if dice.chance(0.15):
         path = dice.pick("out/core.vhd", "vhdl/DavuRaviraVevo.vhd", "config.yaml")
         settings = base | {"vhdl": {"path": path, "instantiation_template_vhdl": path}}
@@ -145,7 +141,7 @@ def clashing_outputs(dice, ghdl):
 
 def template_folder(dice, ghdl):
     tool = dice.pick(*TOOLS)
-    base = base_settings(dice, tool)
+    base = {"synthesis_tool": tool}
     path = dice.pick("vhdl/", "vhdl", "doc/", "waveforms", ".", "./", "$(CurrentPath)", "vhdl/../doc/", "doc/css")
     settings = base | {"vhdl": {"instantiation_template_vhdl": path}}
     return Hostile(base, settings, must_fail="a template that is a folder", mentions=[TEMPLATE_WORDS,
@@ -155,7 +151,7 @@ def template_folder(dice, ghdl):
 def configuration_as_output(dice, ghdl):
     """The configuration lies where the run would write."""
     tool = dice.pick(*TOOLS)
-    base = base_settings(dice, tool)
+    base = {"synthesis_tool": tool}
     other, target = dice.pick(*outputs(tool))
     return Hostile(base, base, config_at=target, must_fail="a configuration that is one of its outputs",
                    mentions=[CONFIGURATION_WORDS, other], quoted=target)
@@ -163,7 +159,7 @@ def configuration_as_output(dice, ghdl):
 
 def trace_onto_output(dice, ghdl):
     tool = dice.pick(*TOOLS)
-    base = base_settings(dice, tool)
+    base = {"synthesis_tool": tool}
     other, target = dice.pick(*outputs(tool), (CONFIGURATION_WORDS, "config.yaml"))
     path = dice.pick(target, "./" + target, f"vhdl/../{target}")
     return Hostile(base, base, arguments=("--trace", path), must_fail="a trace onto another output",
@@ -172,7 +168,7 @@ def trace_onto_output(dice, ghdl):
 
 def timed(dice, ghdl, period, fuzzing):
     tool = "ghdl" if ghdl else dice.pick(*TOOLS)
-    base = base_settings(dice, tool)
+    base = {"synthesis_tool": tool}
     batches, cycles = fuzzing
     settings = base | {"clocks": {dice.pick("clk", "clock"): {"period": period}},
                        "fuzzing_test": {"num_batches": batches, "num_cycles_per_batch": cycles}}
@@ -220,7 +216,7 @@ def trailing_text(dice, ghdl):
 def unit_name(dice, ghdl):
     """A name that the user gives, which is also the name of a generated entity or package."""
     tool = "ghdl" if ghdl else dice.pick(*TOOLS)
-    base = base_settings(dice, tool)
+    base = {"synthesis_tool": tool}
     name = dice.pick(*UNIT_NAMES)
     name = dice.pick(name, name, name.lower(), name.upper())
     settings = base | dice.pick({"vhdl": {"library": name}},
@@ -230,7 +226,7 @@ def unit_name(dice, ghdl):
 
 
 def bogus_tool(dice, ghdl):
-    base = base_settings(dice, dice.pick(*TOOLS))
+    base = {"synthesis_tool": dice.pick(*TOOLS)}
     tool = dice.pick(*BOGUS_TOOLS)
     return Hostile(base, {"synthesis_tool": tool}, must_fail="an unknown synthesis tool",
                    mentions=[["synthesis_tool"], [tool]])
@@ -238,7 +234,7 @@ def bogus_tool(dice, ghdl):
 
 def odd_prefix(dice, ghdl):
     """A memory prefix that makes no VHDL identifier."""
-    base = base_settings(dice, "ghdl" if ghdl else dice.pick(*TOOLS))
+    base = {"synthesis_tool": "ghdl" if ghdl else dice.pick(*TOOLS)}
     pattern, prefix = dice.pick(*EXTERNAL_MEMORIES), dice.pick(*ODD_PREFIXES)
     settings = base | {"instance": {pattern: {"type": "external", "readLatency": 1, "prefix": prefix}}}
     return Hostile(base, settings, must_fail="a memory prefix that is no VHDL identifier",
