@@ -4,6 +4,7 @@ import hashlib
 import os
 import pathlib
 import re
+from fractions import Fraction
 
 from sandbox import Finding
 from yaml_text import flow
@@ -30,8 +31,8 @@ def excerpt(text):
     return ascii(text if len(text) < 500 else f"{text[:300]} ... {text[-200:]}")
 
 
-def check_ending(result, damage):
-    """`damage` is None for a valid configuration."""
+def refusal(result):
+    """The match of the error that ended the run, or None for a success."""
     if result.exit_code not in (0, 1) or CRASH.search(result.output):
         raise Finding(f"crashes with exit code {result.exit_code}: {excerpt(result.output)}")
     if failed := FAILED_CHECK.search(result.output):
@@ -40,6 +41,12 @@ def check_ending(result, damage):
     error = re.search(r"error: (.*?)( Location: \S+)?\n*\Z", result.output, re.DOTALL)
     if (result.exit_code == 1) != bool(error):
         raise Finding(f"has the wrong exit code {result.exit_code}: {excerpt(result.output)}")
+    return error
+
+
+def check_ending(result, damage):
+    """`damage` is None for a valid configuration."""
+    error = refusal(result)
     if not error:
         if damage and damage.must_fail:
             raise Finding("accepts a configuration that makes no sense")
@@ -123,3 +130,107 @@ def check_with_ghdl(sandbox, paths, seconds):
         for file in paths.design.glob("*.vhd*"):
             file.write_bytes(file.read_bytes().replace(b'ram_block_type => "eSRAM"', b'ram_block_type => "M20K"'))
     run("sh", "ghdl.sh")
+
+
+def check_all(*checks):
+    """Each of the checks, so that a finding tells all that is wrong with one run."""
+    findings = []
+    for check in checks:
+        try:
+            check()
+        except Finding as finding:
+            findings.append(str(finding))
+    if findings:
+        raise Finding(", and it ".join(findings))
+
+
+def exact_fingerprints(sandbox):
+    return {os.path.relpath(file, sandbox.work): hashlib.sha256(file.read_bytes()).digest() for file in sandbox.files()}
+
+
+def check_untouched(before, after):
+    """That a refused run left the files of the earlier one as they were, and wrote no others."""
+    changed = sorted(name for name in before.keys() & after.keys() if before[name] != after[name])
+    for what, names in [("changes", changed), ("deletes", sorted(before.keys() - after.keys())),
+                        ("writes", sorted(after.keys() - before.keys()))]:
+        if names:
+            raise Finding(f"refuses only after it {what} {len(names)} files: {excerpt(', '.join(names))}")
+
+
+def check_names(error, groups, quoted):
+    """That the error holds a word of each group. Past the first group, what it quotes of `quoted` doesn't count."""
+    for number, words in enumerate(groups):
+        text = error if number == 0 or not quoted else error.replace(quoted, "")
+        if not any(word.lower() in text.lower() for word in words):
+            raise Finding(f"names none of {excerpt(str(words))}: {excerpt(error)}")
+
+
+UNIT_SECONDS = {"fs": Fraction(1, 10**15), "ps": Fraction(1, 10**12), "ns": Fraction(1, 10**9),
+                "us": Fraction(1, 10**6), "ms": Fraction(1, 10**3), "s": 1, "sec": 1, "second": 1, "seconds": 1}
+STATED_RUN_TIME = re.compile(r"run(?:s|ning)? for (?:about |over |more than )?"
+                             r"(\d[\d,']*(?:\.\d+)?(?:e[+-]?\d+)?) ?(fs|ps|ns|us|ms|seconds|second|sec|s)\b")
+
+
+def check_stated_run_time(error, limits):
+    """`limits(sentence)` gives the ranges, exact, in one of which a run time that the sentence states must lie."""
+    for sentence in re.split(r"(?<=\.) ", error):
+        for figure in STATED_RUN_TIME.finditer(sentence):
+            ranges = limits(sentence)
+            if ranges is None:
+                continue
+            stated = Fraction(re.sub(r"[,']", "", figure[1])) * UNIT_SECONDS[figure[2]]
+            # A figure may be rounded, to the second or to a few digits.
+            if not any(low * Fraction(99, 100) - 1 <= stated <= high * Fraction(101, 100) + 1 for low, high in ranges):
+                truth = " or ".join(f"{float(low):.6g} s to {float(high):.6g} s" for low, high in ranges)
+                raise Finding(f"states a run time of {figure[1]} {figure[2]} where the run takes {truth}: "
+                              f"{excerpt(sentence)}")
+
+
+VCD_SCALAR = re.compile(r"[01xzuwlh-]")
+
+
+def vcd_fault(text):
+    """What keeps a viewer from reading a waveform file, or None."""
+    words = text.split()
+    if "$enddefinitions" not in words:
+        return "it is empty" if not words else "it ends before $enddefinitions"
+    end = words.index("$enddefinitions")
+    names, depth = set(), 0
+    for index, word in enumerate(words[:end]):
+        if word == "$var":
+            fields = words[index + 1:index + 5]
+            if len(fields) < 4 or not fields[1].isdigit():
+                return "a $var is cut short"
+            names.add(fields[2])
+        depth += {"$scope": 1, "$upscope": -1}.get(word, 0)
+        if depth < 0:
+            return "an $upscope closes no $scope"
+    if depth or not names:
+        return "a $scope stays open" if depth else "it declares no signals"
+
+    time, body = -1, iter(words[end + 2:])
+    for word in body:
+        if word == "$comment":
+            while next(body, "$end") != "$end":
+                pass
+        elif word.startswith("#"):
+            if not word[1:].isdigit() or int(word[1:]) < time:
+                return f"its time goes back to {word}"
+            time = int(word[1:])
+        elif word.startswith("$"):
+            continue
+        elif word[0] in "bBrR":
+            if next(body, None) not in names:
+                return f"the change {word} is to no signal"
+        elif not VCD_SCALAR.fullmatch(word[0].lower()) or word[1:] not in names:
+            return f"{excerpt(word)} is no change of a signal"
+    return None if time >= 0 else "it holds no time"
+
+
+def check_recordings(sandbox):
+    """That no recording of a run is empty, and that each waveform file can be read."""
+    for file in sandbox.files():
+        if file.suffix in (".vcd", ".testvectors") and file.stat().st_size == 0:
+            raise Finding(f"reports success over the empty {os.path.relpath(file, sandbox.work)}")
+        if file.suffix == ".vcd" and (fault := vcd_fault(file.read_text(errors="replace"))):
+            raise Finding(f"writes {os.path.relpath(file, sandbox.work)}, in which {fault}")

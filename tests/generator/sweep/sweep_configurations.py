@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Runs the generator on random configurations, valid and damaged, and reports whatever it must not do.
 
-A case follows from its number and the options --damaged, --large and --ghdl alone. To look into a finding, give those
-again with --first NUMBER --count 1 --keep DIRECTORY.
+A case follows from its number and the options --damaged, --hostile, --large and --ghdl alone. To look into a finding,
+give those again with --first NUMBER --count 1 --keep DIRECTORY.
 """
 
 import argparse
@@ -18,6 +18,7 @@ sys.dont_write_bytecode = True
 
 import checks
 import damaged
+import hostile
 import valid
 import yaml_text
 from sandbox import Finding, Sandbox
@@ -36,6 +37,14 @@ class Case:
             self.settings["vhdl"]["disable"] = False
         self.damage = damaged.damage(dice, self.settings) if is_damaged else None
         self.text = yaml_text.encode(self.damage.text if is_damaged else yaml_text.block(self.settings))
+        self.command = [options.program.name, "config.yaml"]
+
+        # Drawn apart, so that the other cases stay as they were.
+        dice = valid.Dice(random.Random(f"hostile {number}"))
+        self.hostile = hostile.draw(number, dice, options.ghdl) if dice.chance(options.hostile) else None
+        if self.hostile:
+            self.text = yaml_text.encode(self.hostile.text)
+            self.command = [options.program.name, *self.hostile.arguments, self.hostile.config_at]
 
     def generate(self, sandbox, paths):
         """Whether the generator has built a core."""
@@ -65,13 +74,54 @@ class Case:
             tallies.append("passed through GHDL")
         return tallies
 
+    def judge_hostile(self, sandbox):
+        """A first run on defaults, then the one under test in the same folder."""
+        case = self.hostile
+        sandbox.reset()
+        config = sandbox.work / "config.yaml"
+        config.write_bytes(yaml_text.encode(yaml_text.block(case.base)))
+        first = sandbox.run([self.options.program, config.name], self.options.seconds)
+        if checks.refusal(first):
+            raise Finding(f"refuses the first run, on defaults: {checks.excerpt(first.output[-500:])}")
+        config = sandbox.work / case.config_at
+        config.write_bytes(self.text)
+        before = checks.exact_fingerprints(sandbox)
+
+        result = sandbox.run([self.options.program, *case.arguments, case.config_at], self.options.seconds)
+        if error := checks.refusal(result):
+            after = checks.exact_fingerprints(sandbox)
+            checks.check_all(lambda: checks.check_untouched(before, after),
+                             lambda: checks.check_stated_run_time(error[1], lambda sentence:
+                                                                  hostile.run_time_limits(case, sentence)),
+                             lambda: checks.check_names(error[1], case.mentions, case.quoted))
+            return ["hostile and refused"]
+        if case.must_fail:
+            raise Finding(f"accepts {case.must_fail}")
+
+        if case.period is not None:
+            for testbench, time in hostile.shortest_runs(case).items():
+                if time >= hostile.VHDL_TIME_LIMIT:
+                    raise Finding(f"accepts a {testbench} of {float(time):.6g} s, past the end of VHDL's time")
+        paths = checks.OutputPaths(case.settings, sandbox.work)
+        checks.check_written_files(sandbox, paths, config, self.text)
+        checks.check_recordings(sandbox)
+        if self.options.ghdl and case.tool == "ghdl":
+            checks.check_with_ghdl(sandbox, paths, 10 * self.options.seconds)
+            return ["hostile and accepted", "passed through GHDL"]
+        return ["hostile and accepted"]
+
+    def describe(self):
+        text = self.text.decode(errors="surrogateescape")
+        lines = [line if line.isprintable() else checks.excerpt(line) for line in text[:2000].splitlines()]
+        return f"  command: {' '.join(self.command)}\n  configuration:\n" + "".join(f"    {line}\n" for line in lines)
+
     def run(self):
         with tempfile.TemporaryDirectory() as directory:
             sandbox = Sandbox(pathlib.Path(directory).resolve() / "sandbox")
             try:
-                return self.judge(sandbox)
+                return self.judge_hostile(sandbox) if self.hostile else self.judge(sandbox)
             except Finding as finding:
-                print(f"case {self.number}: the generator {finding}", flush=True)
+                print(f"case {self.number}: the generator {finding}\n{self.describe()}", end="", flush=True)
                 if self.options.keep:
                     shutil.copytree(sandbox.work.parent, self.options.keep / str(self.number), dirs_exist_ok=True)
                 return ["findings"]
@@ -84,6 +134,8 @@ def parse_options():
     parser.add_argument("--count", type=int, default=1000, help="how many cases to run")
     parser.add_argument("--jobs", type=int, default=1, help="how many cases to run at a time")
     parser.add_argument("--damaged", type=float, default=0.75, help="the share of damaged configurations")
+    parser.add_argument("--hostile", type=float, default=0.1,
+                        help="the share of outputs that meet, extreme clocks and taken names, each after a first run")
     parser.add_argument("--large", type=float, default=0.005, help="the share of large cores among the valid ones")
     parser.add_argument("--repeated", type=float, default=0.2, help="the share of cases that are run twice")
     parser.add_argument("--ghdl", action="store_true", help="choose GHDL as the tool, and run its script")
