@@ -72,7 +72,9 @@ Bit AntiReplay::buildFirstLookupStage(const BVec& lastSequenceNumber, const Bit&
         bitmap |= decoder(word);
     bitmap.setName("bitmap_next");
 
-    IF (m_cmd.valid)
+    // Only these two change a window. The others would write the word back at whatever index they carry, and
+    // OpSetWindowSize carries none.
+    IF (m_cmd.valid & (set | m_cmd.is(OpUpdate)))
         memory[m_cmd.connectionIndex] = bitmap;
     return secondStageValid;
 }
