@@ -144,16 +144,14 @@ TEST(ExternalMemory, NeedsAReadLatency) {
 TEST(ExternalMemory, IsNeverWrittenAtAnUndefinedAddress) {
     const std::pair<const char*, std::string> cases[] = {
         {"first stage", "  FirstLookupStage0/scl_memory0: {type: external, readLatency: 1, prefix: Q}\n"},
-        {"all at 1",
-         "  \"lastSequenceNumber0/*/scl_memory0\": {type: external, readLatency: 1, prefix: compare}\n"
-         "  FirstLookupStage0/scl_memory0: {type: external, readLatency: 1, prefix: first}\n"
-         "  SecondLookupStage0/scl_memory0: {type: external, readLatency: 1, prefix: second}\n"},
-        {"all longer",
-         "  /: {connection_addr_width: 3}\n"
-         "  AntiReplay0: {pipelining: aggressive}\n"
-         "  \"lastSequenceNumber0/*/scl_memory0\": {type: external, readLatency: 2, prefix: compare}\n"
-         "  FirstLookupStage0/scl_memory0: {type: external, readLatency: 3, prefix: first}\n"
-         "  SecondLookupStage0/scl_memory0: {type: external, readLatency: 4, prefix: second}\n"},
+        {"all at 1", "  \"lastSequenceNumber0/*/scl_memory0\": {type: external, readLatency: 1, prefix: compare}\n"
+                     "  FirstLookupStage0/scl_memory0: {type: external, readLatency: 1, prefix: first}\n"
+                     "  SecondLookupStage0/scl_memory0: {type: external, readLatency: 1, prefix: second}\n"},
+        {"all longer", "  /: {connection_addr_width: 3}\n"
+                       "  AntiReplay0: {pipelining: aggressive}\n"
+                       "  \"lastSequenceNumber0/*/scl_memory0\": {type: external, readLatency: 2, prefix: compare}\n"
+                       "  FirstLookupStage0/scl_memory0: {type: external, readLatency: 3, prefix: first}\n"
+                       "  SecondLookupStage0/scl_memory0: {type: external, readLatency: 4, prefix: second}\n"},
     };
     for (const auto& [name, memories] : cases) {
         const GeneratorRun run("synthesis_tool: ghdl\ninstance:\n" + memories);
