@@ -74,7 +74,9 @@ Bit AntiReplay::buildFirstLookupStage(const BVec& lastSequenceNumber, const Bit&
 
     // Only these two change a window. The others would write the word back at whatever index they carry, and
     // OpSetWindowSize carries none.
-    IF (m_cmd.valid & (set | m_cmd.is(OpUpdate)))
+    Bit changesWindow = m_cmd.valid & (set | m_cmd.is(OpUpdate));
+    changesWindow.setName("changesWindow");
+    IF (changesWindow)
         memory[m_cmd.connectionIndex] = bitmap;
     return secondStageValid;
 }
