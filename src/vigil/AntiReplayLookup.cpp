@@ -75,7 +75,11 @@ Bit AntiReplay::buildFirstLookupStage(const BVec& lastSequenceNumber, const Bit&
         bitmap |= decoder(word);
     bitmap.setName("bitmap_next");
 
-    IF (m_cmd.valid)
+    // Only these two change a window. The others would write the word back at whatever index they carry, and
+    // OpSetWindowSize carries none.
+    Bit changesWindow = m_cmd.valid & (set | m_cmd.is(OpUpdate));
+    changesWindow.setName("changesWindow");
+    IF (changesWindow)
         memory[m_cmd.connectionIndex] = bitmap;
     return secondStageValid;
 }

@@ -60,6 +60,11 @@ SimProcess DenseTraffic::operator()() {
     }
 }
 
+bool DenseTraffic::namesConnection(const Cmd& cmd) {
+    return cmd.opcode == OpUpdate.value() || cmd.opcode == OpSetSeqNr.value() || cmd.opcode == OpActivate.value() ||
+           cmd.opcode == OpDeactivate.value();
+}
+
 uint64_t DenseTraffic::pick(std::initializer_list<uint64_t> values) {
     return values.begin()[m_rng() % values.size()];
 }
@@ -121,6 +126,9 @@ void DenseTraffic::driveInputs(bool busy) {
     simu(m_core.cmd.valid) = cmdValid;
     simu(m_core.cmd.opcode) = cmd.opcode;
     simu(m_core.cmd.connectionIndex) = cmd.connectionIndex;
+    // As in the generator's own simulations; a core that used the index would then lose what it knows.
+    if (!namesConnection(cmd))
+        simu(m_core.cmd.connectionIndex).invalidate();
     simu(m_core.cmd.sequenceNumber) = cmd.sequenceNumber;
     simu(m_core.cmd.windowSize) = cmd.windowSize;
 

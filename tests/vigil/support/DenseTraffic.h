@@ -45,6 +45,8 @@ private:
         uint64_t previous = 0;
     };
 
+    /// Only then does a command have a connection index.
+    [[nodiscard]] static bool namesConnection(const Cmd& cmd);
     [[nodiscard]] bool chance(uint64_t oneIn) { return m_rng() % oneIn == 0; }
     [[nodiscard]] uint64_t pick(std::initializer_list<uint64_t> values);
     [[nodiscard]] Cmd makeCommand();
