@@ -68,7 +68,7 @@ void VigilGenerator::writeInterfaceDocu(reporting::InterfaceDocumentation& docu)
     reporting::Page& waveformsPage = docu.addPage("Example Waveforms", "waveforms.html");
     if (hasPacketInterface())
         documentation::writeWaveformsPage(waveformsPage, vcdFile("Demonstration"),
-                                          m_settings.testbenchPath / (testbenchName("demonstration") + ".vhd"),
+                                          m_settings.testbenchPath / (testbenchName(DEMONSTRATION_RUN) + ".vhd"),
                                           m_docWaveforms);
 }
 
@@ -123,7 +123,7 @@ void VigilGenerator::checkTestbenchesFitVhdlTime() const {
     // The demonstration ends when its script is done, which is known only once it has run. Its recorder refuses a
     // longer run then, but the files would be half written: so the time it is given must fit.
     if (hasPacketInterface())
-        vhdl::checkFitsVhdlTime(testbenchName("demonstration"), m_packetTestbench->demonstrationTimeLimit());
+        vhdl::checkFitsVhdlTime(testbenchName(DEMONSTRATION_RUN), m_packetTestbench->demonstrationTimeLimit());
 
     if (m_settings.fuzzingTest.numBatches != 0)
         vhdl::checkFitsVhdlTime(testbenchName("fuzzing"), fuzzingTime());
@@ -153,7 +153,7 @@ void VigilGenerator::exportDesign() {
     if (m_settings.fuzzingTest.numBatches != 0)
         m_vhdlExport->addTestbenchRecorder(m_fuzzingSimulator, testbenchName("fuzzing"), /*inlineTestVectors=*/false);
     if (hasPacketInterface())
-        m_vhdlExport->addTestbenchRecorder(m_demonstrationSimulator, testbenchName("demonstration"),
+        m_vhdlExport->addTestbenchRecorder(m_demonstrationSimulator, testbenchName(DEMONSTRATION_RUN),
                                            /*inlineTestVectors=*/true);
     addInterfaceConstants(m_vhdlExport->getInterfacePackageContent(), m_core);
 }
@@ -188,7 +188,7 @@ void VigilGenerator::finishDocu(reporting::InterfaceDocumentation& docu) {
 }
 
 std::string VigilGenerator::testbenchName(std::string_view run) const {
-    return "TB_" + m_settings.library + '_' + std::string(run);
+    return ::testbenchName(m_settings.library, run);
 }
 
 std::optional<std::filesystem::path> VigilGenerator::vcdFile(std::string_view run) const {

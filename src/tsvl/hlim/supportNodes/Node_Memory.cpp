@@ -85,7 +85,7 @@ void Node_Memory::loadConfig() {
     if (const utils::YamlConfigTree setting = getGroup()->config("prefix"); setting.isDefined()) {
         std::string prefix = setting.as("");
         // The name reaches port names, file names and the documentation.
-        utils::checkConfiguredNameLength(setting.path(), prefix);
+        utils::checkConfiguredNameLength(setting.path(), prefix, NodeGroup::configuredNames());
         TSVL_DESIGN_CHECK(prefix.empty() || utils::isVhdlBasicIdentifier(prefix),
                           "The memory prefix '" + prefix + "' of " + getGroup()->getInstancePath() +
                               " is not a VHDL identifier, or is too long.");
