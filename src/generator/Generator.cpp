@@ -36,9 +36,14 @@ void readOutputSettings(const YamlConfigTree& section, bool& enabled, std::files
     path = section["path"].as(path.string());
 }
 
+/// A configured name is never cut, so the longest name made of one has to keep within the export's identifiers.
+utils::NameLengthLimit configuredNames() {
+    return {vhdl::MAX_IDENTIFIER_LENGTH, testbenchName("", DEMONSTRATION_RUN).size()};
+}
+
 /// The export would have to change such a name, and scripts and documentation would no longer fit the VHDL.
 void checkIdentifier(std::string_view setting, const std::string& name) {
-    utils::checkConfiguredNameLength(setting, name);
+    utils::checkConfiguredNameLength(setting, name, configuredNames());
     if (!vhdl::isUsableIdentifier(name))
         throw std::runtime_error(std::string(setting) + " '" + name +
                                  "' is not a VHDL basic identifier, or is reserved or too long");
@@ -59,13 +64,17 @@ std::unique_ptr<SynthesisTool> makeQuartus(const TargetTechnology& technology) {
 
 } // namespace
 
+std::string testbenchName(std::string_view library, std::string_view run) {
+    return "TB_" + std::string(library) + '_' + std::string(run);
+}
+
 Generator::Generator(const YamlConfigTree& config, std::string title, std::string name)
     : m_config(config), m_title(std::move(title)) {
     m_settings.library = std::move(name);
     readSettings();
     setupTargetTechnology();
     hlim::NodeGroup::clearConfigTree();
-    hlim::NodeGroup::setConfigTree(m_config["instance"]);
+    hlim::NodeGroup::setConfigTree(m_config["instance"], configuredNames());
     // Nothing looks up a key of the top level from here on, so a key there that is still unread is misspelt, even if
     // the build fails.
     m_config.settleKeys();

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tsvl::reporting {
 class Figure;
@@ -16,6 +17,12 @@ class Section;
 class Table;
 class Waveform;
 } // namespace tsvl::reporting
+
+/// The run whose testbench has the longest name: no name that the export makes of the library is longer.
+inline constexpr std::string_view DEMONSTRATION_RUN = "demonstration";
+
+/// The name of the testbench that records `run` of the core `library`.
+[[nodiscard]] std::string testbenchName(std::string_view library, std::string_view run);
 
 /// The frame of a generator program: it reads the settings, owns the design and runs five steps that a subclass fills.
 /// An overriding step calls the base's first. Only one generator can be alive at a time.

@@ -70,7 +70,7 @@ void VigilGenerator::writeInterfaceDocu(reporting::InterfaceDocumentation& docu)
     reporting::Page& waveformsPage = docu.addPage("Example Waveforms", "waveforms.html");
     if (hasPacketInterface())
         documentation::writeWaveformsPage(waveformsPage, vcdFile("Demonstration"),
-                                          m_settings.testbenchPath / (testbenchName("demonstration") + ".vhd"),
+                                          m_settings.testbenchPath / (testbenchName(DEMONSTRATION_RUN) + ".vhd"),
                                           m_docWaveforms);
 }
 
@@ -144,7 +144,7 @@ std::vector<VigilGenerator::Testbench> VigilGenerator::testbenches() {
     // The demonstration ends when its script is done, which is known only once it has run. Its recorder refuses a
     // longer run then, but the files would be half written: so the time it is given must fit.
     if (hasPacketInterface())
-        testbenches.push_back({testbenchName("demonstration"), m_demonstrationSimulator, /*inlineTestVectors=*/true,
+        testbenches.push_back({testbenchName(DEMONSTRATION_RUN), m_demonstrationSimulator, /*inlineTestVectors=*/true,
                                m_packetTestbench->demonstrationCycles()});
     return testbenches;
 }
@@ -211,7 +211,7 @@ void VigilGenerator::finishDocu(reporting::InterfaceDocumentation& docu) {
 }
 
 std::string VigilGenerator::testbenchName(std::string_view run) const {
-    return "TB_" + m_settings.library + '_' + std::string(run);
+    return ::testbenchName(m_settings.library, run);
 }
 
 std::optional<std::filesystem::path> VigilGenerator::vcdFile(std::string_view run) const {

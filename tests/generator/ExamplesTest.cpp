@@ -1,5 +1,4 @@
 #include "generator/support/GeneratorRun.h"
-#include "tsvl/export/vhdl/Syntax.h"
 #include "tsvl/scl/support/VendorModels.h"
 
 #include <gmock/gmock.h>
@@ -21,7 +20,7 @@ using Example = testing::TestWithParam<std::string>;
 TEST_P(Example, RunsAndItsTestbenchesPass) {
     const GeneratorRun run(readFile(projectFile("examples/" + GetParam() + ".yaml")));
     ASSERT_TRUE(run.succeeded());
-    EXPECT_LE(longestIdentifier(run / "vhdl").size(), vhdl::MAX_IDENTIFIER_LENGTH);
+    EXPECT_LE(longestIdentifier(run / "vhdl").size(), 128u);
     EXPECT_THAT(run.result().out, testing::Not(testing::HasSubstr("Warning: ")));
     EXPECT_TRUE(replaysOnVendorModels(run / "vhdl"));
 }

@@ -1,5 +1,4 @@
 #include "generator/support/GeneratorRun.h"
-#include "tsvl/export/vhdl/Syntax.h"
 #include "tsvl/scl/support/VendorModels.h"
 
 namespace tsvl::test {
@@ -15,7 +14,8 @@ TEST_P(SmallCompareSteps, GiveIdentifiersThatEveryToolTakes) {
                            GetParam());
     ASSERT_TRUE(run.succeeded());
     const std::string longest = longestIdentifier(run / "vhdl");
-    EXPECT_LE(longest.size(), vhdl::MAX_IDENTIFIER_LENGTH) << longest;
+    // What the guide promises, not the export's own limit, which could drift from it.
+    EXPECT_LE(longest.size(), 128u) << longest;
     EXPECT_TRUE(replaysOnVendorModels(run / "vhdl"));
 }
 

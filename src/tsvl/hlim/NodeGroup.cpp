@@ -40,6 +40,11 @@ auto& testedPaths() {
     return paths;
 }
 
+utils::NameLengthLimit& nameLimit() {
+    static utils::NameLengthLimit names;
+    return names;
+}
+
 /// A pattern that matches a group counts as read, so that a key below it that nothing reads is named, and a pattern
 /// that matches no group at all is named as a whole.
 void markPatternsMatching(const std::string& instancePath) {
@@ -154,7 +159,8 @@ utils::YamlConfigTree NodeGroup::config(std::string_view key) {
     return setting;
 }
 
-void NodeGroup::setConfigTree(const utils::YamlConfigTree& instances) {
+void NodeGroup::setConfigTree(const utils::YamlConfigTree& instances, const utils::NameLengthLimit& names) {
+    nameLimit() = names;
     // A setting counts as read once a group picks it, so that one that no group picks can be told.
     for (const auto& [pattern, settings] : instances.pendingMapEntries()) {
         unmatchedPatterns().push_back({InstancePattern(pattern), settings});
@@ -174,10 +180,15 @@ void NodeGroup::settleUndeclaredSettings() {
                 setting.value.settle();
 }
 
+const utils::NameLengthLimit& NodeGroup::configuredNames() {
+    return nameLimit();
+}
+
 void NodeGroup::clearConfigTree() {
     instanceSettings().clear();
     unmatchedPatterns().clear();
     testedPaths().clear();
+    nameLimit() = {};
 }
 
 } // namespace tsvl::hlim

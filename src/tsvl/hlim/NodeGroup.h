@@ -4,6 +4,7 @@
 #include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/PropertyTree.h"
 #include "tsvl/utils/StackTrace.h"
+#include "tsvl/utils/Text.h"
 
 #include <map>
 #include <memory>
@@ -96,8 +97,11 @@ public:
             recorded.isDefined() && recorded.as<std::string>("") != used.as<std::string>())
             config(key).replaceBy(value, reason);
     }
-    /// Adds a map from instance-path patterns to settings to those that all groups of the process look up.
-    static void setConfigTree(const utils::YamlConfigTree& instances);
+    /// Adds a map from instance-path patterns to settings to those that all groups of the process look up. A name that
+    /// one of them gives a part of the design has to keep within `names`.
+    static void setConfigTree(const utils::YamlConfigTree& instances, const utils::NameLengthLimit& names = {});
+    /// What `setConfigTree` was last told of the names that the settings give.
+    [[nodiscard]] static const utils::NameLengthLimit& configuredNames();
     /// Forgets what `setConfigTree` has added.
     static void clearConfigTree();
 

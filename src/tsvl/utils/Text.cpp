@@ -49,14 +49,14 @@ bool isVhdlBasicIdentifier(std::string_view text) {
            std::ranges::all_of(text, [](char c) { return isLetter(c) || (c >= '0' && c <= '9') || c == '_'; });
 }
 
-void checkConfiguredNameLength(std::string_view setting, std::string_view name) {
+void checkConfiguredNameLength(std::string_view setting, std::string_view name, const NameLengthLimit& names) {
     constexpr size_t SHOWN_LENGTH = 32;
-    if (name.size() <= MAX_CONFIGURED_NAME_LENGTH)
+    if (name.size() <= names.maxLength())
         return;
     throw std::runtime_error(std::string(setting) + " '" + std::string(name.substr(0, SHOWN_LENGTH)) +
                              "...' is too long: " + std::to_string(name.size()) + " characters, and at most " +
-                             std::to_string(MAX_CONFIGURED_NAME_LENGTH) +
-                             " are allowed, so that the names made of it stay within 128");
+                             std::to_string(names.maxLength()) +
+                             " are allowed, so that the names made of it stay within " + std::to_string(names.limit));
 }
 
 std::string quoteVhdl(std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,13 +18,18 @@ namespace tsvl::utils {
 /// At most 512 characters: tools have limits, and names become regular expressions, whose matcher recurses.
 [[nodiscard]] bool isVhdlBasicIdentifier(std::string_view text);
 
-/// The longest name that a setting may give a part of the design, such as the library or a clock. The export makes
-/// longer identifiers and file names of it, "TB_" + library + "_demonstration" the longest, and these have to stay
-/// within the 128 characters that every simulator and synthesis tool takes, since a configured name is never cut.
-inline constexpr size_t MAX_CONFIGURED_NAME_LENGTH = 111;
+/// How long a name that a setting gives a part of the design, such as the library or a clock, may be. A configured
+/// name is never cut, and the longest name made of it, `added` characters longer, has to stay within `limit`.
+/// Unlimited by default.
+struct NameLengthLimit {
+    size_t limit = SIZE_MAX;
+    size_t added = 0;
 
-/// Throws a runtime error naming `setting` if `name` is longer than MAX_CONFIGURED_NAME_LENGTH.
-void checkConfiguredNameLength(std::string_view setting, std::string_view name);
+    [[nodiscard]] constexpr size_t maxLength() const { return limit - added; }
+};
+
+/// Throws a runtime error naming `setting` if `name` is longer than `names` allows.
+void checkConfiguredNameLength(std::string_view setting, std::string_view name, const NameLengthLimit& names);
 
 /// `text` as a VHDL string literal: in double quotes, embedded quotes doubled.
 [[nodiscard]] std::string quoteVhdl(std::string_view text);

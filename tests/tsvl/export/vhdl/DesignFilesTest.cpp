@@ -105,8 +105,11 @@ BEGIN
     END PROCESS;
 END;
 )");
-        const testing::AssertionResult analysed = ghdl("-a", {"design.vhd", "bench.vhd"});
-        return analysed ? ghdl("-r", {"bench", "--assert-level=error"}) : analysed;
+        testing::AssertionResult result = ghdl("-a", {"design.vhd", "bench.vhd"});
+        // Only the mcode back end can run a design that was not elaborated first.
+        if (result)
+            result = ghdl("-e", {"bench"});
+        return result ? ghdl("-r", {"bench", "--assert-level=error"}) : result;
     }
 
     test::TempDir dir;

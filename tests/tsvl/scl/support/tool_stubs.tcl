@@ -20,6 +20,17 @@ namespace eval stub {
         exec ghdl $command --std=08 --workdir=$stub::work -P$stub::work --work=$stub::library {*}$args 2>@1
     }
 
+    # Elaborates the top entity and runs it with `options`. The back ends that compile write the elaborated design as
+    # a program, which belongs in the work directory, not among the user's files; mcode keeps it in memory.
+    proc simulate {options} {
+        variable compiles
+        if {![info exists compiles]} {
+            set compiles [expr {![string match "*mcode code generator*" [exec ghdl --version]]}]
+        }
+        set program [expr {$compiles ? [list -o $stub::work/elaborated] : {}}]
+        ghdl --elab-run {*}$program $stub::top {*}$options
+    }
+
     proc existing {file} {
         if {![file isfile $file]} { error "there is no file '$file'" }
         return $file
@@ -35,7 +46,7 @@ namespace eval stub {
     }
 
     proc elaborate {} {
-        set tree [ghdl -r $stub::top --disp-tree=port --vcd=$stub::work/top.vcd --stop-time=0ns --assert-level=none]
+        set tree [simulate [list --disp-tree=port --vcd=$stub::work/top.vcd --stop-time=0ns --assert-level=none]]
         foreach {- name direction} [regexp -all -inline -line {^[+`]-(\w+) \[port (\w+)\]} $tree] {
             dict set stub::ports $name $direction
         }
@@ -132,7 +143,7 @@ namespace eval vendor {
     proc add {wave pattern} {}
     proc config {wave option value} {}
     proc run {-all} {
-        ::stub::ghdl -r $::stub::top --ieee-asserts=disable --assert-level=error
+        ::stub::simulate {--ieee-asserts=disable --assert-level=error}
         puts "simulated $::stub::top"
     }
 }
