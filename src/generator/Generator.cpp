@@ -42,11 +42,12 @@ utils::NameLengthLimit configuredNames() {
 }
 
 /// The export would have to change such a name, and scripts and documentation would no longer fit the VHDL.
-void checkIdentifier(std::string_view setting, const std::string& name) {
-    utils::checkConfiguredNameLength(setting, name, configuredNames());
+/// `source` is where the configuration gives the name.
+void checkIdentifier(std::string_view setting, const std::string& name, const YamlConfigTree& source) {
+    utils::checkConfiguredNameLength(setting, name, configuredNames(), source.lineNote());
     if (!vhdl::isUsableIdentifier(name))
         throw std::runtime_error(std::string(setting) + " '" + name +
-                                 "' is not a VHDL basic identifier, or is reserved or too long");
+                                 "' is not a VHDL basic identifier, or is reserved or too long" + source.lineNote());
 }
 
 constexpr std::string_view SYNTHESIS_TOOLS[] = {"none", "ghdl", "intel_quartus", "xilinx_vivado"};
@@ -108,7 +109,7 @@ void Generator::readVhdlSettings(const YamlConfigTree& vhdl) {
     m_settings.testbenchPath = vhdl["testbench_path"].as(directory.string());
 
     m_settings.library = vhdl["library"].as(m_settings.library);
-    checkIdentifier("vhdl/library", m_settings.library);
+    checkIdentifier("vhdl/library", m_settings.library, vhdl["library"]);
 
     const std::filesystem::path defaultTemplate = directory / (m_settings.library + "_inst.vhd");
     const std::string templatePath = vhdl["instantiation_template_vhdl"].as(defaultTemplate.string());
@@ -128,9 +129,9 @@ void Generator::readClocks(const YamlConfigTree& clocks) {
         ClockConfig& clock = m_settings.clocks.emplace_back();
         clock.m_name = name;
         clock.loadConfig(entry);
-        checkIdentifier("clock name", name);
+        checkIdentifier("clock name", name, entry);
         if (clock.m_resetName)
-            checkIdentifier("clocks/" + name + "/reset_name", *clock.m_resetName);
+            checkIdentifier("clocks/" + name + "/reset_name", *clock.m_resetName, entry["reset_name"]);
         utils::TraceLine() << "found " << clock;
         // A key given twice is warned of as such.
         if (const std::string& first = *m_settings.clocks.front().m_name; name != first)

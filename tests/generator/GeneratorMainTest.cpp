@@ -90,6 +90,8 @@ TEST(GeneratorMain, RefusesBadConfigurationsBeforeItWritesAnything) {
         {"vhdl: {library: Entity}", "library 'Entity'"},
         {"clocks: {'a b': 4 ns}", "clock name 'a b'"},
         {"clocks: {clk: {reset_name: rst_}}", "reset_name 'rst_'"},
+        {"clocks:\n  clk:\n    reset_name: rst_",
+         "'rst_' is not a VHDL basic identifier, or is reserved or too long (line 3)"},
         {"clocks: {clk: {reset_name: CLK}}", "'CLK' is taken"},
         {"clocks: {in_ready: 4 ns}", "'in_ready' is taken"},
         {"clocks: {clk: 4 parsec}", "'parsec'"},
@@ -144,18 +146,19 @@ TEST(GeneratorMain, TakesLongNamesAndRefusesEndlessOnes) {
         GeneratorRun("{synthesis_tool: intel_quartus, vhdl: {library: L" + longest.substr(1) + "}}").succeeded());
 
     const std::string tooLong(112, 'x');
-    const std::pair<std::string, const char*> cases[] = {
-        {"vhdl: {library: " + tooLong + "}", "vhdl/library"},
-        {"clocks: {" + tooLong + ": 4 ns}", "clock name"},
-        {"clocks: {clk: {reset_name: " + tooLong + "}}", "clocks/clk/reset_name"},
-        {"instance: {SecondLookupStage0/scl_memory0: {prefix: " + tooLong + "}}",
-         "instance/SecondLookupStage0/scl_memory0/prefix"},
+    const std::tuple<std::string, const char*, int> cases[] = {
+        {"vhdl: {library: " + tooLong + "}", "vhdl/library", 1},
+        {"doc: {disable: true}\nclocks:\n  " + tooLong + ":\n    period: 4 ns", "clock name", 3},
+        {"clocks: {clk: {reset_name: " + tooLong + "}}", "clocks/clk/reset_name", 1},
+        {"instance:\n  SecondLookupStage0/scl_memory0:\n    prefix: " + tooLong,
+         "instance/SecondLookupStage0/scl_memory0/prefix", 3},
     };
-    for (const auto& [yaml, setting] : cases) {
+    for (const auto& [yaml, setting, line] : cases) {
         const GeneratorRun run(yaml);
         EXPECT_TRUE(run.failedWith(std::string(setting) + " '" + std::string(32, 'x') +
                                    "...' is too long: 112 characters, and at most 111"))
             << yaml;
+        EXPECT_TRUE(run.failedWith("stay within 128 (line " + std::to_string(line) + ")")) << yaml;
         EXPECT_THAT(run.writtenFiles(), IsEmpty()) << yaml;
     }
 }

@@ -67,12 +67,15 @@ std::string describe(const YAML::Node& node) {
     }
 }
 
-std::string placeOf(const std::string& path, const YAML::Node& node) {
-    std::string text = path.empty() ? "the configuration" : "config value '" + path + "'";
+std::string lineNoteOf(const YAML::Node& node) {
     // An empty value is marked at whatever follows it.
-    if (!node.IsNull() && !node.Mark().is_null())
-        text += " (line " + std::to_string(node.Mark().line + 1) + ")";
-    return text;
+    if (!node.IsDefined() || node.IsNull() || node.Mark().is_null())
+        return {};
+    return " (line " + std::to_string(node.Mark().line + 1) + ")";
+}
+
+std::string placeOf(const std::string& path, const YAML::Node& node) {
+    return (path.empty() ? "the configuration" : "config value '" + path + "'") + lineNoteOf(node);
 }
 
 std::string complaint(const std::string& path, const YAML::Node& node, std::string_view expected) {
@@ -493,6 +496,15 @@ void YamlConfigTree::reject(std::string_view expected) const {
 
 std::string YamlConfigTree::where() const {
     return placeOf(path(), firstNode());
+}
+
+std::string YamlConfigTree::lineNote() const {
+    if (!isDefined())
+        return {};
+    // A name given as a key, as a clock's is, stands on the key's line, which a map below it does not.
+    if (const YAML::Mark& key = m_place->nodes.front().key; !key.is_null())
+        return " (line " + std::to_string(key.line + 1) + ")";
+    return lineNoteOf(firstNode());
 }
 
 YAML::Node YamlConfigTree::firstNode() const {

@@ -120,6 +120,9 @@ public:
     [[nodiscard]] const std::string& path() const;
     /// "config value 'a/b' (line 3)", for messages.
     [[nodiscard]] std::string where() const;
+    /// " (line 3)", the line of the key where the value stands in a file, else nothing: for messages that name the
+    /// setting in their own words, as when its path would repeat a long name.
+    [[nodiscard]] std::string lineNote() const;
 
     /// Throws the error for a setting that is not what it has to be, for instance `reject("at most 64")`.
     [[noreturn]] void reject(std::string_view expected) const;

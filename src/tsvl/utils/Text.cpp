@@ -49,14 +49,16 @@ bool isVhdlBasicIdentifier(std::string_view text) {
            std::ranges::all_of(text, [](char c) { return isLetter(c) || (c >= '0' && c <= '9') || c == '_'; });
 }
 
-void checkConfiguredNameLength(std::string_view setting, std::string_view name, const NameLengthLimit& names) {
+void checkConfiguredNameLength(std::string_view setting, std::string_view name, const NameLengthLimit& names,
+                               std::string_view lineNote) {
     constexpr size_t SHOWN_LENGTH = 32;
     if (name.size() <= names.maxLength())
         return;
     throw std::runtime_error(std::string(setting) + " '" + std::string(name.substr(0, SHOWN_LENGTH)) +
                              "...' is too long: " + std::to_string(name.size()) + " characters, and at most " +
                              std::to_string(names.maxLength()) +
-                             " are allowed, so that the names made of it stay within " + std::to_string(names.limit));
+                             " are allowed, so that the names made of it stay within " + std::to_string(names.limit) +
+                             std::string(lineNote));
 }
 
 std::string quoteVhdl(std::string_view text) {

@@ -28,8 +28,10 @@ struct NameLengthLimit {
     [[nodiscard]] constexpr size_t maxLength() const { return limit - added; }
 };
 
-/// Throws a runtime error naming `setting` if `name` is longer than `names` allows.
-void checkConfiguredNameLength(std::string_view setting, std::string_view name, const NameLengthLimit& names);
+/// Throws a runtime error naming `setting` if `name` is longer than `names` allows. `lineNote`, such as " (line 3)",
+/// ends the message.
+void checkConfiguredNameLength(std::string_view setting, std::string_view name, const NameLengthLimit& names,
+                               std::string_view lineNote = {});
 
 /// `text` as a VHDL string literal: in double quotes, embedded quotes doubled.
 [[nodiscard]] std::string quoteVhdl(std::string_view text);

@@ -92,7 +92,7 @@ void Node_Memory::loadConfig() {
     if (const utils::YamlConfigTree setting = getGroup()->config("prefix"); setting.isDefined()) {
         std::string prefix = setting.as("");
         // The name reaches port names, file names and the documentation.
-        utils::checkConfiguredNameLength(setting.path(), prefix, NodeGroup::configuredNames());
+        utils::checkConfiguredNameLength(setting.path(), prefix, NodeGroup::configuredNames(), setting.lineNote());
         if (!prefix.empty() && !utils::isVhdlBasicIdentifier(prefix))
             setting.reject("a VHDL basic identifier, which the pin names of the memory of " +
                            getGroup()->getInstancePath() + " begin with");
