@@ -5,7 +5,10 @@
 #include "tsvl/utils/Exceptions.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <regex>
+#include <string_view>
 
 namespace tsvl::scl::arch {
 
@@ -14,11 +17,20 @@ namespace {
 /// Far beyond any part number. The matcher recurses once a character, so a huge text would overflow the stack.
 constexpr size_t MAX_DEVICE_LENGTH = 256;
 
+/// Each family's pattern is compiled once, on its first use.
+const std::regex& compiled(const char* pattern) {
+    static std::map<std::string, std::regex, std::less<>> patterns;
+    auto found = patterns.find(std::string_view(pattern));
+    if (found == patterns.end())
+        found = patterns.emplace(pattern, std::regex(pattern)).first;
+    return found->second;
+}
+
 } // namespace
 
 std::optional<char> matchDeviceString(const std::string& device, const char* pattern) {
     std::smatch match;
-    if (device.size() > MAX_DEVICE_LENGTH || !std::regex_match(device, match, std::regex(pattern)))
+    if (device.size() > MAX_DEVICE_LENGTH || !std::regex_match(device, match, compiled(pattern)))
         return std::nullopt;
     return *match[1].first;
 }
