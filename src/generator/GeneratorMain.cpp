@@ -80,7 +80,12 @@ public:
             return;
         }
         utils::checkIsNotProtected(name, "--trace");
-        m_file.emplace(name, "--trace", [name] { std::cerr << "failed to open trace file " << name << '\n'; });
+        m_file.emplace(
+            name, "--trace", [name] { std::cerr << "failed to open trace file " << name << '\n'; },
+            [name] {
+                std::cerr << "the trace is not written to " << name
+                          << ": the run ended before it could make sure that the file is none of its outputs\n";
+            });
         utils::setTraceStream(&m_file->stream());
     }
 
@@ -110,6 +115,8 @@ int generatorMainImpl(int argc, const char* const argv[], const std::function<in
         }
         std::cerr << "error: " << message << '\n';
     };
+    // It ends after the error is told, so that what it says of its file comes after the reason.
+    std::optional<TraceTarget> trace;
     try {
         po::variables_map values = parseCommandLine(argc, argv, options);
         if (values.contains("help")) {
@@ -121,7 +128,7 @@ int generatorMainImpl(int argc, const char* const argv[], const std::function<in
         const std::string& configFile = values["config"].as<std::string>();
         config = loadConfig(configFile, argc > 0 ? argv[0] : nullptr);
         const utils::ProtectedInput protectedConfig(configFile, "the configuration file");
-        const TraceTarget trace(values["trace"]);
+        trace.emplace(values["trace"]);
         return generate(config);
     } catch (const po::error& error) {
         std::cerr << "command line error: " << error.what() << "\n\n" << options << '\n';

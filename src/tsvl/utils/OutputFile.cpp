@@ -110,15 +110,23 @@ bool isSameFile(const fs::path& a, const fs::path& b) {
     return fileIdentity(a) == fileIdentity(b);
 }
 
-EarlyOutput::EarlyOutput(fs::path path, std::string setting, std::function<void()> onOpenFailure)
-    : m_path(std::move(path)), m_setting(std::move(setting)), m_onOpenFailure(std::move(onOpenFailure)) {
+EarlyOutput::EarlyOutput(fs::path path, std::string setting, std::function<void()> onOpenFailure,
+                         std::function<void()> onLeftAlone)
+    : m_path(std::move(path)), m_setting(std::move(setting)), m_onOpenFailure(std::move(onOpenFailure)),
+      m_onLeftAlone(std::move(onLeftAlone)) {
     earlyOutputs().push_back(this);
 }
 
 EarlyOutput::~EarlyOutput() {
     std::erase(earlyOutputs(), this);
-    if (!m_opened && !m_abandoned)
-        open();
+    if (!m_opened && !m_abandoned) {
+        // Nothing has made sure that the file is none of the run's outputs: only a new one may be made.
+        std::error_code error;
+        if (fs::symlink_status(m_path, error).type() == fs::file_type::not_found)
+            open();
+        else if (m_onLeftAlone)
+            m_onLeftAlone();
+    }
     m_stream.flush();
 }
 

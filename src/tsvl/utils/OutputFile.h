@@ -62,8 +62,11 @@ void writeFile(const std::filesystem::path& path, std::string_view content);
 /// file; if the run ends before, the destructor writes it then, unless `abandon` was called.
 class EarlyOutput {
 public:
-    /// `setting` names it in messages: "--trace". `onOpenFailure` is called if the file cannot be opened.
-    EarlyOutput(std::filesystem::path path, std::string setting, std::function<void()> onOpenFailure);
+    /// `setting` names it in messages: "--trace". `onOpenFailure` is called if the file cannot be opened, and
+    /// `onLeftAlone` if the run ended before it let the output be written, and the file exists: it may be one of the
+    /// run's outputs, which a run that stops early must leave as they were.
+    EarlyOutput(std::filesystem::path path, std::string setting, std::function<void()> onOpenFailure,
+                std::function<void()> onLeftAlone = {});
     ~EarlyOutput();
     EarlyOutput(const EarlyOutput&) = delete;
     EarlyOutput& operator=(const EarlyOutput&) = delete;
@@ -85,6 +88,7 @@ private:
     std::filesystem::path m_path;
     std::string m_setting;
     std::function<void()> m_onOpenFailure;
+    std::function<void()> m_onLeftAlone;
     std::stringbuf m_memory;
     std::filebuf m_file;
     std::ostream m_stream{&m_memory};

@@ -86,6 +86,18 @@ TEST(OutputFile, WritesAnEarlyOutputOnlyOnceTheRunLetsItOrEnds) {
         const EarlyOutput unwritable(dir / "missing/trace", "--trace", [&] { failed = true; });
     }
     EXPECT_TRUE(failed);
+
+    // A run that ends before it lets its early outputs be written makes new files only.
+    bool leftAlone = false;
+    {
+        EarlyOutput existing(dir / "kept", "--trace", {}, [&] { leftAlone = true; });
+        EarlyOutput fresh(dir / "fresh", "--trace", {}, [] { ADD_FAILURE() << "a new file is left alone"; });
+        existing.stream() << "trace";
+        fresh.stream() << "trace";
+    }
+    EXPECT_TRUE(leftAlone);
+    EXPECT_EQ(test::readFile(dir / "kept"), "earlier");
+    EXPECT_EQ(test::readFile(dir / "fresh"), "trace");
 }
 
 TEST(OutputFile, TellsWhyAFolderCannotBeWrittenWithoutCreatingIt) {
