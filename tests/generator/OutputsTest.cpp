@@ -97,6 +97,7 @@ TEST(Outputs, RefuseWhatTheConfigurationGivesAwayBeforeAnEarlierRunsFilesAreTouc
         {"c.yaml", memory + "abc_}}", {}, "prefix' (line 3) must be a VHDL basic identifier"},
         {"c.yaml", memory + "'a b'}}", {}, "prefix' (line 3) must be a VHDL basic identifier"},
         {"c.yaml", memory + "1abc}}", {}, "prefix' (line 3) must be a VHDL basic identifier"},
+        {"c.yaml", "instance: {'*': {attributes: {physical_memory: 'on'}}}", {}, "attribute name 'physical_memory'"},
     };
 
     const GeneratorRun earlier(outputs);

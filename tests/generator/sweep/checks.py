@@ -101,6 +101,12 @@ def check_written_files(sandbox, paths, config, text):
             raise Finding(f"writes outside its paths: {excerpt(os.path.relpath(file, sandbox.work))}")
 
 
+def check_refused_before_writing(sandbox, config):
+    """Everything that the configuration decides is checked before the first file is opened."""
+    if written := sorted(os.path.relpath(file, sandbox.work) for file in sandbox.files() if file != config):
+        raise Finding(f"refuses only after it writes {len(written)} files: {excerpt(', '.join(written))}")
+
+
 def fingerprints(sandbox):
     """Of all files, but for what depends on the date or on the fuzzing seeds."""
     def fingerprint(file):

@@ -54,6 +54,8 @@ class Case:
         result = sandbox.run([self.options.program, config.name], self.options.seconds)
         checks.check_ending(result, self.damage)
         checks.check_written_files(sandbox, paths, config, self.text)
+        if result.exit_code != 0:
+            checks.check_refused_before_writing(sandbox, config)
         return result.exit_code == 0
 
     def judge(self, sandbox):

@@ -10,6 +10,9 @@
 #include "tsvl/utils/OutputFile.h"
 
 #include <algorithm>
+#include <locale>
+#include <sstream>
+#include <utility>
 
 namespace tsvl::vhdl {
 
@@ -42,23 +45,48 @@ void AST::convert(const hlim::Circuit& circuit, std::string_view library) {
 }
 
 void AST::writeVHDL(const std::filesystem::path& destination) const {
+    write(render(destination));
+}
+
+void AST::renderVHDL(const std::filesystem::path& destination) {
+    m_renderedVHDL = render(destination);
+}
+
+void AST::writeRenderedVHDL() {
+    write(std::exchange(m_renderedVHDL, {}));
+}
+
+std::vector<AST::File> AST::render(const std::filesystem::path& destination) const {
+    std::vector<File> files;
+    const auto render = [](const std::filesystem::path& path, const auto& writeUnits) {
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        writeUnits(text);
+        return File{path, std::move(text).str()};
+    };
+
     if (isSingleFileDestination(destination)) {
-        utils::OutputFile file(destination);
-        for (const auto& package : m_packages)
-            package->writeVHDL(file);
-        for (const Entity* entity : getDependencySortedEntities())
-            entity->writeVHDL(file);
-        file.close();
-        return;
+        files.push_back(render(destination, [&](std::ostream& stream) {
+            for (const auto& package : m_packages)
+                package->writeVHDL(stream);
+            for (const Entity* entity : getDependencySortedEntities())
+                entity->writeVHDL(stream);
+        }));
+        return files;
     }
 
-    const auto writeOwnFile = [&](const auto& unit) {
-        utils::OutputFile file(getFilename(destination, unit->getName()));
-        unit->writeVHDL(file);
-        file.close();
+    const auto renderOwnFile = [&](const auto& unit) {
+        files.push_back(
+            render(getFilename(destination, unit->getName()), [&](std::ostream& stream) { unit->writeVHDL(stream); }));
     };
-    std::ranges::for_each(m_packages, writeOwnFile);
-    std::ranges::for_each(m_entities, writeOwnFile);
+    std::ranges::for_each(m_packages, renderOwnFile);
+    std::ranges::for_each(m_entities, renderOwnFile);
+    return files;
+}
+
+void AST::write(const std::vector<File>& files) {
+    for (const auto& [path, text] : files)
+        utils::writeFile(path, text);
 }
 
 std::vector<std::filesystem::path> AST::getFilesOfVHDL(const std::filesystem::path& destination) const {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
     void convert(const hlim::Circuit& circuit, std::string_view library = {});
     /// All units into one file if `destination` has an extension, else each into its own file in that directory.
     void writeVHDL(const std::filesystem::path& destination) const;
+    /// Makes the text of what `writeVHDL` writes, without writing it: a design error that the text reveals is found
+    /// before any file is touched.
+    void renderVHDL(const std::filesystem::path& destination);
+    /// Writes what `renderVHDL` made, once.
+    void writeRenderedVHDL();
     /// The files that `writeVHDL` writes.
     [[nodiscard]] std::vector<std::filesystem::path> getFilesOfVHDL(const std::filesystem::path& destination) const;
 
@@ -72,6 +78,13 @@ public:
     [[nodiscard]] const std::string& getDesiredSignalName(hlim::NodePort port);
 
 private:
+    struct File {
+        std::filesystem::path path;
+        std::string text;
+    };
+    [[nodiscard]] std::vector<File> render(const std::filesystem::path& destination) const;
+    static void write(const std::vector<File>& files);
+
     void reservePrimitiveLibraries();
     void checkEveryNodeIsPlaced() const;
 
@@ -84,6 +97,7 @@ private:
     std::unordered_map<hlim::NodePort, std::string> m_desiredSignalNames;
     hlim::ConstSubnet m_exportSubnet;
     LiveLogic m_liveLogic;
+    std::vector<File> m_renderedVHDL;
 };
 
 } // namespace tsvl::vhdl

@@ -105,6 +105,7 @@ void VHDLExport::prepare(hlim::Circuit& circuit) {
                           "The testbench name '" + request.name + "' is already that of another design unit.");
         units.reserveName(request.name);
     }
+    m_ast->renderVHDL(m_destination);
 }
 
 std::vector<VHDLExport::PlannedFile> VHDLExport::plannedFiles() const {
@@ -130,7 +131,7 @@ void VHDLExport::write(hlim::Circuit& circuit) {
         if (!directory.empty())
             std::filesystem::create_directories(directory);
 
-    m_ast->writeVHDL(m_destination);
+    m_ast->writeRenderedVHDL();
     createRecorders();
     checkFilesDiffer();
     writeToolFiles(circuit);
