@@ -72,6 +72,13 @@ size_t invisibleAt(std::string_view text, size_t i, uint32_t& codePoint) {
     return 0;
 }
 
+/// The places that the text gives the `count` entries of a container, or null when its count disagrees.
+const std::vector<ConfigCoverage::EntryPlace>* textPlacesOf(const YAML::Node& container, size_t count,
+                                                            const ConfigCoverage::EntryPlaces& places) {
+    const auto known = places.find(placeOf(container));
+    return known != places.end() && known->second.size() == count ? &known->second : nullptr;
+}
+
 /// The entries of a container, at the places the text gives them when the container's count agrees.
 Items itemsOf(const YAML::Node& container, const ConfigCoverage::EntryPlaces& places) {
     Items items;
@@ -81,12 +88,11 @@ Items itemsOf(const YAML::Node& container, const ConfigCoverage::EntryPlaces& pl
         else
             items.push_back({YAML::Node(YAML::NodeType::Undefined), item, YAML::Mark::null_mark()});
     }
-    if (const auto known = places.find(placeOf(container));
-        known != places.end() && known->second.size() == items.size())
+    if (const auto* known = textPlacesOf(container, items.size(), places))
         for (size_t i = 0; i < items.size(); ++i) {
             if (container.IsMap())
-                items[i].keyMark = known->second[i].key;
-            items[i].valueIsAlias = known->second[i].valueIsAlias;
+                items[i].keyMark = (*known)[i].key;
+            items[i].valueIsAlias = (*known)[i].valueIsAlias;
         }
     return items;
 }
@@ -409,15 +415,9 @@ size_t ConfigCoverage::addDocument(YAML::Node root, std::string file, std::vecto
     return m_documents.size() - 1;
 }
 
-YAML::Mark ConfigCoverage::keyMark(size_t document, const YAML::Node& map, size_t index) const {
-    const EntryPlaces& places = m_documents[document].places;
-    if (const auto known = places.find(placeOf(map)); known != places.end() && known->second.size() == map.size())
-        return known->second[index].key;
-    size_t position = 0;
-    for (const auto& entry : map)
-        if (position++ == index)
-            return entry.first.Mark();
-    return YAML::Mark::null_mark();
+YAML::Mark ConfigCoverage::keyMark(size_t document, const YAML::Node& map, size_t index, const YAML::Node& key) const {
+    const auto* known = textPlacesOf(map, map.size(), m_documents[document].places);
+    return known ? (*known)[index].key : key.Mark();
 }
 
 void ConfigCoverage::markReached(size_t document, const YAML::Mark& key) {

@@ -34,8 +34,8 @@ public:
     size_t addDocument(YAML::Node root, std::string file, std::vector<size_t> ignoredDocuments,
                        EntryPlaces places = {});
 
-    /// Where the key of the entry at `index` of `map` stands in the text.
-    [[nodiscard]] YAML::Mark keyMark(size_t document, const YAML::Node& map, size_t index) const;
+    /// Where `key`, that of the entry at `index` of `map`, stands in the text.
+    [[nodiscard]] YAML::Mark keyMark(size_t document, const YAML::Node& map, size_t index, const YAML::Node& key) const;
 
     /// A mark that is not in a document, such as a document's own, is passed over.
     void markReached(size_t document, const YAML::Mark& key);

@@ -291,7 +291,8 @@ struct YamlConfigTree::Place {
 
     /// The value of the entry at `index` of the map `parent`.
     [[nodiscard]] Found child(const Found& parent, size_t index, const YAML::Node& key, const YAML::Node& value) const {
-        return {value, parent.document, coverage ? coverage->keyMark(parent.document, parent.node, index) : key.Mark()};
+        return {value, parent.document,
+                coverage ? coverage->keyMark(parent.document, parent.node, index, key) : key.Mark()};
     }
 
     [[nodiscard]] std::string childPath(std::string_view key) const { return joinConfigPath(path, key); }
