@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -409,6 +408,11 @@ uint64_t ConfigCoverage::id(size_t document, int position) {
     return uint64_t{document} << 32 | uint32_t(position);
 }
 
+std::string ConfigCoverage::prefixOf(const Document& document) const {
+    // Lines alone would not say which file they are in.
+    return m_documents.size() > 1 ? printable(document.file) + ": " : "";
+}
+
 size_t ConfigCoverage::addDocument(YAML::Node root, std::string file, std::vector<size_t> ignoredDocuments,
                                    EntryPlaces places) {
     m_documents.push_back({std::move(root), std::move(file), std::move(ignoredDocuments), std::move(places)});
@@ -441,8 +445,7 @@ std::vector<std::string> ConfigCoverage::warnings(bool settledOnly) const {
     std::vector<std::string> warnings;
     for (size_t number = 0; number < m_documents.size(); ++number) {
         const Document& document = m_documents[number];
-        // Lines alone would not say which file they are in.
-        const std::string prefix = m_documents.size() > 1 ? printable(document.file) + ": " : "";
+        const std::string prefix = prefixOf(document);
         const auto marked = [number](const std::unordered_set<uint64_t>& set) {
             return [&set, number](const YAML::Mark& mark) {
                 return !mark.is_null() && set.contains(id(number, mark.pos));
@@ -461,6 +464,9 @@ std::vector<std::string> ConfigCoverage::warnings(bool settledOnly) const {
             warnings.push_back(prefix + "the document at line " + std::to_string(line) +
                                " is ignored: only the first document of a file is read");
     }
+    // A value that was read but not used as written is known as soon as it is read.
+    for (const Note& note : m_notes)
+        warnings.push_back(prefixOf(m_documents.at(note.document)) + note.message);
     return warnings;
 }
 
@@ -468,29 +474,16 @@ std::vector<std::string> ConfigCoverage::takeWarnings() {
     if (m_reported)
         return {};
     m_reported = true;
-    // A value that was read but not used as written is known as soon as it is read.
-    std::vector<std::string> warnings = this->warnings(/*settledOnly=*/true);
-    std::ranges::move(notes(), std::back_inserter(warnings));
-    return warnings;
+    return warnings(/*settledOnly=*/true);
 }
 
 void ConfigCoverage::addNote(size_t document, const YAML::Mark& place, std::string message) {
-    if (m_noteMessages.insert(message).second)
-        m_notes.push_back({document, place.pos, std::move(message)});
-}
-
-std::vector<std::string> ConfigCoverage::notes() const {
-    std::vector<const Note*> ordered;
-    for (const Note& note : m_notes)
-        ordered.push_back(&note);
-    std::ranges::stable_sort(ordered, {}, [](const Note* note) { return std::pair(note->document, note->position); });
-
-    std::vector<std::string> notes;
-    for (const Note* note : ordered) {
-        const Document& document = m_documents.at(note->document);
-        notes.push_back((m_documents.size() > 1 ? printable(document.file) + ": " : "") + note->message);
-    }
-    return notes;
+    if (std::ranges::find(m_notes, message, &Note::message) != m_notes.end())
+        return;
+    // After the notes at the same place, in the order they came.
+    const auto placeOfNote = [](const Note& note) { return std::pair(note.document, note.position); };
+    const auto after = std::ranges::upper_bound(m_notes, std::pair(document, place.pos), {}, placeOfNote);
+    m_notes.insert(after, {document, place.pos, std::move(message)});
 }
 
 } // namespace tsvl::utils

@@ -545,11 +545,7 @@ std::string YamlConfigTree::replaceEnvVars(std::string_view text) {
 }
 
 std::vector<std::string> YamlConfigTree::warnings() const {
-    if (!m_place->coverage)
-        return {};
-    std::vector<std::string> warnings = m_place->coverage->warnings();
-    std::ranges::move(m_place->coverage->notes(), std::back_inserter(warnings));
-    return warnings;
+    return m_place->coverage ? m_place->coverage->warnings() : std::vector<std::string>{};
 }
 
 void YamlConfigTree::warnNoEffect(std::string_view reason) const {
