@@ -2,33 +2,32 @@
 
 #include <gmock/gmock.h>
 
+#include <span>
+
 namespace tsvl::test {
 namespace {
 
 using namespace testing;
-
-/// Four lines, so that the settings of a case begin at line 5.
-constexpr std::string_view NO_OUTPUT = "vhdl: {disable: true}\n"
-                                       "doc: {disable: true}\n"
-                                       "waveforms: {disable: true}\n"
-                                       "fuzzing_test: {num_batches: 0}\n";
 
 std::string unread(const std::string& path, int line) {
     return "Warning: config value '" + path + "' (line " + std::to_string(line) +
            ") is read by nothing: check its spelling and its place";
 }
 
-std::vector<std::string> warningsOf(const CommandResult& result) {
-    std::vector<std::string> warnings;
-    std::istringstream lines(result.out);
-    for (std::string line; std::getline(lines, line);)
-        if (line.starts_with("Warning: "))
-            warnings.push_back(line);
-    return warnings;
+/// Settings, and the warnings of a run of them.
+using Case = std::pair<const char*, std::vector<std::string>>;
+
+/// Each case's settings after `outputs` make a run that succeeds with just these warnings.
+void expectWarnings(std::string_view outputs, std::span<const Case> cases) {
+    for (const auto& [yaml, warnings] : cases) {
+        const GeneratorRun run(std::string(outputs) + yaml);
+        EXPECT_TRUE(run.succeeded()) << yaml;
+        EXPECT_EQ(warningsOf(run.result()), warnings) << yaml;
+    }
 }
 
 TEST(ConfigWarnings, NameEachSettingThatIsNotUsedAsWritten) {
-    const std::pair<const char*, std::vector<std::string>> cases[] = {
+    const Case cases[] = {
         {"", {}},
         {"instance:\n  AntiReplay0:\n    virtual_window_widht: 8\n",
          {unread("instance/AntiReplay0/virtual_window_widht", 7)}},
@@ -58,11 +57,7 @@ TEST(ConfigWarnings, NameEachSettingThatIsNotUsedAsWritten) {
         {"\"fuzzing_test\\u200b\": {num_batches: 1}\n\"\\ufeffsynthesis_tool\": ghdl\n",
          {unread("fuzzing_test\\u200b", 5), unread("\\ufeffsynthesis_tool", 6)}},
     };
-    for (const auto& [yaml, warnings] : cases) {
-        const GeneratorRun run(std::string(NO_OUTPUT) + yaml);
-        EXPECT_TRUE(run.succeeded()) << yaml;
-        EXPECT_EQ(warningsOf(run.result()), warnings) << yaml;
-    }
+    expectWarnings(NO_OUTPUTS, cases);
 }
 
 TEST(ConfigWarnings, NameAnAliasOrARepeatedMapAsTheFileHasThem) {
@@ -70,7 +65,7 @@ TEST(ConfigWarnings, NameAnAliasOrARepeatedMapAsTheFileHasThem) {
     constexpr std::string_view OTHER_OUTPUTS = "doc: {disable: true}\n"
                                                "waveforms: {disable: true}\n"
                                                "fuzzing_test: {num_batches: 0}\n";
-    const std::pair<const char*, std::vector<std::string>> cases[] = {
+    const Case cases[] = {
         {"vhdl: &v {disable: true, library: A}\nvdhl: *v\n", {unread("vdhl", 5)}},
         {"vhdl:\n  disable: true\n  &k library: A\n  *k : B\n",
          {"Warning: config value 'vhdl/library' is given twice, at lines 6 and 7: only the one at line 6 is used"}},
@@ -78,11 +73,7 @@ TEST(ConfigWarnings, NameAnAliasOrARepeatedMapAsTheFileHasThem) {
          {"Warning: config value 'vhdl' is given twice, at lines 4 and 5: both are read, as one map in which the later "
           "value wins: 'vhdl/library' at line 5 is used, not the one at line 4"}},
     };
-    for (const auto& [yaml, warnings] : cases) {
-        const GeneratorRun run(std::string(OTHER_OUTPUTS) + yaml);
-        EXPECT_TRUE(run.succeeded()) << yaml;
-        EXPECT_EQ(warningsOf(run.result()), warnings) << yaml;
-    }
+    expectWarnings(OTHER_OUTPUTS, cases);
 }
 
 TEST(ConfigWarnings, AreGivenAlsoWhenTheRunFailsButNotForWhatItHadNotReachedYet) {
@@ -127,7 +118,7 @@ TEST(ConfigWarnings, AreGivenAlsoWhenTheRunFailsButNotForWhatItHadNotReachedYet)
 
 TEST(ConfigWarnings, AMapGivenTwiceThatIsReadAsOneIsAnError) {
     const GeneratorRun run(
-        std::string(NO_OUTPUT) +
+        std::string(NO_OUTPUTS) +
         "instance:\n  AntiReplay0: {window_addr_width: 10}\ninstance:\n  /: {connection_addr_width: 2}\n");
     EXPECT_TRUE(run.failedWith("config value 'instance' is given twice, at lines 5 and 7: write it once, as one map"));
 }

@@ -9,21 +9,6 @@ namespace {
 
 using namespace testing;
 
-/// Four lines, so that the settings of a case begin at line 5.
-constexpr std::string_view NO_OUTPUT = "vhdl: {disable: true}\n"
-                                       "doc: {disable: true}\n"
-                                       "waveforms: {disable: true}\n"
-                                       "fuzzing_test: {num_batches: 0}\n";
-
-std::vector<std::string> warningsOf(const CommandResult& result) {
-    std::vector<std::string> warnings;
-    std::istringstream lines(result.out);
-    for (std::string line; std::getline(lines, line);)
-        if (line.starts_with("Warning: "))
-            warnings.push_back(line);
-    return warnings;
-}
-
 std::string replaced(const std::string& path, int line, const std::string& used, const std::string& reason) {
     return "Warning: config value '" + path + "' (line " + std::to_string(line) + ") is read, but " + used +
            " is used instead: " + reason;
@@ -81,7 +66,7 @@ TEST(UnusedSettings, AreWarnedOfWithWhatIsUsedInstead) {
           "bit a name"}},
     };
     for (const auto& [yaml, warnings] : cases) {
-        const GeneratorRun run(std::string(NO_OUTPUT) + yaml);
+        const GeneratorRun run(std::string(NO_OUTPUTS) + yaml);
         EXPECT_TRUE(run.succeeded()) << yaml;
         std::vector<Matcher<std::string>> expected;
         for (const std::string& warning : warnings)

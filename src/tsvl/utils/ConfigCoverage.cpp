@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -72,6 +71,13 @@ size_t invisibleAt(std::string_view text, size_t i, uint32_t& codePoint) {
     return 0;
 }
 
+/// The places that the text gives the `count` entries of a container, or null when its count disagrees.
+const std::vector<ConfigCoverage::EntryPlace>* textPlacesOf(const YAML::Node& container, size_t count,
+                                                            const ConfigCoverage::EntryPlaces& places) {
+    const auto known = places.find(placeOf(container));
+    return known != places.end() && known->second.size() == count ? &known->second : nullptr;
+}
+
 /// The entries of a container, at the places the text gives them when the container's count agrees.
 Items itemsOf(const YAML::Node& container, const ConfigCoverage::EntryPlaces& places) {
     Items items;
@@ -81,12 +87,11 @@ Items itemsOf(const YAML::Node& container, const ConfigCoverage::EntryPlaces& pl
         else
             items.push_back({YAML::Node(YAML::NodeType::Undefined), item, YAML::Mark::null_mark()});
     }
-    if (const auto known = places.find(placeOf(container));
-        known != places.end() && known->second.size() == items.size())
+    if (const auto* known = textPlacesOf(container, items.size(), places))
         for (size_t i = 0; i < items.size(); ++i) {
             if (container.IsMap())
-                items[i].keyMark = known->second[i].key;
-            items[i].valueIsAlias = known->second[i].valueIsAlias;
+                items[i].keyMark = (*known)[i].key;
+            items[i].valueIsAlias = (*known)[i].valueIsAlias;
         }
     return items;
 }
@@ -403,21 +408,20 @@ uint64_t ConfigCoverage::id(size_t document, int position) {
     return uint64_t{document} << 32 | uint32_t(position);
 }
 
+std::string ConfigCoverage::prefixOf(const Document& document) const {
+    // Lines alone would not say which file they are in.
+    return m_documents.size() > 1 ? printable(document.file) + ": " : "";
+}
+
 size_t ConfigCoverage::addDocument(YAML::Node root, std::string file, std::vector<size_t> ignoredDocuments,
                                    EntryPlaces places) {
     m_documents.push_back({std::move(root), std::move(file), std::move(ignoredDocuments), std::move(places)});
     return m_documents.size() - 1;
 }
 
-YAML::Mark ConfigCoverage::keyMark(size_t document, const YAML::Node& map, size_t index) const {
-    const EntryPlaces& places = m_documents[document].places;
-    if (const auto known = places.find(placeOf(map)); known != places.end() && known->second.size() == map.size())
-        return known->second[index].key;
-    size_t position = 0;
-    for (const auto& entry : map)
-        if (position++ == index)
-            return entry.first.Mark();
-    return YAML::Mark::null_mark();
+YAML::Mark ConfigCoverage::keyMark(size_t document, const YAML::Node& map, size_t index, const YAML::Node& key) const {
+    const auto* known = textPlacesOf(map, map.size(), m_documents[document].places);
+    return known ? (*known)[index].key : key.Mark();
 }
 
 void ConfigCoverage::markReached(size_t document, const YAML::Mark& key) {
@@ -441,8 +445,7 @@ std::vector<std::string> ConfigCoverage::warnings(bool settledOnly) const {
     std::vector<std::string> warnings;
     for (size_t number = 0; number < m_documents.size(); ++number) {
         const Document& document = m_documents[number];
-        // Lines alone would not say which file they are in.
-        const std::string prefix = m_documents.size() > 1 ? printable(document.file) + ": " : "";
+        const std::string prefix = prefixOf(document);
         const auto marked = [number](const std::unordered_set<uint64_t>& set) {
             return [&set, number](const YAML::Mark& mark) {
                 return !mark.is_null() && set.contains(id(number, mark.pos));
@@ -461,6 +464,9 @@ std::vector<std::string> ConfigCoverage::warnings(bool settledOnly) const {
             warnings.push_back(prefix + "the document at line " + std::to_string(line) +
                                " is ignored: only the first document of a file is read");
     }
+    // A value that was read but not used as written is known as soon as it is read.
+    for (const Note& note : m_notes)
+        warnings.push_back(prefixOf(m_documents.at(note.document)) + note.message);
     return warnings;
 }
 
@@ -468,29 +474,16 @@ std::vector<std::string> ConfigCoverage::takeWarnings() {
     if (m_reported)
         return {};
     m_reported = true;
-    // A value that was read but not used as written is known as soon as it is read.
-    std::vector<std::string> warnings = this->warnings(/*settledOnly=*/true);
-    std::ranges::move(notes(), std::back_inserter(warnings));
-    return warnings;
+    return warnings(/*settledOnly=*/true);
 }
 
 void ConfigCoverage::addNote(size_t document, const YAML::Mark& place, std::string message) {
-    if (m_noteMessages.insert(message).second)
-        m_notes.push_back({document, place.pos, std::move(message)});
-}
-
-std::vector<std::string> ConfigCoverage::notes() const {
-    std::vector<const Note*> ordered;
-    for (const Note& note : m_notes)
-        ordered.push_back(&note);
-    std::ranges::stable_sort(ordered, {}, [](const Note* note) { return std::pair(note->document, note->position); });
-
-    std::vector<std::string> notes;
-    for (const Note* note : ordered) {
-        const Document& document = m_documents.at(note->document);
-        notes.push_back((m_documents.size() > 1 ? printable(document.file) + ": " : "") + note->message);
-    }
-    return notes;
+    if (std::ranges::find(m_notes, message, &Note::message) != m_notes.end())
+        return;
+    // After the notes at the same place, in the order they came.
+    const auto placeOfNote = [](const Note& note) { return std::pair(note.document, note.position); };
+    const auto after = std::ranges::upper_bound(m_notes, std::pair(document, place.pos), {}, placeOfNote);
+    m_notes.insert(after, {document, place.pos, std::move(message)});
 }
 
 } // namespace tsvl::utils

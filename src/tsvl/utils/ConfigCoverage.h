@@ -34,8 +34,8 @@ public:
     size_t addDocument(YAML::Node root, std::string file, std::vector<size_t> ignoredDocuments,
                        EntryPlaces places = {});
 
-    /// Where the key of the entry at `index` of `map` stands in the text.
-    [[nodiscard]] YAML::Mark keyMark(size_t document, const YAML::Node& map, size_t index) const;
+    /// Where `key`, that of the entry at `index` of `map`, stands in the text.
+    [[nodiscard]] YAML::Mark keyMark(size_t document, const YAML::Node& map, size_t index, const YAML::Node& key) const;
 
     /// A mark that is not in a document, such as a document's own, is passed over.
     void markReached(size_t document, const YAML::Mark& key);
@@ -46,7 +46,8 @@ public:
     void settleKeys(size_t document, const YAML::Node& map);
 
     /// In document order, one message each: a key that nothing reached, a merge key, a key given more than once in a
-    /// map, and a document after the first of a file. With `settledOnly`, only what settled places hold.
+    /// map, and a document after the first of a file. With `settledOnly`, only what settled places hold. Then the
+    /// notes, in document order too.
     [[nodiscard]] std::vector<std::string> warnings(bool settledOnly = false) const;
 
     /// The settled warnings, then the notes, the first time only: a run reports them once, be it at its end or where
@@ -56,8 +57,6 @@ public:
     /// Keeps a warning of a value at `place` that was read, but not used as written. A message given again is kept
     /// once, so that a setting that many groups read is named once.
     void addNote(size_t document, const YAML::Mark& place, std::string message);
-    /// The notes in document order, each once.
-    [[nodiscard]] std::vector<std::string> notes() const;
 
 private:
     struct Document {
@@ -68,6 +67,8 @@ private:
     };
 
     [[nodiscard]] static uint64_t id(size_t document, int position);
+    /// What a message of `document` begins with: its file, where there is more than one.
+    [[nodiscard]] std::string prefixOf(const Document& document) const;
 
     struct Note {
         size_t document;
@@ -81,8 +82,8 @@ private:
     std::unordered_set<uint64_t> m_settledContainers;
     std::unordered_set<uint64_t> m_containersWithSettledKeys;
     bool m_reported = false;
+    /// In document order.
     std::vector<Note> m_notes;
-    std::unordered_set<std::string> m_noteMessages;
 };
 
 /// "given twice, at lines 3 and 7", for a key that stands at more than one of these lines.

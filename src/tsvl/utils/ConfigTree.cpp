@@ -291,7 +291,8 @@ struct YamlConfigTree::Place {
 
     /// The value of the entry at `index` of the map `parent`.
     [[nodiscard]] Found child(const Found& parent, size_t index, const YAML::Node& key, const YAML::Node& value) const {
-        return {value, parent.document, coverage ? coverage->keyMark(parent.document, parent.node, index) : key.Mark()};
+        return {value, parent.document,
+                coverage ? coverage->keyMark(parent.document, parent.node, index, key) : key.Mark()};
     }
 
     [[nodiscard]] std::string childPath(std::string_view key) const { return joinConfigPath(path, key); }
@@ -544,11 +545,7 @@ std::string YamlConfigTree::replaceEnvVars(std::string_view text) {
 }
 
 std::vector<std::string> YamlConfigTree::warnings() const {
-    if (!m_place->coverage)
-        return {};
-    std::vector<std::string> warnings = m_place->coverage->warnings();
-    std::ranges::move(m_place->coverage->notes(), std::back_inserter(warnings));
-    return warnings;
+    return m_place->coverage ? m_place->coverage->warnings() : std::vector<std::string>{};
 }
 
 void YamlConfigTree::warnNoEffect(std::string_view reason) const {

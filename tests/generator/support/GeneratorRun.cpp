@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 
 namespace tsvl::test {
 
@@ -78,6 +79,15 @@ std::vector<std::string> GeneratorRun::writtenFiles() const {
             files.push_back(file);
     std::ranges::sort(files);
     return files;
+}
+
+std::vector<std::string> warningsOf(const CommandResult& result) {
+    std::vector<std::string> warnings;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("Warning: "))
+            warnings.push_back(line);
+    return warnings;
 }
 
 std::string longestIdentifier(const std::filesystem::path& directory) {

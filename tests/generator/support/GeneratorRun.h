@@ -36,6 +36,15 @@ private:
     CommandResult m_result;
 };
 
+/// Four lines that switch the outputs and the fuzzing off, so that the settings a test appends begin at line 5.
+inline constexpr std::string_view NO_OUTPUTS = "vhdl: {disable: true}\n"
+                                               "doc: {disable: true}\n"
+                                               "waveforms: {disable: true}\n"
+                                               "fuzzing_test: {num_batches: 0}\n";
+
+/// The lines of the standard output that begin with "Warning: ", in their order.
+[[nodiscard]] std::vector<std::string> warningsOf(const CommandResult& result);
+
 /// The longest identifier in the VHDL files of `directory`, comments and string literals aside.
 [[nodiscard]] std::string longestIdentifier(const std::filesystem::path& directory);
 
