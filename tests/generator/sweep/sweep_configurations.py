@@ -51,11 +51,12 @@ class Case:
         sandbox.reset()
         config = sandbox.work / "config.yaml"
         config.write_bytes(self.text)
+        before = checks.fingerprints(sandbox, exact=True)
         result = sandbox.run([self.options.program, config.name], self.options.seconds)
         checks.check_ending(result, self.damage)
         checks.check_written_files(sandbox, paths, config, self.text)
         if result.exit_code != 0:
-            checks.check_refused_before_writing(sandbox, config)
+            checks.check_untouched(before, checks.fingerprints(sandbox, exact=True))
         return result.exit_code == 0
 
     def judge(self, sandbox):
@@ -87,11 +88,11 @@ class Case:
             raise Finding(f"refuses the first run, on defaults: {checks.excerpt(first.output[-500:])}")
         config = sandbox.work / case.config_at
         config.write_bytes(self.text)
-        before = checks.exact_fingerprints(sandbox)
+        before = checks.fingerprints(sandbox, exact=True)
 
         result = sandbox.run([self.options.program, *case.arguments, case.config_at], self.options.seconds)
         if error := checks.refusal(result):
-            after = checks.exact_fingerprints(sandbox)
+            after = checks.fingerprints(sandbox, exact=True)
             checks.check_all(lambda: checks.check_untouched(before, after),
                              lambda: checks.check_stated_run_time(error[1], lambda sentence:
                                                                   hostile.run_time_limits(case, sentence)),
