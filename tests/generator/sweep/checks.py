@@ -101,15 +101,11 @@ def check_written_files(sandbox, paths, config, text):
             raise Finding(f"writes outside its paths: {excerpt(os.path.relpath(file, sandbox.work))}")
 
 
-def check_refused_before_writing(sandbox, config):
-    """Everything that the configuration decides is checked before the first file is opened."""
-    if written := sorted(os.path.relpath(file, sandbox.work) for file in sandbox.files() if file != config):
-        raise Finding(f"refuses only after it writes {len(written)} files: {excerpt(', '.join(written))}")
-
-
-def fingerprints(sandbox):
-    """Of all files, but for what depends on the date or on the fuzzing seeds."""
+def fingerprints(sandbox, exact=False):
+    """Of all files, but, unless `exact`, for what depends on the date or on the fuzzing seeds."""
     def fingerprint(file):
+        if exact:
+            return hashlib.sha256(file.read_bytes()).digest()
         if file.name.endswith(("Fuzzing.vcd", "_fuzzing.testvectors")):
             return None
         return hashlib.sha256(re.sub(rb"\A\$date\n.*\n", b"", file.read_bytes())).digest()
@@ -150,12 +146,9 @@ def check_all(*checks):
         raise Finding(", and it ".join(findings))
 
 
-def exact_fingerprints(sandbox):
-    return {os.path.relpath(file, sandbox.work): hashlib.sha256(file.read_bytes()).digest() for file in sandbox.files()}
-
-
 def check_untouched(before, after):
-    """That a refused run left the files of the earlier one as they were, and wrote no others."""
+    """That a refused run left every file as it found it, and wrote no others: what the configuration decides is
+    checked before the first file is opened."""
     changed = sorted(name for name in before.keys() & after.keys() if before[name] != after[name])
     for what, names in [("changes", changed), ("deletes", sorted(before.keys() - after.keys())),
                         ("writes", sorted(after.keys() - before.keys()))]:

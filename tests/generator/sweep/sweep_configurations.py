@@ -13,6 +13,7 @@ import random
 import shutil
 import sys
 import tempfile
+import threading
 
 sys.dont_write_bytecode = True
 
@@ -24,10 +25,36 @@ import yaml_text
 from sandbox import Finding, Sandbox
 
 
+class FirstRuns:
+    """The files of a first run, made once for each configuration and copied into the folder of each case that starts
+    from it."""
+
+    def __init__(self, options, directory):
+        self.options = options
+        self.directory = directory
+        self.made = {}
+        self.lock = threading.Lock()
+
+    def make(self, sandbox, settings):
+        text = yaml_text.encode(yaml_text.block(settings))
+        sandbox.reset()
+        with self.lock:
+            if text not in self.made:
+                (sandbox.work / "config.yaml").write_bytes(text)
+                first = sandbox.run([self.options.program, "config.yaml"], self.options.seconds)
+                if checks.refusal(first):
+                    raise Finding(f"refuses the first run, on defaults: {checks.excerpt(first.output[-500:])}")
+                self.made[text] = self.directory / str(len(self.made))
+                shutil.copytree(sandbox.root, self.made[text])
+                return
+        shutil.copytree(self.made[text], sandbox.root, dirs_exist_ok=True)
+
+
 class Case:
-    def __init__(self, number, options):
+    def __init__(self, number, options, first_runs):
         self.number = number
         self.options = options
+        self.first_runs = first_runs
         dice = valid.Dice(random.Random(number))
         is_damaged, is_large, self.is_repeated = map(dice.chance, (options.damaged, options.large, options.repeated))
 
@@ -51,11 +78,12 @@ class Case:
         sandbox.reset()
         config = sandbox.work / "config.yaml"
         config.write_bytes(self.text)
+        before = checks.fingerprints(sandbox, exact=True)
         result = sandbox.run([self.options.program, config.name], self.options.seconds)
         checks.check_ending(result, self.damage)
         checks.check_written_files(sandbox, paths, config, self.text)
         if result.exit_code != 0:
-            checks.check_refused_before_writing(sandbox, config)
+            checks.check_untouched(before, checks.fingerprints(sandbox, exact=True))
         return result.exit_code == 0
 
     def judge(self, sandbox):
@@ -79,19 +107,14 @@ class Case:
     def judge_hostile(self, sandbox):
         """A first run on defaults, then the one under test in the same folder."""
         case = self.hostile
-        sandbox.reset()
-        config = sandbox.work / "config.yaml"
-        config.write_bytes(yaml_text.encode(yaml_text.block(case.base)))
-        first = sandbox.run([self.options.program, config.name], self.options.seconds)
-        if checks.refusal(first):
-            raise Finding(f"refuses the first run, on defaults: {checks.excerpt(first.output[-500:])}")
+        self.first_runs.make(sandbox, case.base)
         config = sandbox.work / case.config_at
         config.write_bytes(self.text)
-        before = checks.exact_fingerprints(sandbox)
+        before = checks.fingerprints(sandbox, exact=True)
 
         result = sandbox.run([self.options.program, *case.arguments, case.config_at], self.options.seconds)
         if error := checks.refusal(result):
-            after = checks.exact_fingerprints(sandbox)
+            after = checks.fingerprints(sandbox, exact=True)
             checks.check_all(lambda: checks.check_untouched(before, after),
                              lambda: checks.check_stated_run_time(error[1], lambda sentence:
                                                                   hostile.run_time_limits(case, sentence)),
@@ -149,9 +172,10 @@ def parse_options():
 def main():
     options = parse_options()
     tallies = collections.Counter(findings=0)
-    with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
+    with tempfile.TemporaryDirectory() as directory, concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
+        first_runs = FirstRuns(options, pathlib.Path(directory))
         numbers = range(options.first, options.first + options.count)
-        for added in pool.map(lambda number: Case(number, options).run(), numbers):
+        for added in pool.map(lambda number: Case(number, options, first_runs).run(), numbers):
             tallies.update(added)
     print(f"{options.count} cases: " + ", ".join(f"{count} {name}" for name, count in sorted(tallies.items())))
     return 1 if tallies["findings"] else 0

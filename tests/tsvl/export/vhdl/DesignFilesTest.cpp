@@ -105,11 +105,8 @@ BEGIN
     END PROCESS;
 END;
 )");
-        testing::AssertionResult result = ghdl("-a", {"design.vhd", "bench.vhd"});
-        // Only the mcode back end can run a design that was not elaborated first.
-        if (result)
-            result = ghdl("-e", {"bench"});
-        return result ? ghdl("-r", {"bench", "--assert-level=error"}) : result;
+        const testing::AssertionResult analysed = ghdl("-a", {"design.vhd", "bench.vhd"});
+        return analysed ? ghdl("--elab-run", {"bench", "--assert-level=error"}) : analysed;
     }
 
     test::TempDir dir;

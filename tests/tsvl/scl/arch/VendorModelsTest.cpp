@@ -14,8 +14,7 @@ TEST(VendorModels, GiveUndefinedWordsOrRefuseWhereTheGenericsPromiseNothing) {
     std::vector<VhdlLibrary> libraries = vendorModels();
     libraries.push_back({"work", {projectFile("tests/tsvl/scl/arch/models/models_bench.vhd")}});
     analyseLibraries(libraries, directory.path());
-    ASSERT_TRUE(ranCleanly(runCommand({"ghdl", "-e", "--std=08", "models_bench"}, directory.path())));
-    ASSERT_TRUE(ranCleanly(runCommand({"ghdl", "-r", "--std=08", "models_bench"}, directory.path())));
+    ASSERT_TRUE(ranCleanly(runCommand({"ghdl", "--elab-run", "--std=08", "models_bench"}, directory.path())));
 
     const std::pair<std::string, std::string> cases[] = {
         {"block_collision=DONT_CARE", "altsyncram is XXXXXXXX, not 00010001"},
