@@ -1,19 +1,12 @@
 #include "tsvl/utils/Rational.h"
 
+#include <boost/multiprecision/cpp_int.hpp>
+
 #include <numeric>
 #include <stdexcept>
 #include <string>
 
 namespace tsvl::utils {
-
-std::string toDecimal(__uint128_t number) {
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), char('0' + unsigned(number % 10)));
-        number /= 10;
-    } while (number != 0);
-    return digits;
-}
 
 Rational timeOfCycles(uint64_t cycles, const Rational& frequency) {
     if (frequency.numerator() == 0)
@@ -25,7 +18,8 @@ Rational timeOfCycles(uint64_t cycles, const Rational& frequency) {
     const __uint128_t numerator = __uint128_t(cycles / common) * frequency.denominator();
     if (numerator > UINT64_MAX)
         throw std::runtime_error(std::to_string(cycles) + " cycles of the clock take " +
-                                 toDecimal(numerator / denominator) + " s, more than a simulation can count");
+                                 boost::multiprecision::cpp_int(numerator / denominator).str() +
+                                 " s, more than a simulation can count");
     return {uint64_t(numerator), denominator};
 }
 

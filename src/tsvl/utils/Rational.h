@@ -3,7 +3,6 @@
 #include <boost/rational.hpp>
 
 #include <cstdint>
-#include <string>
 #include <utility>
 
 namespace tsvl::utils {
@@ -14,8 +13,6 @@ using Rational = boost::rational<uint64_t>;
 /// How long `cycles` periods of a clock of `frequency` take, in seconds, exactly. Where that is more than a Rational
 /// holds, a runtime error gives it in whole seconds.
 [[nodiscard]] Rational timeOfCycles(uint64_t cycles, const Rational& frequency);
-
-[[nodiscard]] std::string toDecimal(__uint128_t number);
 
 } // namespace tsvl::utils
 

@@ -6,6 +6,7 @@
 #include "tsvl/utils/Exceptions.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace tsvl::vhdl {
 namespace {
@@ -26,15 +27,15 @@ FileBasedTestbenchRecorder::FileBasedTestbenchRecorder(const AST& ast, sim::Simu
 }
 
 FileBasedTestbenchRecorder::~FileBasedTestbenchRecorder() {
-    if (!m_testbench)
-        return;
-    if (isCutShort()) {
+    if (m_testbench && isCutShort()) {
         writeCutShortNote(*m_testbench);
         return;
     }
-    // The vectors reach the disk before the end that makes the testbench whole.
-    m_vectors.reset();
-    writeFooter(*m_testbench);
+    try {
+        finish();
+    } catch (const std::exception&) {
+        // Nothing is reported here; a testbench whose vectors failed stays incomplete.
+    }
 }
 
 void FileBasedTestbenchRecorder::finish() {

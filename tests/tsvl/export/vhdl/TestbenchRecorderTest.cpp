@@ -474,17 +474,22 @@ TEST(TestbenchRecorders, LeaveNoCompleteTestbenchWhenAnErrorEndsTheRun) {
 
 TEST(TestbenchRecorders, NeverCompleteATestbenchWhoseVectorsAreNotWrittenInFull) {
     Accumulator design;
-    const TempDir directory;
-    std::filesystem::create_symlink("/dev/full", directory / "bench.testvectors");
-    {
-        ProcessRunner runner(design.circuit);
-        vhdl::VHDLExport vhdlExport(directory.path());
-        vhdlExport.addTestbenchRecorder(runner.simulator, "bench", false).exportCircuit(design.circuit);
-        runner.run([]() -> SimProcess { co_return; });
-        // Also when the caller goes on.
-        EXPECT_ERROR(std::runtime_error, "bench.testvectors", vhdlExport.finish());
+    // Whether finished, or only destroyed, which reports nothing.
+    for (const bool finished : {true, false}) {
+        const TempDir directory;
+        std::filesystem::create_symlink("/dev/full", directory / "bench.testvectors");
+        {
+            ProcessRunner runner(design.circuit);
+            vhdl::VHDLExport vhdlExport(directory.path());
+            vhdlExport.addTestbenchRecorder(runner.simulator, "bench", false).exportCircuit(design.circuit);
+            runner.run([]() -> SimProcess { co_return; });
+            // Also when the caller goes on.
+            if (finished) {
+                EXPECT_ERROR(std::runtime_error, "bench.testvectors", vhdlExport.finish());
+            }
+        }
+        EXPECT_NE(runCommand({"ghdl", "-i", "--std=08", "bench.vhd"}, directory.path()).exitCode, 0) << finished;
     }
-    EXPECT_NE(runCommand({"ghdl", "-i", "--std=08", "bench.vhd"}, directory.path()).exitCode, 0);
 }
 
 TEST(TestbenchRecorders, ReportFilesThatCannotBeWritten) {
