@@ -116,7 +116,8 @@ std::vector<VHDLExport::PlannedFile> VHDLExport::plannedFiles() const {
     for (const auto& [simulator, name, inlineTestVectors] : m_testbenchRequests) {
         files.push_back({FileKind::TESTBENCH, m_ast->getFilename(m_testbenchDestination, name)});
         if (!inlineTestVectors)
-            files.push_back({FileKind::TESTBENCH, m_testbenchDestination / (name + ".testvectors")});
+            files.push_back(
+                {FileKind::TESTBENCH, FileBasedTestbenchRecorder::vectorPath(m_testbenchDestination, name)});
     }
     for (std::filesystem::path& path : m_synthesisTool->writtenFiles(*this))
         files.push_back({FileKind::TOOL, std::move(path)});
