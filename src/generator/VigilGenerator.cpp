@@ -138,7 +138,7 @@ void VigilGenerator::checkSimulationsFit() {
 
 std::vector<VigilGenerator::Testbench> VigilGenerator::testbenches() {
     std::vector<Testbench> testbenches;
-    if (m_settings.fuzzingTest.numBatches != 0)
+    if (hasFuzzingRun())
         testbenches.push_back({testbenchName("fuzzing"), m_fuzzingSimulator, /*inlineTestVectors=*/false,
                                vigil::fuzzingCycles(*m_clock, m_settings.fuzzingTest)});
     // The demonstration ends when its script is done, which is known only once it has run. Its recorder refuses a
@@ -157,7 +157,7 @@ void VigilGenerator::attachRecorders() {
         .addAllPins();
     if (!m_settings.waveformsEnabled)
         return;
-    if (m_settings.fuzzingTest.numBatches != 0)
+    if (hasFuzzingRun())
         m_outputPlan.add(*vcdFile("Fuzzing"), "waveforms/path", m_settings.waveformsPath.string());
     m_outputPlan.add(*vcdFile("Demonstration"), "waveforms/path", m_settings.waveformsPath.string());
 }
@@ -165,7 +165,7 @@ void VigilGenerator::attachRecorders() {
 void VigilGenerator::openWaveformFiles() {
     hlim::Circuit& circuit = m_design.getCircuit();
     writeOutput("waveforms/path", m_settings.waveformsPath, [&] {
-        if (m_settings.fuzzingTest.numBatches != 0)
+        if (hasFuzzingRun())
             m_fuzzingVcd.emplace(circuit, m_fuzzingSimulator, *vcdFile("Fuzzing")).addAllPins();
         m_demonstrationVcd.emplace(circuit, m_demonstrationSimulator, *vcdFile("Demonstration")).addAllPins();
     });

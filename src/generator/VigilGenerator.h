@@ -45,6 +45,8 @@ private:
     void openWaveformFiles();
 
     [[nodiscard]] bool hasPacketInterface() const { return m_interfaceKind == InterfaceKind::PACKET_IF; }
+    /// Whether the fuzzing runs in a simulation of its own, with its testbench and waveforms.
+    [[nodiscard]] bool hasFuzzingRun() const { return m_settings.fuzzingTest.numBatches != 0; }
     [[nodiscard]] std::string testbenchName(std::string_view run) const;
     [[nodiscard]] std::optional<std::filesystem::path> vcdFile(std::string_view run) const;
 

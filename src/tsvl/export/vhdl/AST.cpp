@@ -44,16 +44,13 @@ void AST::convert(const hlim::Circuit& circuit, std::string_view library) {
         m_namespaceScope.allocateClockName(clock.get(), orUnnamed(clock->getName()));
 }
 
-void AST::writeVHDL(const std::filesystem::path& destination) const {
-    write(render(destination));
-}
-
 void AST::renderVHDL(const std::filesystem::path& destination) {
     m_renderedVHDL = render(destination);
 }
 
 void AST::writeRenderedVHDL() {
-    write(std::exchange(m_renderedVHDL, {}));
+    for (const auto& [path, text] : std::exchange(m_renderedVHDL, {}))
+        utils::writeFile(path, text);
 }
 
 std::vector<AST::File> AST::render(const std::filesystem::path& destination) const {
@@ -82,11 +79,6 @@ std::vector<AST::File> AST::render(const std::filesystem::path& destination) con
     std::ranges::for_each(m_packages, renderOwnFile);
     std::ranges::for_each(m_entities, renderOwnFile);
     return files;
-}
-
-void AST::write(const std::vector<File>& files) {
-    for (const auto& [path, text] : files)
-        utils::writeFile(path, text);
 }
 
 std::vector<std::filesystem::path> AST::getFilesOfVHDL(const std::filesystem::path& destination) const {

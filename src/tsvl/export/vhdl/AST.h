@@ -33,14 +33,12 @@ public:
     /// Builds the entities of a post-processed circuit and names all that they declare. No port of the top entity gets
     /// the name of `library`, which it would hide where the design is instantiated.
     void convert(const hlim::Circuit& circuit, std::string_view library = {});
-    /// All units into one file if `destination` has an extension, else each into its own file in that directory.
-    void writeVHDL(const std::filesystem::path& destination) const;
-    /// Makes the text of what `writeVHDL` writes, without writing it: a design error that the text reveals is found
-    /// before any file is touched.
+    /// Makes the text of all units, into one file if `destination` has an extension, else each into its own file in
+    /// that directory, without writing it: a design error that the text reveals is found before any file is touched.
     void renderVHDL(const std::filesystem::path& destination);
     /// Writes what `renderVHDL` made, once.
     void writeRenderedVHDL();
-    /// The files that `writeVHDL` writes.
+    /// The files that `renderVHDL` makes for `destination`.
     [[nodiscard]] std::vector<std::filesystem::path> getFilesOfVHDL(const std::filesystem::path& destination) const;
 
     /// Creates an Entity, or one of a derived class, that the tree owns. The top entity has no parent.
@@ -83,7 +81,6 @@ private:
         std::string text;
     };
     [[nodiscard]] std::vector<File> render(const std::filesystem::path& destination) const;
-    static void write(const std::vector<File>& files);
 
     void reservePrimitiveLibraries();
     void checkEveryNodeIsPlaced() const;

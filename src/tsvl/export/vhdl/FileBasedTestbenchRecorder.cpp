@@ -21,7 +21,7 @@ constexpr uint64_t MAX_FREQUENCY_IN_HZ = 125'000'000'000;
 FileBasedTestbenchRecorder::FileBasedTestbenchRecorder(const AST& ast, sim::Simulator& simulator,
                                                        const std::filesystem::path& directory, std::string name)
     : BaseTestbenchRecorder(ast, simulator, std::move(name)), m_vhdlPath(ast.getFilename(directory, getName())),
-      m_vectorPath(directory / (getName() + ".testvectors")), m_player(formatting(), m_ports, m_namespaceScope),
+      m_vectorPath(vectorPath(directory, getName())), m_player(formatting(), m_ports, m_namespaceScope),
       m_vectors(m_vectorPath) {
     m_auxiliaryDataFiles.push_back(m_vectorPath.filename().string());
 }

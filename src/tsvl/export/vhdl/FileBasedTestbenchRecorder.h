@@ -23,6 +23,12 @@ public:
 
     void finish() override;
 
+    /// The file of test vectors that the recorder of the testbench `name` writes into `directory`.
+    [[nodiscard]] static std::filesystem::path vectorPath(const std::filesystem::path& directory,
+                                                          const std::string& name) {
+        return directory / (name + ".testvectors");
+    }
+
     /// The design error that a clock named `name`, of `frequency`, would raise at power-on, to ask before anything is
     /// written.
     static void checkClock(const std::string& name, const utils::Rational& frequency);

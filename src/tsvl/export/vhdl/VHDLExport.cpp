@@ -116,7 +116,8 @@ std::vector<VHDLExport::PlannedFile> VHDLExport::plannedFiles() const {
     for (const auto& [simulator, name, inlineTestVectors] : m_testbenchRequests) {
         files.push_back({FileKind::TESTBENCH, m_ast->getFilename(m_testbenchDestination, name)});
         if (!inlineTestVectors)
-            files.push_back({FileKind::TESTBENCH, m_testbenchDestination / (name + ".testvectors")});
+            files.push_back(
+                {FileKind::TESTBENCH, FileBasedTestbenchRecorder::vectorPath(m_testbenchDestination, name)});
     }
     for (std::filesystem::path& path : m_synthesisTool->writtenFiles(*this))
         files.push_back({FileKind::TOOL, std::move(path)});
@@ -127,13 +128,13 @@ std::vector<VHDLExport::PlannedFile> VHDLExport::plannedFiles() const {
 
 void VHDLExport::write(hlim::Circuit& circuit) {
     TSVL_CHECK(m_ast != nullptr && m_testbenchRecorders.empty(), "A prepared circuit is written once.");
+    checkFilesDiffer();
     for (const std::filesystem::path& directory : {getDestinationPath(), m_testbenchDestination})
         if (!directory.empty())
             std::filesystem::create_directories(directory);
 
     m_ast->writeRenderedVHDL();
     createRecorders();
-    checkFilesDiffer();
     writeToolFiles(circuit);
     if (!m_instantiationTemplatePath.empty())
         writeInstantiationTemplate(m_instantiationTemplatePath);
@@ -170,23 +171,9 @@ void VHDLExport::createRecorders() {
 
 void VHDLExport::checkFilesDiffer() const {
     std::set<std::string> files;
-    const auto claim = [&](const std::filesystem::path& directory, const std::filesystem::path& name) {
-        const bool isUnique = name.empty() || files.insert(utils::fileIdentity(directory / name)).second;
-        TSVL_DESIGN_CHECK(isUnique,
-                          "Two files of the export would be written to '" + (directory / name).string() + "'.");
-    };
-
-    for (const std::filesystem::path& name : SynthesisTool::sourceFiles(*this, /*design=*/true, /*testbench=*/false))
-        claim(getDestinationPath(), name);
-    for (const std::filesystem::path& name : SynthesisTool::sourceFiles(*this, /*design=*/false, /*testbench=*/true))
-        claim(m_testbenchDestination, name);
-    for (const auto& recorder : m_testbenchRecorders)
-        for (const std::string& name : recorder->getAuxiliaryDataFiles())
-            claim(m_testbenchDestination, name);
-    for (const std::string& name :
-         {m_projectFilename, m_standAloneProjectFilename, m_constraintsFilename, m_clocksFilename})
-        claim(getDestinationPath(), name);
-    claim({}, m_instantiationTemplatePath);
+    for (const auto& [kind, path] : plannedFiles())
+        TSVL_DESIGN_CHECK(files.insert(utils::fileIdentity(path)).second,
+                          "Two files of the export would be written to '" + path.string() + "'.");
 }
 
 void VHDLExport::writeToolFiles(const hlim::Circuit& circuit) {

@@ -412,5 +412,15 @@ TEST(DesignFileErrors, NameWhatCannotBeExported) {
     }
 }
 
+TEST(DesignFileErrors, ClashOfTwoFilesWritesNothing) {
+    const test::TempDir dir;
+    test::GraphBuilder g;
+    VHDLExport vhdl(dir / "vhdl");
+    vhdl.setProjectFilename("same.txt").setClocksFilename("same.txt");
+    EXPECT_ERROR(utils::DesignError, "Two files of the export would be written to '" + (dir / "vhdl/same.txt").string(),
+                 vhdl.exportCircuit(g.circuit));
+    EXPECT_FALSE(std::filesystem::exists(dir / "vhdl"));
+}
+
 } // namespace
 } // namespace tsvl::vhdl
