@@ -19,6 +19,7 @@
 #include "tsvl/scl/synthesisTools/XilinxVivado.h"
 #include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/OutputFile.h"
+#include "tsvl/utils/OutputSet.h"
 #include "tsvl/utils/Text.h"
 #include "tsvl/utils/Trace.h"
 
@@ -69,8 +70,8 @@ std::string testbenchName(std::string_view library, std::string_view run) {
     return "TB_" + std::string(library) + '_' + std::string(run);
 }
 
-Generator::Generator(const YamlConfigTree& config, std::string title, std::string name)
-    : m_config(config), m_title(std::move(title)) {
+Generator::Generator(const YamlConfigTree& config, utils::OutputSet& outputs, std::string title, std::string name)
+    : m_config(config), m_title(std::move(title)), m_outputs(outputs) {
     m_settings.library = std::move(name);
     readSettings();
     setupTargetTechnology();
@@ -176,9 +177,8 @@ void Generator::run() {
         checkNamesWereKept();
     }
     checkOutputPlan(docu);
-    utils::EarlyOutput::openAll();
     if (m_vhdlExport)
-        writeVhdlOutput(m_settings, [&] { m_vhdlExport->write(m_design.getCircuit()); });
+        writeVhdlOutput(m_settings, [&] { m_vhdlExport->write(m_design.getCircuit(), m_outputs); });
 
     const size_t numFailedChecks = runSimulations();
     if (m_vhdlExport)
@@ -186,11 +186,15 @@ void Generator::run() {
 
     finishDocu(docu);
     if (m_settings.docEnabled)
-        writeOutput("doc/path", m_settings.docPath, [&] { docu.writeOutput(); });
+        writeOutput("doc/path", m_settings.docPath, [&] { docu.writeOutput(m_outputs); });
 
-    if (numFailedChecks != 0)
+    if (numFailedChecks != 0) {
+        // The waveforms show what went wrong; no testbench of a core that is wrong is left to pass.
+        m_outputs.commitOnly("waveforms/path");
         throw std::runtime_error(std::to_string(numFailedChecks) + (numFailedChecks == 1 ? " check" : " checks") +
                                  " failed in simulation: the generated core must not be used");
+    }
+    m_outputs.commit();
 }
 
 void Generator::checkSynthesisTool() const {
@@ -248,7 +252,7 @@ std::string Generator::resetPlace(const std::string& clock) const {
 }
 
 void Generator::checkOutputPlan(const reporting::InterfaceDocumentation& docu) {
-    OutputPlan plan = m_outputPlan;
+    utils::OutputSet& plan = m_outputs;
     if (m_vhdlExport) {
         const std::string& tool = m_settings.synthesisTool;
         for (const auto& [kind, path] : m_vhdlExport->plannedFiles()) {

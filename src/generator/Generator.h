@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+namespace tsvl::utils {
+class OutputSet;
+}
+
 namespace tsvl::reporting {
 class Figure;
 class InterfaceDocumentation;
@@ -28,11 +32,14 @@ inline constexpr std::string_view DEMONSTRATION_RUN = "demonstration";
 /// An overriding step calls the base's first. Only one generator can be alive at a time.
 class Generator {
 public:
-    /// `name` is the default of the library's name. The configuration must outlive the generator.
-    Generator(const tsvl::utils::YamlConfigTree& config, std::string title, std::string name);
+    /// `name` is the default of the library's name. The configuration and the set of the run's files must outlive the
+    /// generator.
+    Generator(const tsvl::utils::YamlConfigTree& config, tsvl::utils::OutputSet& outputs, std::string title,
+              std::string name);
     virtual ~Generator();
 
-    /// To be called once. If checks of the simulations fail, it writes all its output and only then throws.
+    /// To be called once. It puts its files in place only once all are written and every check has passed. If checks
+    /// of the simulations fail, it puts only the waveforms in place, which show why, and then throws.
     void run();
 
 protected:
@@ -56,8 +63,9 @@ protected:
     std::map<std::string, tsvl::reporting::Waveform*> m_docWaveforms;
 
     std::optional<tsvl::vhdl::VHDLExport> m_vhdlExport;
-    /// The files that a subclass writes itself, added by `buildCore`; the run adds those of the export and the pages.
-    OutputPlan m_outputPlan;
+    /// The files of the run. A subclass adds those that it writes itself in `buildCore`; the run adds those of the
+    /// export and the pages.
+    tsvl::utils::OutputSet& m_outputs;
 
 private:
     void readSettings();

@@ -2,10 +2,12 @@
 
 #include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/OutputFile.h"
+#include "tsvl/utils/OutputSet.h"
 #include "tsvl/utils/Trace.h"
 
 #include <boost/program_options.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -67,11 +69,11 @@ utils::YamlConfigTree loadConfig(const std::string& file, const char* program) {
     return config;
 }
 
-/// Installs the trace stream that the command line asks for, for as long as it lives. A trace file is opened only once
-/// the run has made sure that it is none of its other outputs, since opening truncates.
+/// Installs the trace stream that the command line asks for, for as long as it lives. A trace file is an output of
+/// the run that is also written when the run fails, once the run has made sure that it is none of its other outputs.
 class TraceTarget {
 public:
-    explicit TraceTarget(const po::variable_value& option) {
+    TraceTarget(const po::variable_value& option, utils::OutputSet& outputs) : m_outputs(outputs) {
         if (option.empty())
             return;
         const auto& name = option.as<std::string>();
@@ -79,20 +81,71 @@ public:
             utils::setTraceStream(&std::cerr);
             return;
         }
-        utils::checkIsNotProtected(name, "--trace");
-        m_file.emplace(
-            name, "--trace", [name] { std::cerr << "failed to open trace file " << name << '\n'; },
-            [name] {
-                std::cerr << "the trace is not written to " << name
-                          << ": the run ended before it could make sure that the file is none of its outputs\n";
-            });
-        utils::setTraceStream(&m_file->stream());
+        utils::setTraceStream(&outputs.addEarly(name, "--trace"));
     }
 
-    ~TraceTarget() { utils::setTraceStream(nullptr); }
+    ~TraceTarget() {
+        utils::setTraceStream(nullptr);
+        m_outputs.finishEarly(
+            [](const fs::path& file) {
+                std::cerr << "the trace is not written to " << file.string()
+                          << ": the run ended before it could make sure that the file is none of its outputs\n";
+            },
+            [](const fs::path& file) { std::cerr << "failed to open trace file " << file.string() << '\n'; });
+    }
+    TraceTarget(const TraceTarget&) = delete;
+    TraceTarget& operator=(const TraceTarget&) = delete;
 
 private:
-    std::optional<utils::EarlyOutput> m_file;
+    utils::OutputSet& m_outputs;
+};
+
+/// The outputs of the run in progress, whose temporaries a signal that ends the run removes.
+utils::OutputSet* runOutputs = nullptr;
+
+extern "C" void endRun(int signal) {
+    if (runOutputs)
+        runOutputs->removeTemporaries();
+    // The signal's own action then ends the process, which its parent sees.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+/// While it lives, the signals that end a run remove its temporaries first. A signal that was ignored when the program
+/// started, as in a background job, stays ignored. A file grown beyond the limit of its size fails to be written,
+/// rather than ending the program.
+class RunSignals {
+public:
+    explicit RunSignals(utils::OutputSet& outputs) {
+        runOutputs = &outputs;
+        for (const int signal : ENDING) {
+            struct sigaction action {};
+            action.sa_handler = endRun;
+            sigemptyset(&action.sa_mask);
+            for (const int other : ENDING)
+                sigaddset(&action.sa_mask, other);
+            struct sigaction& previous = m_previous.emplace_back();
+            sigaction(signal, nullptr, &previous);
+            if (previous.sa_handler != SIG_IGN)
+                sigaction(signal, &action, nullptr);
+        }
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &m_previousFileSize);
+    }
+    ~RunSignals() {
+        for (size_t i = 0; i < std::size(ENDING); ++i)
+            sigaction(ENDING[i], &m_previous[i], nullptr);
+        sigaction(SIGXFSZ, &m_previousFileSize, nullptr);
+        runOutputs = nullptr;
+    }
+    RunSignals(const RunSignals&) = delete;
+    RunSignals& operator=(const RunSignals&) = delete;
+
+private:
+    static constexpr int ENDING[] = {SIGINT, SIGTERM, SIGHUP};
+    std::vector<struct sigaction> m_previous;
+    struct sigaction m_previousFileSize {};
 };
 
 } // namespace
@@ -103,8 +156,15 @@ void printConfigWarnings(const utils::YamlConfigTree& config) {
     std::cout.flush();
 }
 
-int generatorMainImpl(int argc, const char* const argv[], const std::function<int(utils::YamlConfigTree&)>& generate) {
+int generatorMainImpl(int argc, const char* const argv[],
+                      const std::function<int(utils::YamlConfigTree&, utils::OutputSet&)>& generate) {
     const po::options_description options = describeOptions();
+    // It outlives the trace, which it puts in place after the error is told.
+    utils::OutputSet outputs;
+    outputs.onWait([](const fs::path& folder) {
+        std::cerr << "waiting for another run that writes into '" << folder.string() << "'\n";
+    });
+    const RunSignals signals(outputs);
     // A misspelt setting is often what makes a run fail, so what is known of them is printed before the error.
     utils::YamlConfigTree config;
     const auto reportError = [&](const std::string& message) {
@@ -127,9 +187,9 @@ int generatorMainImpl(int argc, const char* const argv[], const std::function<in
 
         const std::string& configFile = values["config"].as<std::string>();
         config = loadConfig(configFile, argc > 0 ? argv[0] : nullptr);
-        const utils::ProtectedInput protectedConfig(configFile, "the configuration file");
-        trace.emplace(values["trace"]);
-        return generate(config);
+        outputs.protect(configFile, "the configuration file");
+        trace.emplace(values["trace"], outputs);
+        return generate(config, outputs);
     } catch (const po::error& error) {
         std::cerr << "command line error: " << error.what() << "\n\n" << options << '\n';
     } catch (const std::bad_alloc&) {

@@ -4,7 +4,6 @@
 #include "tsvl/utils/OutputFile.h"
 
 #include <exception>
-#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -23,7 +22,6 @@ constexpr std::string_view TEMPLATE_PATH = "vhdl/instantiation_template_vhdl";
 }
 
 void checkNamedFile(const fs::path& file, std::string_view setting) {
-    utils::checkIsNotProtected(file, setting);
     utils::checkCanWrite(file, setting);
 }
 
@@ -89,58 +87,5 @@ void writeVhdlOutput(const GeneratorSettings& settings, const std::function<void
     } catch (const fs::filesystem_error& error) {
         const std::string_view setting = settingOfVhdlFolder(settings, error.path1());
         throwNaming(error, setting, setting == VHDL_PATH ? settings.vhdlPath : settings.testbenchPath);
-    }
-}
-
-void OutputPlan::add(fs::path file, std::string setting, std::string value) {
-    m_entries.push_back({std::move(file), std::move(setting), std::move(value)});
-}
-
-std::string OutputPlan::describe(const Entry& entry) {
-    std::string text = entry.setting + " '" + entry.value + "'";
-    if (entry.file.string() != entry.value)
-        text += " (its file '" + entry.file.string() + "')";
-    return text;
-}
-
-void OutputPlan::check() const {
-    // By identity: the first entry of each file, and of each folder that the writers create or write into.
-    std::map<std::string, const Entry*> files;
-    std::map<std::string, const Entry*> folders;
-    for (const Entry& entry : m_entries) {
-        if (!entry.file.has_filename())
-            throw std::runtime_error(describe(entry) + " names a folder, but a file is written there");
-        const std::string setting =
-            entry.file.string() == entry.value ? entry.setting : entry.setting + " '" + entry.value + "': its file";
-        utils::checkIsNotProtected(entry.file, setting);
-
-        const auto [first, isNew] = files.try_emplace(utils::fileIdentity(entry.file), &entry);
-        const bool isRepeat = !isNew && first->second->file == entry.file && first->second->setting == entry.setting;
-        if (!isNew && !isRepeat)
-            throw std::runtime_error(describe(*first->second) + " and " + describe(entry) + " are the same file");
-
-        std::error_code error;
-        for (fs::path folder = entry.file.parent_path(); !folder.empty(); folder = folder.parent_path()) {
-            folders.try_emplace(utils::fileIdentity(folder), &entry);
-            if (fs::exists(folder, error) || folder == folder.parent_path())
-                break;
-        }
-    }
-    for (const auto& [identity, entry] : files)
-        if (const auto folder = folders.find(identity); folder != folders.end())
-            throw std::runtime_error(describe(*entry) + " is a folder that " + describe(*folder->second) +
-                                     " is written into");
-
-    for (utils::EarlyOutput* output : utils::EarlyOutput::all()) {
-        const std::string identity = utils::fileIdentity(output->path());
-        const std::string early = output->setting() + " '" + output->path().string() + "'";
-        if (const auto file = files.find(identity); file != files.end()) {
-            output->abandon();
-            throw std::runtime_error(describe(*file->second) + " and " + early + " are the same file");
-        }
-        if (const auto folder = folders.find(identity); folder != folders.end()) {
-            output->abandon();
-            throw std::runtime_error(early + " is a folder that " + describe(*folder->second) + " is written into");
-        }
     }
 }

@@ -15,6 +15,7 @@
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/reporting/InterfaceDocumentation.h"
 #include "tsvl/utils/Exceptions.h"
+#include "tsvl/utils/OutputSet.h"
 #include "tsvl/utils/Text.h"
 
 #include <iostream>
@@ -57,8 +58,9 @@ void checkPortNamesDiffer(const hlim::Circuit& circuit, const hlim::Clock& clock
 
 } // namespace
 
-VigilGenerator::VigilGenerator(const utils::YamlConfigTree& config, InterfaceKind interfaceKind)
-    : Generator(config, "Davu-Ravira Vevo", "DavuRaviraVevo"), m_interfaceKind(interfaceKind) {}
+VigilGenerator::VigilGenerator(const utils::YamlConfigTree& config, utils::OutputSet& outputs,
+                               InterfaceKind interfaceKind)
+    : Generator(config, outputs, "Davu-Ravira Vevo", "DavuRaviraVevo"), m_interfaceKind(interfaceKind) {}
 
 void VigilGenerator::writeInterfaceDocu(reporting::InterfaceDocumentation& docu) {
     Generator::writeInterfaceDocu(docu);
@@ -158,16 +160,17 @@ void VigilGenerator::attachRecorders() {
     if (!m_settings.waveformsEnabled)
         return;
     if (hasFuzzingRun())
-        m_outputPlan.add(*vcdFile("Fuzzing"), "waveforms/path", m_settings.waveformsPath.string());
-    m_outputPlan.add(*vcdFile("Demonstration"), "waveforms/path", m_settings.waveformsPath.string());
+        m_outputs.add(*vcdFile("Fuzzing"), "waveforms/path", m_settings.waveformsPath.string());
+    m_outputs.add(*vcdFile("Demonstration"), "waveforms/path", m_settings.waveformsPath.string());
 }
 
 void VigilGenerator::openWaveformFiles() {
     hlim::Circuit& circuit = m_design.getCircuit();
     writeOutput("waveforms/path", m_settings.waveformsPath, [&] {
         if (hasFuzzingRun())
-            m_fuzzingVcd.emplace(circuit, m_fuzzingSimulator, *vcdFile("Fuzzing")).addAllPins();
-        m_demonstrationVcd.emplace(circuit, m_demonstrationSimulator, *vcdFile("Demonstration")).addAllPins();
+            m_fuzzingVcd.emplace(m_outputs, circuit, m_fuzzingSimulator, *vcdFile("Fuzzing")).addAllPins();
+        m_demonstrationVcd.emplace(m_outputs, circuit, m_demonstrationSimulator, *vcdFile("Demonstration"))
+            .addAllPins();
     });
 }
 

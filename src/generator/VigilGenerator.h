@@ -15,8 +15,8 @@
 class VigilGenerator : public Generator {
 public:
     /// No setting selects another interface. The command-only core has no demonstration, and so no example waveforms.
-    explicit VigilGenerator(const tsvl::utils::YamlConfigTree& config,
-                            InterfaceKind interfaceKind = InterfaceKind::PACKET_IF);
+    VigilGenerator(const tsvl::utils::YamlConfigTree& config, tsvl::utils::OutputSet& outputs,
+                   InterfaceKind interfaceKind = InterfaceKind::PACKET_IF);
 
 protected:
     void writeInterfaceDocu(tsvl::reporting::InterfaceDocumentation& docu) override;

@@ -8,6 +8,7 @@
 #include "tsvl/frontend/tech/TargetTechnology.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/utils/OutputFile.h"
+#include "tsvl/utils/OutputSet.h"
 
 #include <gmock/gmock.h>
 
@@ -159,8 +160,9 @@ CommandResult generate(InterfaceKind kind, const std::string& invertedPin) {
     utils::writeFile("config.yaml", "synthesis_tool: ghdl");
     const char* const arguments[] = {"vigil-gen", "config.yaml"};
     testing::internal::CaptureStderr();
-    const int exitCode = generatorMainImpl(2, arguments, [&](const utils::YamlConfigTree& config) {
-        VigilGenerator generator(config, kind);
+    const int exitCode = generatorMainImpl(2, arguments, [&](const utils::YamlConfigTree& config,
+                                                             utils::OutputSet& outputs) {
+        VigilGenerator generator(config, outputs, kind);
         DesignScope::get()->setTargetTechnology(std::make_unique<FaultyTechnology>(invertedPin));
         generator.run();
         return 0;
@@ -168,7 +170,7 @@ CommandResult generate(InterfaceKind kind, const std::string& invertedPin) {
     return {exitCode, "", testing::internal::GetCapturedStderr()};
 }
 
-TEST(VigilGenerator, WritesAllOutputOfAFaultyCoreAndThenFails) {
+TEST(VigilGenerator, LeavesOnlyTheWaveformsOfAFaultyCoreAndFails) {
     const std::pair<const char*, std::string> faults[] = {
         {"out_result_data", "failed: value == outCode\n"},
         {"out_frame_data", "failed: expected == data\n"},
@@ -181,7 +183,11 @@ TEST(VigilGenerator, WritesAllOutputOfAFaultyCoreAndThenFails) {
             ++numLines;
         EXPECT_EQ(result.exitCode, 1) << pin;
         EXPECT_THAT(result.err, HasSubstr(line + "error: " + std::to_string(numLines) + " checks failed"));
-        EXPECT_TRUE(exists(work / "doc/waveforms.html"));
+        // They show why; nothing else of a core that is wrong is left, least of all a testbench that passes.
+        EXPECT_TRUE(exists(work / "waveforms/PacketIFCoreDemonstration.vcd"));
+        EXPECT_TRUE(exists(work / "waveforms/PacketIFCoreFuzzing.vcd"));
+        EXPECT_FALSE(exists(work / "vhdl"));
+        EXPECT_FALSE(exists(work / "doc"));
     }
 }
 

@@ -13,7 +13,7 @@ namespace tsvl {
 
 void DefaultSynthesisTool::writeConstraintFile(const vhdl::VHDLExport& vhdlExport, const hlim::Circuit& circuit,
                                                const std::string& filename) {
-    utils::OutputFile file(vhdlExport.getDestinationPath() / filename);
+    utils::OutputFile file(vhdlExport.outputs(), vhdlExport.getDestinationPath() / filename);
     file << "# List of constraints:\n";
     const auto writePath = [&](const hlim::Node_PathAttributes* node, const std::string& start,
                                const std::string& end) {
@@ -31,7 +31,7 @@ void DefaultSynthesisTool::writeConstraintFile(const vhdl::VHDLExport& vhdlExpor
 void DefaultSynthesisTool::writeClocksFile(const vhdl::VHDLExport& vhdlExport, const hlim::Circuit&,
                                            const std::string& filename) {
     const vhdl::Entity& top = *vhdlExport.getAST()->getRootEntity();
-    utils::OutputFile file(vhdlExport.getDestinationPath() / filename);
+    utils::OutputFile file(vhdlExport.outputs(), vhdlExport.getDestinationPath() / filename);
     file << "# List of clocks:\n";
     for (const hlim::Clock* clock : top.getInputClocks())
         file << "clock: " << top.getNamespaceScope().getClockName(clock).name << " period " << formatPeriod(*clock)
@@ -40,7 +40,7 @@ void DefaultSynthesisTool::writeClocksFile(const vhdl::VHDLExport& vhdlExport, c
 }
 
 void DefaultSynthesisTool::writeVhdlProjectScript(const vhdl::VHDLExport& vhdlExport, const std::string& filename) {
-    utils::OutputFile file(vhdlExport.getDestinationPath() / filename);
+    utils::OutputFile file(vhdlExport.outputs(), vhdlExport.getDestinationPath() / filename);
     file << "# List of source files in dependency order:\n";
     for (const std::filesystem::path& source : sourceFiles(vhdlExport, true, false))
         file << source.string() << '\n';

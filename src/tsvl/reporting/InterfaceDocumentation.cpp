@@ -26,10 +26,10 @@ Section& InterfaceDocumentation::addMainPage(const std::string& coreName) {
     return page.addSubSection("Configuration Options", "main_options");
 }
 
-void InterfaceDocumentation::writeOutput() {
+void InterfaceDocumentation::writeOutput(utils::OutputSet& outputs) {
     for (const char* path : templates::ASSETS)
         addResource(path);
-    Report::writeOutput();
+    Report::writeOutput(outputs);
 }
 
 std::vector<std::filesystem::path> InterfaceDocumentation::plannedFiles() const {

@@ -15,7 +15,8 @@ public:
     /// Returns its section "Configuration Options".
     Section& addMainPage(const std::string& coreName);
 
-    void writeOutput() override;
+    using Report::writeOutput;
+    void writeOutput(utils::OutputSet& outputs) override;
     [[nodiscard]] std::vector<std::filesystem::path> plannedFiles() const override;
 
 protected:

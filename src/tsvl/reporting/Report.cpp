@@ -4,6 +4,7 @@
 #include "tsvl/reporting/Resources.h"
 #include "tsvl/utils/Exceptions.h"
 #include "tsvl/utils/OutputFile.h"
+#include "tsvl/utils/OutputSet.h"
 
 #include <algorithm>
 #include <exception>
@@ -16,16 +17,20 @@ Page& Report::addPage(std::string title, std::string fileName) {
 }
 
 void Report::writeOutput() {
-    if (!m_outputDir.empty())
-        create_directories(m_outputDir);
+    utils::OutputSet outputs(utils::OutputSet::Placement::ON_CLOSE);
+    for (const std::filesystem::path& file : plannedFiles())
+        outputs.add(file, "", file.string());
+    writeOutput(outputs);
+}
 
+void Report::writeOutput(utils::OutputSet& outputs) {
     size_t pageNumber = 0;
     for (const auto& page : m_pages)
         collectRefs(page, std::to_string(++pageNumber));
 
     for (const auto& page : m_pages) {
         try {
-            utils::OutputFile file(m_outputDir / page.getLabel());
+            utils::OutputFile file(outputs, m_outputDir / page.getLabel());
             writePage(file, page);
             file.close();
         } catch (const utils::FileError& error) {
@@ -34,7 +39,7 @@ void Report::writeOutput() {
                 utils::DesignError(__FILE__, __LINE__, "Design failed: file Hint: " + std::string(error.what())));
         }
     }
-    writeResources();
+    writeResources(outputs);
 }
 
 std::vector<std::filesystem::path> Report::plannedFiles() const {
@@ -201,13 +206,13 @@ void Report::closeFloat(std::ostream& stream, std::string_view kind, const Float
     stream << "</div></div>";
 }
 
-void Report::writeResources() {
+void Report::writeResources(utils::OutputSet& outputs) {
     const auto table = embeddedResources();
     for (const auto& path : m_resources) {
         const auto resource = std::ranges::find(table, path, &Resource::path);
         const bool ok = resource != table.end();
         TSVL_DESIGN_CHECK(ok, "resource not found: " + path);
-        utils::writeFile(m_outputDir / path, resource->bytes);
+        utils::writeFile(outputs, m_outputDir / path, resource->bytes);
     }
 }
 

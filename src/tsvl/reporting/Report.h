@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <map>
 
+namespace tsvl::utils {
+class OutputSet;
+}
+
 namespace tsvl::reporting {
 
 /// Owns the pages of a documentation, numbers and links them, and writes them as plain HTML. A derived report replaces
@@ -26,7 +30,10 @@ public:
     /// Has one of the program's embedded resources written beside the pages, under its path.
     virtual void addResource(std::string path) { m_resources.push_back(std::move(path)); }
 
-    virtual void writeOutput();
+    /// Writes the pages and resources, all of them files of `outputs`.
+    virtual void writeOutput(utils::OutputSet& outputs);
+    /// The same, into files that are a set of their own: each takes its place once it is written in full.
+    void writeOutput();
     /// Every file that `writeOutput` would write now.
     [[nodiscard]] virtual std::vector<std::filesystem::path> plannedFiles() const;
 
@@ -48,7 +55,7 @@ protected:
     virtual void writeWaveformViewer(std::ostream& stream, const Waveform& waveform);
     virtual void writeWaveform(std::ostream& stream, const Waveform& waveform);
     virtual void writeFigure(std::ostream& stream, const Figure& figure);
-    virtual void writeResources();
+    virtual void writeResources(utils::OutputSet& outputs);
 
     /// The record of a page, section or float that was there when the writing began.
     [[nodiscard]] const Ref& refOf(const void* object) const;

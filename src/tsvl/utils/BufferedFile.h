@@ -12,8 +12,8 @@ namespace tsvl::utils {
 /// only where the writer allows, so the file always ends in a complete record.
 class BufferedFile {
 public:
-    explicit BufferedFile(const std::filesystem::path& path) : m_file(path) {}
-    /// Writes what is left, so that a failed run leaves its traces behind. Reports nothing.
+    BufferedFile(OutputSet& outputs, const std::filesystem::path& path) : m_file(outputs, path) {}
+    /// Writes what is left into the temporary. Reports nothing.
     ~BufferedFile() { flush(); }
 
     /// The end of the buffered text, with room for `count` characters behind it.

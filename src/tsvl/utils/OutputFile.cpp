@@ -1,5 +1,7 @@
 #include "tsvl/utils/OutputFile.h"
 
+#include "tsvl/utils/OutputSet.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
@@ -12,24 +14,6 @@ namespace tsvl::utils {
 namespace {
 
 namespace fs = std::filesystem;
-
-/// Those alive, oldest first. The program has one thread.
-std::vector<const ProtectedInput*>& protectedInputs() {
-    static std::vector<const ProtectedInput*> inputs;
-    return inputs;
-}
-
-std::vector<EarlyOutput*>& earlyOutputs() {
-    static std::vector<EarlyOutput*> outputs;
-    return outputs;
-}
-
-const ProtectedInput* findProtectedInput(const fs::path& output) {
-    const auto& inputs = protectedInputs();
-    const auto found =
-        std::ranges::find_if(inputs, [&](const ProtectedInput* input) { return input->isWrittenBy(output); });
-    return found == inputs.end() ? nullptr : *found;
-}
 
 std::string systemReason(int error) {
     return std::generic_category().message(error);
@@ -57,21 +41,12 @@ void checkFolderCanBeWritten(const fs::path& directory, const std::string& messa
 
 } // namespace
 
-OutputFile::OutputFile(fs::path path) : m_path(std::move(path)) {
-    if (const ProtectedInput* input = findProtectedInput(m_path))
-        throw FileError(m_path, "cannot open '" + m_path.string() + "' for writing", "it is " + input->role());
-
-    std::error_code error;
-    if (m_path.has_parent_path())
-        create_directories(m_path.parent_path(), error);
-
+OutputFile::OutputFile(OutputSet& outputs, fs::path path) : m_outputs(&outputs), m_path(std::move(path)) {
+    const fs::path temporary = outputs.openTemporary(m_path);
     imbue(std::locale::classic());
-    open(m_path, std::ios::binary);
-    if (is_open())
-        return;
-    if (!error)
-        error.assign(errno, std::generic_category());
-    throw FileError(m_path, "cannot open '" + m_path.string() + "' for writing", error.message());
+    open(temporary, std::ios::binary | std::ios::trunc);
+    if (!is_open())
+        throw FileError(m_path, "cannot open '" + m_path.string() + "' for writing", systemReason(errno));
 }
 
 void OutputFile::close() {
@@ -80,12 +55,19 @@ void OutputFile::close() {
     std::ofstream::close();
     if (fail())
         throw FileError(m_path, "cannot write '" + m_path.string() + "' in full", {});
+    m_outputs->closed(m_path);
+}
+
+void writeFile(OutputSet& outputs, const fs::path& path, std::string_view content) {
+    OutputFile file(outputs, path);
+    file << content;
+    file.close();
 }
 
 void writeFile(const fs::path& path, std::string_view content) {
-    OutputFile file(path);
-    file << content;
-    file.close();
+    OutputSet outputs(OutputSet::Placement::ON_CLOSE);
+    outputs.add(path, "", path.string());
+    writeFile(outputs, path, content);
 }
 
 fs::path weaklyCanonicalOrAbsolute(const fs::path& path) {
@@ -96,9 +78,7 @@ fs::path weaklyCanonicalOrAbsolute(const fs::path& path) {
 }
 
 std::string fileIdentity(const fs::path& path) {
-    fs::path resolved = weaklyCanonicalOrAbsolute(path.empty() ? "." : path);
-    if (!resolved.has_filename() && resolved.has_parent_path())
-        resolved = resolved.parent_path();
+    const fs::path resolved = finalPlace(path);
     // A file that is there is known by its inode, which also catches hard links.
     struct stat status {};
     if (stat(resolved.c_str(), &status) == 0)
@@ -108,75 +88,6 @@ std::string fileIdentity(const fs::path& path) {
 
 bool isSameFile(const fs::path& a, const fs::path& b) {
     return fileIdentity(a) == fileIdentity(b);
-}
-
-EarlyOutput::EarlyOutput(fs::path path, std::string setting, std::function<void()> onOpenFailure,
-                         std::function<void()> onLeftAlone)
-    : m_path(std::move(path)), m_setting(std::move(setting)), m_onOpenFailure(std::move(onOpenFailure)),
-      m_onLeftAlone(std::move(onLeftAlone)) {
-    earlyOutputs().push_back(this);
-}
-
-EarlyOutput::~EarlyOutput() {
-    std::erase(earlyOutputs(), this);
-    if (!m_opened && !m_abandoned) {
-        // Nothing has made sure that the file is none of the run's outputs: only a new one may be made.
-        std::error_code error;
-        if (fs::symlink_status(m_path, error).type() == fs::file_type::not_found)
-            open();
-        else if (m_onLeftAlone)
-            m_onLeftAlone();
-    }
-    m_stream.flush();
-}
-
-const std::vector<EarlyOutput*>& EarlyOutput::all() {
-    return earlyOutputs();
-}
-
-void EarlyOutput::openAll() {
-    for (EarlyOutput* output : earlyOutputs())
-        if (!output->m_opened && !output->m_abandoned)
-            output->open();
-}
-
-void EarlyOutput::open() {
-    m_opened = true;
-    if (!m_file.open(m_path, std::ios::out | std::ios::trunc)) {
-        m_stream.rdbuf(nullptr);
-        if (m_onOpenFailure)
-            m_onOpenFailure();
-        return;
-    }
-    const std::string held = m_memory.str();
-    m_file.sputn(held.data(), std::streamsize(held.size()));
-    m_stream.rdbuf(&m_file);
-}
-
-ProtectedInput::ProtectedInput(const fs::path& file, std::string role)
-    : m_file(fs::absolute(file)), m_role(std::move(role)) {
-    protectedInputs().push_back(this);
-}
-
-ProtectedInput::~ProtectedInput() {
-    std::erase(protectedInputs(), this);
-}
-
-bool ProtectedInput::isWrittenBy(const fs::path& output) const {
-    // No file has that name, and opening it fails on its own.
-    if (output.empty())
-        return false;
-    std::error_code error;
-    if (!fs::is_regular_file(m_file, error))
-        return false;
-    // Such a path may also lead to the input once the writer has created its folders: "missing/../config.yaml".
-    return isSameFile(output, m_file);
-}
-
-void checkIsNotProtected(const fs::path& output, std::string_view setting) {
-    if (const ProtectedInput* input = findProtectedInput(output))
-        throw std::runtime_error(std::string(setting) + " '" + output.string() + "' is " + input->role() +
-                                 ", which the run must not overwrite");
 }
 
 void checkCanWriteInto(const fs::path& directory, std::string_view setting) {

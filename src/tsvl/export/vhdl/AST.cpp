@@ -48,9 +48,9 @@ void AST::renderVHDL(const std::filesystem::path& destination) {
     m_renderedVHDL = render(destination);
 }
 
-void AST::writeRenderedVHDL() {
+void AST::writeRenderedVHDL(utils::OutputSet& outputs) {
     for (const auto& [path, text] : std::exchange(m_renderedVHDL, {}))
-        utils::writeFile(path, text);
+        utils::writeFile(outputs, path, text);
 }
 
 std::vector<AST::File> AST::render(const std::filesystem::path& destination) const {

@@ -9,6 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace tsvl::utils {
+class OutputSet;
+}
+
 namespace tsvl {
 class SynthesisTool;
 }
@@ -37,7 +41,7 @@ public:
     /// that directory, without writing it: a design error that the text reveals is found before any file is touched.
     void renderVHDL(const std::filesystem::path& destination);
     /// Writes what `renderVHDL` made, once.
-    void writeRenderedVHDL();
+    void writeRenderedVHDL(utils::OutputSet& outputs);
     /// The files that `renderVHDL` makes for `destination`.
     [[nodiscard]] std::vector<std::filesystem::path> getFilesOfVHDL(const std::filesystem::path& destination) const;
 

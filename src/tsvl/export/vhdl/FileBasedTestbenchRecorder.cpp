@@ -18,11 +18,12 @@ constexpr uint64_t MAX_FREQUENCY_IN_HZ = 125'000'000'000;
 
 } // namespace
 
-FileBasedTestbenchRecorder::FileBasedTestbenchRecorder(const AST& ast, sim::Simulator& simulator,
+FileBasedTestbenchRecorder::FileBasedTestbenchRecorder(utils::OutputSet& outputs, const AST& ast,
+                                                       sim::Simulator& simulator,
                                                        const std::filesystem::path& directory, std::string name)
-    : BaseTestbenchRecorder(ast, simulator, std::move(name)), m_vhdlPath(ast.getFilename(directory, getName())),
-      m_vectorPath(vectorPath(directory, getName())), m_player(formatting(), m_ports, m_namespaceScope),
-      m_vectors(m_vectorPath) {
+    : BaseTestbenchRecorder(ast, simulator, std::move(name)), m_outputs(&outputs),
+      m_vhdlPath(ast.getFilename(directory, getName())), m_vectorPath(vectorPath(directory, getName())),
+      m_player(formatting(), m_ports, m_namespaceScope), m_vectors(std::in_place, outputs, m_vectorPath) {
     m_auxiliaryDataFiles.push_back(m_vectorPath.filename().string());
 }
 
@@ -64,14 +65,14 @@ void FileBasedTestbenchRecorder::onPowerOn() {
 
     // The testbench of an earlier run goes first: beside this run's vectors, it would pass.
     writeTestbenchVHDL();
-    m_vectors.emplace(m_vectorPath);
+    m_vectors.emplace(*m_outputs, m_vectorPath);
     m_ports.attach(m_simulator);
     m_lastTickTime = Picoseconds();
 }
 
 void FileBasedTestbenchRecorder::writeTestbenchVHDL() {
     m_testbench.reset();
-    utils::OutputFile& file = m_testbench.emplace(m_vhdlPath);
+    utils::OutputFile& file = m_testbench.emplace(*m_outputs, m_vhdlPath);
     writeHead(file, "USE std.textio.all;");
     TestVectorPlayer::writeDeclarations(file);
     file << "    BEGIN\n";

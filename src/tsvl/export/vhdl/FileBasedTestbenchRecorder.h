@@ -15,8 +15,8 @@ namespace tsvl::vhdl {
 /// short, by an error or by a signal, is one that no tool reads.
 class FileBasedTestbenchRecorder final : public BaseTestbenchRecorder {
 public:
-    FileBasedTestbenchRecorder(const AST& ast, sim::Simulator& simulator, const std::filesystem::path& directory,
-                               std::string name);
+    FileBasedTestbenchRecorder(utils::OutputSet& outputs, const AST& ast, sim::Simulator& simulator,
+                               const std::filesystem::path& directory, std::string name);
     /// Without `finish`, still completes the files, but reports nothing; while an error unwinds the stack, it leaves
     /// the testbench incomplete instead.
     ~FileBasedTestbenchRecorder() override;
@@ -46,6 +46,7 @@ private:
     void writeStimuli();
     void writeChecks();
 
+    utils::OutputSet* m_outputs;
     std::filesystem::path m_vhdlPath;
     std::filesystem::path m_vectorPath;
     TestVectorPlayer m_player;

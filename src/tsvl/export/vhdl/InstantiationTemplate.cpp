@@ -9,7 +9,8 @@
 
 namespace tsvl::vhdl {
 
-void writeInstantiationTemplate(const AST& ast, const std::string& library, const std::filesystem::path& path) {
+void writeInstantiationTemplate(utils::OutputSet& outputs, const AST& ast, const std::string& library,
+                                const std::filesystem::path& path) {
     const CodeFormatting& formatting = ast.getCodeFormatting();
     const Entity& top = *ast.getRootEntity();
     const std::string selectedName = (library.empty() ? "work" : library) + '.' + top.getName();
@@ -17,7 +18,7 @@ void writeInstantiationTemplate(const AST& ast, const std::string& library, cons
     std::vector<const hlim::Node_Pin*> pins(top.getIoPins().begin(), top.getIoPins().end());
     std::ranges::sort(pins, std::greater(), &hlim::Node_Pin::getId);
 
-    utils::OutputFile file(path);
+    utils::OutputFile file(outputs, path);
     std::vector<std::string> associations;
     const auto declareSignals = [&](const auto& objects, auto lookUp) {
         for (const auto* object : objects) {

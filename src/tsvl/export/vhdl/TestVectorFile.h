@@ -17,7 +17,7 @@ namespace tsvl::vhdl {
 ///     ADV    picoseconds to wait
 class TestVectorFile {
 public:
-    explicit TestVectorFile(const std::filesystem::path& path) : m_file(path) {}
+    TestVectorFile(utils::OutputSet& outputs, const std::filesystem::path& path) : m_file(outputs, path) {}
 
     void writeClock(std::string_view name, bool level) { writeLevel("CLK\n", name, level); }
     void writeReset(std::string_view name, bool level) { writeLevel("RST\n", name, level); }

@@ -30,9 +30,10 @@ bool canBeChecked(const Pin* pin) {
 
 } // namespace
 
-TestbenchRecorder::TestbenchRecorder(const AST& ast, sim::Simulator& simulator, const std::filesystem::path& directory,
-                                     std::string name)
-    : BaseTestbenchRecorder(ast, simulator, std::move(name)), m_file(ast.getFilename(directory, getName())) {
+TestbenchRecorder::TestbenchRecorder(utils::OutputSet& outputs, const AST& ast, sim::Simulator& simulator,
+                                     const std::filesystem::path& directory, std::string name)
+    : BaseTestbenchRecorder(ast, simulator, std::move(name)), m_outputs(&outputs),
+      m_file(outputs, ast.getFilename(directory, getName())) {
     for (const TestbenchPorts::Line& clock : m_ports.getClocks())
         m_clockProcessLabels.push_back(m_namespaceScope.allocateAuxiliaryName("clock_process_" + clock.name));
 }
@@ -58,8 +59,7 @@ void TestbenchRecorder::endProcess() {
 }
 
 void TestbenchRecorder::onPowerOn() {
-    m_file.close();
-    m_file = utils::OutputFile(m_file.path());
+    m_file = utils::OutputFile(*m_outputs, m_file.path());
     m_ports.attach(m_simulator);
     m_femtosecondsWaited = 0;
     m_lastTickTime = 0;

@@ -10,8 +10,8 @@ namespace tsvl::vhdl {
 /// check. A tick's stimuli are applied half way to the next tick and its checks at three quarters, clear of all edges.
 class TestbenchRecorder final : public BaseTestbenchRecorder {
 public:
-    TestbenchRecorder(const AST& ast, sim::Simulator& simulator, const std::filesystem::path& directory,
-                      std::string name);
+    TestbenchRecorder(utils::OutputSet& outputs, const AST& ast, sim::Simulator& simulator,
+                      const std::filesystem::path& directory, std::string name);
     /// Without `finish`, still completes the file, but reports nothing; while an error unwinds the stack, it leaves the
     /// file incomplete instead, so that no tool takes it for the whole run.
     ~TestbenchRecorder() override;
@@ -38,6 +38,7 @@ private:
     void advanceTimeToLastTick();
     void endProcess();
 
+    utils::OutputSet* m_outputs;
     utils::OutputFile m_file;
     std::vector<std::string> m_clockProcessLabels;
     bool m_inProcess = false;

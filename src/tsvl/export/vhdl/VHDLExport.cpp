@@ -10,6 +10,7 @@
 #include "tsvl/simulation/Simulator.h"
 #include "tsvl/utils/Exceptions.h"
 #include "tsvl/utils/OutputFile.h"
+#include "tsvl/utils/OutputSet.h"
 #include "tsvl/utils/Text.h"
 
 #include <set>
@@ -80,7 +81,10 @@ std::filesystem::path VHDLExport::getDestinationPath() const {
 
 void VHDLExport::exportCircuit(hlim::Circuit& circuit) {
     prepare(circuit);
-    write(circuit);
+    m_ownOutputs = std::make_unique<utils::OutputSet>(utils::OutputSet::Placement::ON_CLOSE);
+    for (const auto& [kind, path] : plannedFiles())
+        m_ownOutputs->add(path, "", path.string());
+    write(circuit, *m_ownOutputs);
 }
 
 void VHDLExport::prepare(hlim::Circuit& circuit) {
@@ -126,18 +130,20 @@ std::vector<VHDLExport::PlannedFile> VHDLExport::plannedFiles() const {
     return files;
 }
 
-void VHDLExport::write(hlim::Circuit& circuit) {
+void VHDLExport::write(hlim::Circuit& circuit, utils::OutputSet& outputs) {
     TSVL_CHECK(m_ast != nullptr && m_testbenchRecorders.empty(), "A prepared circuit is written once.");
     checkFilesDiffer();
-    for (const std::filesystem::path& directory : {getDestinationPath(), m_testbenchDestination})
-        if (!directory.empty())
-            std::filesystem::create_directories(directory);
-
-    m_ast->writeRenderedVHDL();
+    m_outputs = &outputs;
+    m_ast->writeRenderedVHDL(outputs);
     createRecorders();
     writeToolFiles(circuit);
     if (!m_instantiationTemplatePath.empty())
-        writeInstantiationTemplate(m_instantiationTemplatePath);
+        vhdl::writeInstantiationTemplate(outputs, *m_ast, m_library, m_instantiationTemplatePath);
+}
+
+utils::OutputSet& VHDLExport::outputs() const {
+    TSVL_CHECK(m_outputs != nullptr, "The export opens files only while it writes.");
+    return *m_outputs;
 }
 
 std::vector<std::string> VHDLExport::getTestbenchNames() const {
@@ -149,7 +155,9 @@ std::vector<std::string> VHDLExport::getTestbenchNames() const {
 
 void VHDLExport::writeInstantiationTemplate(const std::filesystem::path& path) const {
     TSVL_CHECK(m_ast != nullptr);
-    vhdl::writeInstantiationTemplate(*m_ast, m_library, path);
+    utils::OutputSet outputs(utils::OutputSet::Placement::ON_CLOSE);
+    outputs.add(path, "", path.string());
+    vhdl::writeInstantiationTemplate(outputs, *m_ast, m_library, path);
 }
 
 void VHDLExport::finish() {
@@ -161,10 +169,10 @@ void VHDLExport::createRecorders() {
     for (const auto& [simulator, name, inlineTestVectors] : m_testbenchRequests) {
         if (inlineTestVectors)
             m_testbenchRecorders.push_back(
-                std::make_unique<TestbenchRecorder>(*m_ast, *simulator, m_testbenchDestination, name));
+                std::make_unique<TestbenchRecorder>(*m_outputs, *m_ast, *simulator, m_testbenchDestination, name));
         else
             m_testbenchRecorders.push_back(
-                std::make_unique<FileBasedTestbenchRecorder>(*m_ast, *simulator, m_testbenchDestination, name));
+                std::make_unique<FileBasedTestbenchRecorder>(*m_outputs, *m_ast, *simulator, m_testbenchDestination, name));
         simulator->addCallbacks(m_testbenchRecorders.back().get());
     }
 }

@@ -19,6 +19,10 @@ namespace tsvl::sim {
 class Simulator;
 }
 
+namespace tsvl::utils {
+class OutputSet;
+}
+
 namespace tsvl::vhdl {
 
 class AST;
@@ -62,16 +66,21 @@ public:
     };
 
     /// Writes the VHDL of a post-processed circuit, the tool's files and the instantiation template. The circuit must
-    /// outlive the export. The same as `prepare`, then `write`.
+    /// outlive the export. The same as `prepare`, then `write` into files that are a set of their own: each takes its
+    /// place once it is written in full.
     void exportCircuit(hlim::Circuit& circuit);
     /// All of the export that writes nothing: the syntax tree and the names of the units. Then `plannedFiles` is known.
     void prepare(hlim::Circuit& circuit);
     /// Every file that `write` writes, in no particular order.
     [[nodiscard]] std::vector<PlannedFile> plannedFiles() const;
-    /// The files of a prepared circuit, and the testbench recorders that will write theirs.
-    void write(hlim::Circuit& circuit);
-    /// An entity "example" that shows how to instantiate the top entity. Needs an exported circuit.
+    /// The files of a prepared circuit, and the testbench recorders that will write theirs, all of them files of
+    /// `outputs`, which must outlive the recorders.
+    void write(hlim::Circuit& circuit, utils::OutputSet& outputs);
+    /// An entity "example" that shows how to instantiate the top entity, as a file of its own. Needs an exported
+    /// circuit.
     void writeInstantiationTemplate(const std::filesystem::path& path) const;
+    /// Those that the writers of `write` open their files in.
+    [[nodiscard]] utils::OutputSet& outputs() const;
     /// Completes the testbenches, once the simulations have run. Throws if one could not be written in full.
     void finish();
 
@@ -113,6 +122,9 @@ private:
     std::unique_ptr<CodeFormatting> m_formatting;
     std::unique_ptr<SynthesisTool> m_synthesisTool;
     InterfacePackageContent m_interfacePackageContent;
+    /// Before the recorders, which write into them until they end.
+    std::unique_ptr<utils::OutputSet> m_ownOutputs; ///< For `exportCircuit`.
+    utils::OutputSet* m_outputs = nullptr;
     std::unique_ptr<AST> m_ast;
     std::vector<TestbenchRequest> m_testbenchRequests;
     std::vector<std::unique_ptr<BaseTestbenchRecorder>> m_testbenchRecorders; ///< They refer to the tree.

@@ -2,6 +2,7 @@
 
 #include "tsvl/hlim/coreNodes/Node_Register.h"
 #include "tsvl/utils/OutputFile.h"
+#include "tsvl/utils/OutputSet.h"
 #include "tsvl/utils/Text.h"
 
 #include <stdexcept>
@@ -17,9 +18,9 @@ bool continuesUtf8Character(char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-utils::OutputFile open(const std::filesystem::path& path) {
+utils::OutputFile open(utils::OutputSet& outputs, const std::filesystem::path& path) {
     try {
-        return utils::OutputFile(path);
+        return utils::OutputFile(outputs, path);
     } catch (const std::runtime_error& error) {
         throw std::runtime_error(std::string("Could not open file! ") + error.what());
     }
@@ -28,7 +29,10 @@ utils::OutputFile open(const std::filesystem::path& path) {
 } // namespace
 
 void writeGraph(const std::filesystem::path& path, const std::function<void(std::ostream&)>& writeBody) {
-    utils::OutputFile file = open(path);
+    // A drawing is a file of its own, beside no run's outputs.
+    utils::OutputSet outputs(utils::OutputSet::Placement::ON_CLOSE);
+    outputs.add(path, "", path.string());
+    utils::OutputFile file = open(outputs, path);
     file << "digraph G {\n";
     writeBody(file);
     file << "}\n";

@@ -46,7 +46,7 @@ void GHDL::writeStandAloneProject(const vhdl::VHDLExport& vhdlExport, const std:
     const std::filesystem::path designDirectory =
         relativeDirectory(vhdlExport.getTestbenchDestination(), vhdlExport.getDestinationPath());
 
-    utils::OutputFile script(vhdlExport.getTestbenchDestination() / filename);
+    utils::OutputFile script(vhdlExport.outputs(), vhdlExport.getTestbenchDestination() / filename);
     script << SCRIPT_HEAD;
     for (const std::filesystem::path& source : sourceFiles(vhdlExport, true, false))
         script << "ghdl -a " << options << quotePath(designDirectory / source) << '\n';

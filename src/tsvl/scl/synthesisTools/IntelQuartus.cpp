@@ -97,12 +97,12 @@ void IntelQuartus::resolveSignalAttributes(const hlim::SignalAttributes& attribu
 
 void IntelQuartus::writeConstraintFile(const vhdl::VHDLExport& vhdlExport, const hlim::Circuit&,
                                        const std::string& filename) {
-    utils::writeFile(vhdlExport.getDestinationPath() / filename, {});
+    utils::writeFile(vhdlExport.outputs(), vhdlExport.getDestinationPath() / filename, {});
 }
 
 void IntelQuartus::writeClocksFile(const vhdl::VHDLExport& vhdlExport, const hlim::Circuit&,
                                    const std::string& filename) {
-    utils::OutputFile file(vhdlExport.getDestinationPath() / filename);
+    utils::OutputFile file(vhdlExport.outputs(), vhdlExport.getDestinationPath() / filename);
     writeCreateClock(*vhdlExport.getAST(), file);
     writeQuartusPortDelays(*vhdlExport.getAST(), file);
     file.close();
@@ -110,7 +110,7 @@ void IntelQuartus::writeClocksFile(const vhdl::VHDLExport& vhdlExport, const hli
 
 void IntelQuartus::writeVhdlProjectScript(const vhdl::VHDLExport& vhdlExport, const std::string& filename) {
     constexpr std::string_view DIRECTORY = "$directory/";
-    utils::OutputFile script(vhdlExport.getDestinationPath() / filename);
+    utils::OutputFile script(vhdlExport.outputs(), vhdlExport.getDestinationPath() / filename);
     script << SCRIPT_HEAD;
     if (const std::string& constraints = vhdlExport.getConstraintsFilename(); !constraints.empty())
         script << "    " << ASSIGN << "SDC_FILE " << quoteTcl(constraints, DIRECTORY) << '\n';
@@ -133,13 +133,13 @@ std::vector<std::filesystem::path> IntelQuartus::writtenFiles(const vhdl::VHDLEx
 
 void IntelQuartus::writeStandAloneProject(const vhdl::VHDLExport& vhdlExport, const std::string& filename) {
     const std::filesystem::path settings = vhdlExport.getDestinationPath() / filename;
-    utils::writeFile(projectFileOf(settings), {});
+    utils::writeFile(vhdlExport.outputs(), projectFileOf(settings), {});
     writeSettingsFile(vhdlExport, settings);
     writeModelSimScript(vhdlExport);
 }
 
 void IntelQuartus::writeSettingsFile(const vhdl::VHDLExport& vhdlExport, const std::filesystem::path& path) const {
-    utils::OutputFile file(path);
+    utils::OutputFile file(vhdlExport.outputs(), path);
     file << SETTINGS_HEAD;
     if (!m_device.empty())
         file << ASSIGN << "DEVICE " << quoteTcl(m_device) << '\n';
@@ -161,7 +161,7 @@ void IntelQuartus::writeModelSimScript(const vhdl::VHDLExport& vhdlExport) {
 
     for (const std::filesystem::path& testbench : sourceFiles(vhdlExport, false, true)) {
         const std::string unit = testbench.stem();
-        utils::OutputFile script(modelSimScriptOf(vhdlExport, testbench));
+        utils::OutputFile script(vhdlExport.outputs(), modelSimScriptOf(vhdlExport, testbench));
         for (const std::filesystem::path& source : sourceFiles(vhdlExport, true, false))
             script << "vcom -quiet -2008 -createlib -work " << quoteTcl(library) << ' '
                    << quoteTcl((designDirectory / source).string()) << '\n';

@@ -100,7 +100,7 @@ void XilinxVivado::resolveMemoryAttributes(const hlim::MemoryAttributes& attribu
 
 void XilinxVivado::writeConstraintFile(const vhdl::VHDLExport& vhdlExport, const hlim::Circuit& circuit,
                                        const std::string& filename) {
-    utils::OutputFile file(vhdlExport.getDestinationPath() / filename);
+    utils::OutputFile file(vhdlExport.outputs(), vhdlExport.getDestinationPath() / filename);
     const auto writePath = [&](const Node_PathAttributes* path, const std::string& start, const std::string& end) {
         const hlim::PathAttributes& attribs = path->getAttribs();
         writeNetLookup(file, "start", start, path->getDriver(Node_PathAttributes::START));
@@ -118,7 +118,7 @@ void XilinxVivado::writeConstraintFile(const vhdl::VHDLExport& vhdlExport, const
 
 void XilinxVivado::writeClocksFile(const vhdl::VHDLExport& vhdlExport, const hlim::Circuit&,
                                    const std::string& filename) {
-    utils::OutputFile file(vhdlExport.getDestinationPath() / filename);
+    utils::OutputFile file(vhdlExport.outputs(), vhdlExport.getDestinationPath() / filename);
     writeCreateClock(*vhdlExport.getAST(), file);
     file.close();
 }
@@ -130,7 +130,7 @@ void XilinxVivado::writeVhdlProjectScript(const vhdl::VHDLExport& vhdlExport, co
     const std::filesystem::path testbenches =
         relativeDirectory(vhdlExport.getDestinationPath(), vhdlExport.getTestbenchDestination());
 
-    utils::OutputFile script(vhdlExport.getDestinationPath() / filename);
+    utils::OutputFile script(vhdlExport.outputs(), vhdlExport.getDestinationPath() / filename);
     for (const std::filesystem::path& source : sourceFiles(vhdlExport, true, false))
         script << readVhdl << fileList(source) << '\n';
     for (const auto& recorder : vhdlExport.getTestbenchRecorders()) {

@@ -12,7 +12,7 @@ namespace tsvl::sim {
 /// time.
 class VCDFile {
 public:
-    explicit VCDFile(const std::filesystem::path& path) : m_file(path) {}
+    VCDFile(utils::OutputSet& outputs, const std::filesystem::path& path) : m_file(outputs, path) {}
 
     void writeText(std::string_view text) { m_file.write(text); }
     /// In picoseconds, rounded down.

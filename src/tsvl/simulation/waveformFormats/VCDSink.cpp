@@ -5,6 +5,7 @@
 #include "tsvl/simulation/Simulator.h"
 #include "tsvl/simulation/waveformFormats/VCDFile.h"
 #include "tsvl/utils/OutputFile.h"
+#include "tsvl/utils/OutputSet.h"
 
 #include <algorithm>
 #include <ctime>
@@ -14,23 +15,6 @@ namespace tsvl::sim {
 namespace {
 
 constexpr std::string_view END_OF_SCOPE = "$upscope $end\n";
-
-std::unique_ptr<VCDFile> openFiles(const std::filesystem::path& fileName,
-                                   const std::optional<std::filesystem::path>& logFileName) {
-    std::unique_ptr<VCDFile> file;
-    try {
-        file = std::make_unique<VCDFile>(fileName);
-        if (logFileName)
-            utils::writeFile(*logFileName, "");
-    } catch (const utils::FileError& error) {
-        // Still a file error, so that a caller can name the setting that chose the file.
-        throw utils::FileError(error.path(),
-                               file ? "Could not open log file for writing: " + logFileName->string()
-                                    : "Could not open vcd file for writing!" + fileName.string(),
-                               error.reason());
-    }
-    return file;
-}
 
 /// Counts through all strings of printable characters, the first character fastest.
 std::string identifierCode(size_t index) {
@@ -74,13 +58,41 @@ struct VCDSink::Module {
     std::vector<size_t> signalIds;
 };
 
+VCDSink::Files VCDSink::openFiles(utils::OutputSet* outputs, const std::filesystem::path& fileName,
+                                  const std::optional<std::filesystem::path>& logFileName) {
+    Files files;
+    if (!outputs) {
+        files.own = std::make_unique<utils::OutputSet>(utils::OutputSet::Placement::ON_CLOSE);
+        files.own->add(fileName, "", fileName.string());
+        if (logFileName)
+            files.own->add(*logFileName, "", logFileName->string());
+        outputs = files.own.get();
+    }
+    try {
+        files.vcd = std::make_unique<VCDFile>(*outputs, fileName);
+        if (logFileName)
+            utils::writeFile(*outputs, *logFileName, "");
+    } catch (const utils::FileError& error) {
+        // Still a file error, so that a caller can name the setting that chose the file.
+        throw utils::FileError(error.path(),
+                               files.vcd ? "Could not open log file for writing: " + logFileName->string()
+                                         : "Could not open vcd file for writing!" + fileName.string(),
+                               error.reason());
+    }
+    return files;
+}
+
 // The files are opened first, so that a sink that fails is never registered with the simulator.
+VCDSink::VCDSink(utils::OutputSet& outputs, hlim::Circuit& circuit, Simulator& simulator,
+                 const std::filesystem::path& fileName, const std::optional<std::filesystem::path>& logFileName)
+    : VCDSink(openFiles(&outputs, fileName, logFileName), circuit, simulator) {}
+
 VCDSink::VCDSink(hlim::Circuit& circuit, Simulator& simulator, const std::filesystem::path& fileName,
                  const std::optional<std::filesystem::path>& logFileName)
-    : VCDSink(openFiles(fileName, logFileName), circuit, simulator) {}
+    : VCDSink(openFiles(nullptr, fileName, logFileName), circuit, simulator) {}
 
-VCDSink::VCDSink(std::unique_ptr<VCDFile> file, hlim::Circuit& circuit, Simulator& simulator)
-    : WaveformRecorder(circuit, simulator), m_vcdFile(std::move(file)) {
+VCDSink::VCDSink(Files files, hlim::Circuit& circuit, Simulator& simulator)
+    : WaveformRecorder(circuit, simulator), m_ownOutputs(std::move(files.own)), m_vcdFile(std::move(files.vcd)) {
     const hlim::ClockPinAllocation pins = hlim::extractClockPins(circuit, hlim::Subnet::allForSimulation(circuit));
     for (const auto& pin : pins.clockPins)
         m_clocks.push_back({pin.source, {}});

@@ -6,6 +6,10 @@
 #include <memory>
 #include <optional>
 
+namespace tsvl::utils {
+class OutputSet;
+}
+
 namespace tsvl::sim {
 
 class VCDFile;
@@ -14,7 +18,10 @@ class VCDFile;
 /// Dump. The file grows while the simulation runs; `finish` completes it.
 class VCDSink final : public WaveformRecorder {
 public:
-    /// A log file is created if one is named, and stays empty.
+    /// Writes files of `outputs`. A log file is created if one is named, and stays empty.
+    VCDSink(utils::OutputSet& outputs, hlim::Circuit& circuit, Simulator& simulator,
+            const std::filesystem::path& fileName, const std::optional<std::filesystem::path>& logFileName = std::nullopt);
+    /// The same, with files that are a set of their own: each takes its place once it is written in full.
     VCDSink(hlim::Circuit& circuit, Simulator& simulator, const std::filesystem::path& fileName,
             const std::optional<std::filesystem::path>& logFileName = std::nullopt);
     ~VCDSink() override;
@@ -35,7 +42,13 @@ private:
         std::string code; ///< Empty until the header is written.
     };
 
-    VCDSink(std::unique_ptr<VCDFile> file, hlim::Circuit& circuit, Simulator& simulator);
+    struct Files {
+        std::unique_ptr<utils::OutputSet> own;
+        std::unique_ptr<VCDFile> vcd;
+    };
+    static Files openFiles(utils::OutputSet* outputs, const std::filesystem::path& fileName,
+                           const std::optional<std::filesystem::path>& logFileName);
+    VCDSink(Files files, hlim::Circuit& circuit, Simulator& simulator);
 
     void initialize() override;
     void signalChanged(size_t id) override;
@@ -49,6 +62,7 @@ private:
     void dumpLines();
     void writeLevel(const std::vector<Line>& lines, const hlim::Clock* clock, bool level);
 
+    std::unique_ptr<utils::OutputSet> m_ownOutputs; ///< Those of a sink used on its own.
     std::unique_ptr<VCDFile> m_vcdFile;
     std::vector<std::string> m_id2code;
     std::vector<Line> m_clocks;

@@ -8,6 +8,7 @@
 #include "tsvl/simulation/ReferenceSimulator.h"
 #include "tsvl/simulation/waveformFormats/MemoryTraceRecorder.h"
 #include "tsvl/simulation/waveformFormats/VCDFile.h"
+#include "tsvl/utils/OutputSet.h"
 #include "tsvl/simulation/waveformFormats/VCDSink.h"
 #include "tsvl/state/support/StateText.h"
 
@@ -251,7 +252,11 @@ TEST(VCDSink, TimesAreExactPicosecondsRoundedDown) {
         {{UINT64_MAX, 2}, "#9223372036854775807500000000000\n"},
     };
     for (const auto& [time, line] : cases) {
-        VCDFile(dir / "time.vcd").writeTime(time);
+        utils::OutputSet outputs(utils::OutputSet::Placement::ON_CLOSE);
+        outputs.add(dir / "time.vcd", "", "time.vcd");
+        VCDFile file(outputs, dir / "time.vcd");
+        file.writeTime(time);
+        file.close();
         EXPECT_EQ(readFile(dir / "time.vcd"), line);
     }
 }
