@@ -293,6 +293,10 @@ void OutputSet::check() {
 void OutputSet::startEarly(Entry& entry, Early& early) {
     early.started = true;
     try {
+        // A trace is no reason to create folders.
+        std::error_code error;
+        if (!fs::is_directory(entry.place.parent_path(), error))
+            throw FileError(entry.file, "cannot open '" + entry.file.string() + "' for writing", systemReason(ENOENT));
         const fs::path temporary = openTemporary(entry.file);
         if (!early.file.open(temporary, std::ios::out | std::ios::trunc | std::ios::binary))
             throw FileError(entry.file, "cannot open '" + entry.file.string() + "' for writing", systemReason(errno));
@@ -357,7 +361,7 @@ fs::path OutputSet::openTemporary(const fs::path& file) {
     std::error_code error;
     const fs::file_status status = fs::status(entry->place, error);
     if (fs::is_directory(status))
-        throw fail(entry->place, "it is a folder");
+        throw fail(entry->place, systemReason(EISDIR));
     entry->direct = fs::exists(status) && !fs::is_regular_file(status);
     if (entry->direct)
         return entry->place;

@@ -6,6 +6,7 @@
 #include "tsvl/utils/Exceptions.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace tsvl::vhdl {
 namespace {
@@ -46,6 +47,11 @@ TestbenchRecorder::~TestbenchRecorder() {
         return;
     }
     endProcess();
+    try {
+        m_file.close();
+    } catch (const std::exception&) {
+        // Nothing is reported here.
+    }
 }
 
 void TestbenchRecorder::finish() {

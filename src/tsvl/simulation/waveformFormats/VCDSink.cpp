@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <exception>
 
 namespace tsvl::sim {
 
@@ -100,7 +101,15 @@ VCDSink::VCDSink(Files files, hlim::Circuit& circuit, Simulator& simulator)
         m_resets.push_back({pin.source, {}});
 }
 
-VCDSink::~VCDSink() = default;
+VCDSink::~VCDSink() {
+    // A sink used on its own puts its file in place when it ends, unless an error cut its run short.
+    if (m_ownOutputs && std::uncaught_exceptions() == 0) {
+        try {
+            finish();
+        } catch (const std::exception&) {
+        }
+    }
+}
 
 void VCDSink::finish() {
     m_vcdFile->close();

@@ -26,8 +26,9 @@ public:
             const std::optional<std::filesystem::path>& logFileName = std::nullopt);
     ~VCDSink() override;
 
-    /// Closes the file, to which nothing is added any more. Throws a runtime error naming it unless it was written in
-    /// full. The destructor closes it too, but cannot tell.
+    /// Closes the file, to which nothing is added any more, and lets its set put it in place. Throws a runtime error
+    /// naming it unless it was written in full. The destructor of a sink with a set of its own closes it too, unless
+    /// an error unwinds the stack, but cannot tell.
     void finish();
 
     void onClock(const hlim::Clock* clock, bool level) override { writeLevel(m_clocks, clock, level); }

@@ -144,7 +144,12 @@ TEST(Waveforms, GtkWaveAndTheTraceShowWhatTheSimulatorHeldAtEveryCommit) {
             bench.simulator.advanceEvent();
         }
         EXPECT_GT(trace.signals.size(), 100u) << "too few for identifier codes of two characters";
-        EXPECT_GT(file_size(bench.vcdPath), 0u) << "the whole run is held in memory";
+        // Until it is complete, the file grows under a temporary name beside its place.
+        uintmax_t written = 0;
+        for (const auto& item : std::filesystem::directory_iterator(bench.dir.path()))
+            if (item.path().filename().string().starts_with(".waves.vcd."))
+                written += item.file_size();
+        EXPECT_GT(written, 0u) << "the whole run is held in memory";
         sink.finish();
 
         expected.expectContainedIn(readTrace(trace));
