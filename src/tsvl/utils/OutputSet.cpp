@@ -38,12 +38,17 @@ std::vector<std::string> componentsOf(const fs::path& path) {
     return components;
 }
 
-/// "name.vigil-gen-PID-N.tmp" behind a dot, with the name cut so that the whole fits where `name` fits.
-std::string temporaryName(const std::string& name, unsigned serial) {
+/// The longest name of a file in `folder`, which must exist.
+size_t longestName(const fs::path& folder) {
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? size_t(longest) : size_t(NAME_MAX);
+}
+
+/// "name.vigil-gen-PID-N.tmp" behind a dot, with the name cut so that the whole fits into `longest`.
+std::string temporaryName(const std::string& name, unsigned serial, size_t longest) {
     const std::string tail = std::string(TEMPORARY_MARK) + std::to_string(getpid()) + '-' + std::to_string(serial) +
                              std::string(TEMPORARY_END);
-    constexpr size_t LONGEST = NAME_MAX;
-    const size_t room = LONGEST > tail.size() + 1 ? LONGEST - tail.size() - 1 : 0;
+    const size_t room = longest > tail.size() + 1 ? longest - tail.size() - 1 : 0;
     std::string kept = name.substr(0, std::min(room, name.size()));
     // Never cut a character of several bytes in two.
     while (!kept.empty() && kept.size() < name.size() && (static_cast<unsigned char>(name[kept.size()]) & 0xC0) == 0x80)
@@ -367,11 +372,12 @@ fs::path OutputSet::openTemporary(const fs::path& file) {
         return entry->place;
     createFolders(folder, file);
     removeStaleTemporaries(folder);
-    if (entry->place.filename().string().size() > size_t(NAME_MAX))
+    const size_t longest = longestName(folder);
+    if (entry->place.filename().string().size() > longest)
         throw fail(entry->place, systemReason(ENAMETOOLONG));
 
     const SignalsHeld held;
-    const fs::path temporary = folder / temporaryName(entry->place.filename().string(), m_nextSerial++);
+    const fs::path temporary = folder / temporaryName(entry->place.filename().string(), m_nextSerial++, longest);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         throw fail(file, systemReason(errno));
