@@ -26,8 +26,9 @@ std::optional<Decline> IntelMemory::declinesRetimed(const hlim::MemoryGroup& mem
     };
     if (!std::ranges::all_of(clocks, isRising))
         return Decline{" on a clock that is not active on the rising edge alone"};
-    return declineUnless(plainRegisters &&
-                         std::ranges::all_of(clocks, [&](const hlim::Clock* clock) { return clock == clocks.front(); }));
+    const bool oneClock =
+        std::ranges::all_of(clocks, [&](const hlim::Clock* clock) { return clock == clocks.front(); });
+    return declineUnless(plainRegisters && oneClock);
 }
 
 void IntelMemory::setupTarget(MemoryPrimitive& primitive) const {

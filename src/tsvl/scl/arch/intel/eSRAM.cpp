@@ -14,7 +14,8 @@ std::optional<Decline> eSRAM::declines(const hlim::MemoryGroup& memoryGroup) con
     if (memoryGroup.getWritePorts().empty())
         return Decline{};
     const hlim::Clock* clock = memoryGroup.getWritePorts().front().node->getClocks()[0];
-    return declineUnless(!(memoryGroup.getMemory()->hasDefinedPowerOnState() && clock->getRegAttribs().initializeMemory));
+    return declineUnless(
+        !(memoryGroup.getMemory()->hasDefinedPowerOnState() && clock->getRegAttribs().initializeMemory));
 }
 
 std::optional<Decline> eSRAM::declinesRetimed(const hlim::MemoryGroup& memoryGroup) const {
