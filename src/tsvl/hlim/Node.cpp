@@ -25,7 +25,8 @@ BaseNode::BaseNode(const BaseNode& prototype)
 
 BaseNode::~BaseNode() {
     if (isReferenced()) {
-        std::cerr << "Assertion failed: m_refCounter == 0\n";
+        // A destructor cannot throw, so the failed check is told here and ends the process.
+        std::cerr << utils::describeInternalFailure("m_refCounter == 0") << '\n';
         std::exit(EXIT_FAILURE);
     }
     moveToGroup(nullptr);

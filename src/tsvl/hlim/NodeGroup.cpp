@@ -153,6 +153,9 @@ bool NodeGroup::isEmpty(bool recursive) const {
 }
 
 utils::YamlConfigTree NodeGroup::config(std::string_view key) {
+    TSVL_CHECK(declaredSettings().contains(key), "The setting '" + std::string(key) +
+                                                     "' is read, but no SettingNames declares it, so that a run that "
+                                                     "stops before the read would take it for a misspelt one.");
     utils::YamlConfigTree setting = findInstanceSetting(key, getInstancePath());
     setting.addUsedValuesNode(m_properties[key]);
     setting.addUsedValuesNode(m_usedSettings[key]);

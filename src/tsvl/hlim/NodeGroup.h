@@ -85,7 +85,8 @@ public:
     void dropMetaInfo() { m_metaInfo.reset(); }
 
     /// The setting `key` of the first pattern that sets it and matches this group's path, or an empty tree. What is
-    /// read from it, defaults included, is recorded in both property trees.
+    /// read from it, defaults included, is recorded in both property trees. A `key` that no `SettingNames` declares is
+    /// an internal error.
     [[nodiscard]] utils::YamlConfigTree config(std::string_view key);
     /// Records that the design uses `value` in place of the setting `key`, if that has been read, and warns of a
     /// configured value that differs from it, for the `reason` given.
@@ -105,7 +106,8 @@ public:
     /// Forgets what `setConfigTree` has added.
     static void clearConfigTree();
 
-    /// Names settings that groups read through `config`: one at namespace scope in each file that reads them.
+    /// Names settings that groups read through `config`: one at namespace scope in each file that reads them, or that
+    /// defines the constant that they are read by. Being static, they are all known before the first group reads.
     struct SettingNames {
         SettingNames(std::initializer_list<std::string_view> names);
     };

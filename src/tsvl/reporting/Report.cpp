@@ -36,7 +36,7 @@ void Report::writeOutput(utils::OutputSet& outputs) {
         } catch (const utils::FileError& error) {
             // Nested, so that a caller can still tell the file at fault.
             std::throw_with_nested(
-                utils::DesignError(__FILE__, __LINE__, "Design failed: file Hint: " + std::string(error.what())));
+                utils::DesignError(__FILE__, __LINE__, utils::describeDesignFailure("file", error.what())));
         }
     }
     writeResources(outputs);

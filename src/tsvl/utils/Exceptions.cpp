@@ -4,7 +4,7 @@ namespace tsvl::utils {
 
 namespace {
 
-std::string describeFailure(std::string message, const char* condition, std::string_view hint) {
+std::string describeFailure(std::string message, std::string_view condition, std::string_view hint) {
     message += condition;
     if (!hint.empty())
         message.append(" Hint: ").append(hint);
@@ -13,12 +13,20 @@ std::string describeFailure(std::string message, const char* condition, std::str
 
 } // namespace
 
+std::string describeInternalFailure(std::string_view condition, std::string_view hint) {
+    return describeFailure("Assertion failed: ", condition, hint);
+}
+
+std::string describeDesignFailure(std::string_view condition, std::string_view hint) {
+    return describeFailure("Design failed: ", condition, hint);
+}
+
 void throwInternalError(const char* file, size_t line, const char* condition, std::string_view hint) {
-    throw InternalError(file, line, describeFailure("Assertion failed: ", condition, hint));
+    throw InternalError(file, line, describeInternalFailure(condition, hint));
 }
 
 void throwDesignError(const char* file, size_t line, const char* condition, std::string_view hint) {
-    throw DesignError(file, line, describeFailure("Design failed: ", condition, hint));
+    throw DesignError(file, line, describeDesignFailure(condition, hint));
 }
 
 } // namespace tsvl::utils

@@ -35,7 +35,13 @@ public:
     using BriskError::BriskError;
 };
 
-/// The cold halves of the check macros below. An empty hint is left out of the message.
+/// The messages of failed checks, before the error adds its location: "Assertion failed: " or "Design failed: ", the
+/// condition's text, and " Hint: " with the hint unless it is empty. For errors that a caller has to build itself, such
+/// as one thrown nested, or a failure that cannot throw.
+[[nodiscard]] std::string describeInternalFailure(std::string_view condition, std::string_view hint = {});
+[[nodiscard]] std::string describeDesignFailure(std::string_view condition, std::string_view hint = {});
+
+/// The cold halves of the check macros below.
 [[noreturn]] void throwInternalError(const char* file, size_t line, const char* condition, std::string_view hint = {});
 [[noreturn]] void throwDesignError(const char* file, size_t line, const char* condition, std::string_view hint = {});
 

@@ -11,6 +11,8 @@ namespace {
 
 using utils::DesignError;
 
+const hlim::NodeGroup::SettingNames SETTINGS{"depth"};
+
 std::string groupOfNewNode() {
     return Bit().readPort().node->getGroup()->getInstancePath();
 }

@@ -11,6 +11,8 @@ using utils::YamlConfigTree;
 
 namespace {
 
+const hlim::NodeGroup::SettingNames SETTINGS{"found", "width"};
+
 YamlConfigTree documentFor(const std::string& pattern) {
     return YamlConfigTree::fromText("? '" + pattern + "'\n: {found: true}");
 }

@@ -228,6 +228,8 @@ TEST(NodeGroup, NumbersInstancesByNameAndNeverReusesANumber) {
     EXPECT_ERROR(utils::InternalError, "isChildOf", second->moveInto(first));
 }
 
+const NodeGroup::SettingNames SETTINGS{"width", "depth", "latency"};
+
 TEST(NodeGroup, TakesEachSettingFromTheFirstMatchAndRecordsIt) {
     using utils::YamlConfigTree;
     Circuit circuit;
@@ -235,12 +237,19 @@ TEST(NodeGroup, TakesEachSettingFromTheFirstMatchAndRecordsIt) {
     group->setName("core");
     EXPECT_EQ(testing::PrintToString(group->getUsedSettings()), "{}");
     NodeGroup::setConfigTree(
-        YamlConfigTree::fromText("{a-b: {width: 1}, 'c*': {width: 2}, core0: {width: 3, depth: 4}}"));
+        YamlConfigTree::fromText("{a-b: {width: 1}, 'c*': {width: 2}, core0: {width: 3, depth: 4, offset: 5}}"));
     EXPECT_EQ(group->config("width").as<size_t>(0), 2u);
     EXPECT_EQ(group->config("depth").as<size_t>(0), 4u);
     EXPECT_EQ(group->config("latency").as<size_t>(1), 1u);
     EXPECT_EQ(testing::PrintToString(group->getUsedSettings()), "width: 2\ndepth: 4\nlatency: 1");
     EXPECT_EQ(testing::PrintToString(group->getProperties()), "name: core\nwidth: 2\ndepth: 4\nlatency: 1");
+    // A name that is read must be declared, whether the file sets it or not.
+    for (const char* undeclared : {"offset", "widths"})
+        EXPECT_ERROR(utils::InternalError,
+                     "declaredSettings().contains(key) Hint: The setting '" + std::string(undeclared) +
+                         "' is read, but no SettingNames declares it",
+                     std::ignore = group->config(undeclared));
+    EXPECT_EQ(testing::PrintToString(group->getUsedSettings()), "width: 2\ndepth: 4\nlatency: 1");
 
     EXPECT_ERROR(utils::DesignError, "found invalid character in config filter pattern 'a-b*'",
                  NodeGroup::setConfigTree(YamlConfigTree::fromText("a-b*: {width: 1}")));

@@ -111,6 +111,15 @@ TEST(Report, NamesWhatItCannotWrite) {
         report.addResource("css/interfaceDocu.css");
         EXPECT_ERROR(std::runtime_error, file, report.writeOutput());
     }
+    {
+        // A page that cannot be written is a design error of the form of the failed checks.
+        const test::TempDir dir;
+        std::filesystem::create_symlink("/dev/full", dir / "p.html");
+        Report report(dir.path());
+        report.addPage("P", "p.html");
+        EXPECT_ERROR(DesignError, "Design failed: file Hint: cannot write '" + (dir / "p.html").string() + "' in full",
+                     report.writeOutput());
+    }
 
     const test::TempDir dir;
     Report report(dir.path());

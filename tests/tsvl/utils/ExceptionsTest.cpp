@@ -17,6 +17,9 @@ TEST(Exceptions, ChecksQuoteConditionHintAndLocation) {
     EXPECT_ERROR(std::logic_error, "Assertion failed: value > 0 Location: ", checkBoth(0));
     EXPECT_ERROR(std::runtime_error, "Design failed: value < 8 Hint: got 9 Location: ", checkBoth(9));
     EXPECT_STREQ(DesignError("a.cpp", 0, "").what(), " Location: a.cpp(0)");
+    // The form for errors that are built elsewhere, and for a failure that cannot throw.
+    EXPECT_EQ(describeDesignFailure("file", "cannot open 'a'"), "Design failed: file Hint: cannot open 'a'");
+    EXPECT_EQ(describeInternalFailure("m_refCounter == 0"), "Assertion failed: m_refCounter == 0");
 }
 
 TEST(StackTrace, KeepsTheAskedDepthAndPrintsALineAFrame) {

@@ -11,8 +11,9 @@ namespace tsvl::hlim {
 
 namespace {
 
-/// The settings read here, so that a run that stops early does not take them for misspelt ones.
-const NodeGroup::SettingNames SETTINGS{"prefix", "attributes"};
+/// The settings read here, so that a run that stops early does not take them for misspelt ones. The kind is read by
+/// the layers that choose it, each of which has a memory node.
+const NodeGroup::SettingNames SETTINGS{"prefix", "attributes", Node_Memory::KIND_SETTING};
 
 } // namespace
 

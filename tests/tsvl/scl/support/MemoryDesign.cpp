@@ -26,10 +26,12 @@ utils::YamlConfigTree yamlMap(const std::string& entries) {
 
 /// The instance settings are the process's, so they must not outlast a design that fails to build.
 struct InstanceSettings {
-    explicit InstanceSettings(const std::string& settings) {
-        hlim::NodeGroup::setConfigTree(yamlMap("scl_memory0: {" + settings + '}'));
+    explicit InstanceSettings(const std::string& settings) : tree(yamlMap("scl_memory0: {" + settings + '}')) {
+        hlim::NodeGroup::setConfigTree(tree);
     }
     ~InstanceSettings() { hlim::NodeGroup::clearConfigTree(); }
+
+    utils::YamlConfigTree tree;
 };
 
 template<class BitAt>
@@ -82,6 +84,7 @@ MemoryDesign::MemoryDesign(const std::string& target, MemoryShape shape)
     const InstanceSettings settings(m_shape.settings);
     build();
     m_design.postprocess();
+    m_warnings = settings.tree.warnings();
 }
 
 void MemoryDesign::build() {

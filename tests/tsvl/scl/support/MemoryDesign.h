@@ -60,6 +60,8 @@ public:
     /// Of the group that encloses the memory; empty if there is none.
     [[nodiscard]] std::string property(std::string_view key) const;
     [[nodiscard]] std::vector<const hlim::Node_External*> primitives() const;
+    /// Those of the memory's instance settings.
+    [[nodiscard]] const std::vector<std::string>& warnings() const { return m_warnings; }
 
     /// Random traffic on a few words that differ in each single address bit, so that reads find written words, meet
     /// writes, and show a wrong address.
@@ -73,6 +75,7 @@ private:
     MemoryShape m_shape;
     DesignScope m_design;
     hlim::NodeGroup* m_memoryGroup = nullptr;
+    std::vector<std::string> m_warnings;
 };
 
 } // namespace tsvl::test

@@ -22,16 +22,19 @@ bool isWritableDuringReset(const hlim::MemoryGroup::WritePort& wp) {
     return wp.node->getClocks()[0]->getRegAttribs().resetType != hlim::RegisterAttributes::ResetType::NONE;
 }
 
-bool suitsAnyKind(const hlim::MemoryGroup& memoryGroup) {
+/// Why no kind takes the memory, or none.
+std::optional<Decline> declinedByEveryKind(const hlim::MemoryGroup& memoryGroup) {
     const hlim::Node_Memory* memory = memoryGroup.getMemory();
     const auto& writePorts = memoryGroup.getWritePorts();
-    if (memory->getType() == hlim::Node_Memory::MemType::EXTERNAL || memoryGroup.getReadPorts().size() != 1 ||
-        writePorts.size() > 1)
-        return false;
+    if (memory->getType() == hlim::Node_Memory::MemType::EXTERNAL)
+        return Decline{};
     // A single word has no address for a primitive, and retiming turns its initial content into reset values.
     if (memory->getSize() <= memory->getMaxPortWidth())
-        return false;
-    return !memory->hasDefinedPowerOnState() || (!writePorts.empty() && isWritableDuringReset(writePorts.front()));
+        return Decline{", as it holds a single word"};
+    if (memoryGroup.getReadPorts().size() != 1 || writePorts.size() > 1)
+        return Decline{};
+    return declineUnless(!memory->hasDefinedPowerOnState() ||
+                         (!writePorts.empty() && isWritableDuringReset(writePorts.front())));
 }
 
 } // namespace
@@ -51,20 +54,24 @@ MemoryCapabilities::Choice EmbeddedMemory::choiceFor(const MemoryCapabilities::R
     return {.inputRegs = m_desc.inputRegs, .outputRegs = outputRegs, .totalReadLatency = m_desc.inputRegs + outputRegs};
 }
 
-bool EmbeddedMemory::apply(hlim::NodeGroup* nodeGroup) const {
+std::optional<Decline> EmbeddedMemory::apply(hlim::NodeGroup* nodeGroup) const {
     hlim::MemoryGroup* memoryGroup = hlim::MemoryGroup::of(nodeGroup);
-    if (!memoryGroup || !suitsAnyKind(*memoryGroup) || !accepts(*memoryGroup))
-        return false;
+    if (!memoryGroup)
+        return Decline{};
+    if (std::optional<Decline> decline = declinedByEveryKind(*memoryGroup))
+        return decline;
+    if (std::optional<Decline> decline = declines(*memoryGroup))
+        return decline;
 
     hlim::Circuit& circuit = DesignScope::requireCircuit();
     memoryGroup->bypassWriteBeforeRead(circuit);
     memoryGroup->retimeRegistersIntoMemory(circuit);
-    if (!acceptsRetimed(*memoryGroup))
-        return false;
+    if (std::optional<Decline> decline = declinesRetimed(*memoryGroup))
+        return decline;
 
     memoryGroup->runLoweringSteps(circuit);
     buildPrimitives(*memoryGroup);
-    return true;
+    return std::nullopt;
 }
 
 void EmbeddedMemory::exportReadData(const hlim::MemoryGroup& memoryGroup, BVec readData) const {

@@ -3,6 +3,7 @@
 #include "tsvl/frontend/tech/TechnologyCapabilities.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tsvl {
@@ -31,6 +32,17 @@ struct EmbeddedMemoryDesc {
     uint64_t maxBlocks = UINT64_MAX;
 };
 
+/// Why a kind does not take a memory, as it goes on from "cannot be built from M20K blocks": empty where the rule that
+/// declines it has nothing to add.
+struct Decline {
+    std::string reason;
+};
+
+/// None where `condition` holds, a decline without further reason where it does not.
+[[nodiscard]] inline std::optional<Decline> declineUnless(bool condition) {
+    return condition ? std::nullopt : std::optional<Decline>(Decline{});
+}
+
 /// One kind of memory that a device offers, and the way onto its primitives.
 ///
 /// A mapping leaves the generic memory in the graph for the simulator and builds the primitives beside it, for the
@@ -48,19 +60,19 @@ public:
     /// The registers that a memory of this kind needs.
     [[nodiscard]] MemoryCapabilities::Choice choiceFor(const MemoryCapabilities::Request& request) const;
 
-    /// Maps the memory of `nodeGroup`, or declines it by returning false. No kind takes an external memory, one of a
-    /// single word, one with other than one read port and at most one write port, or one whose initial content no reset
-    /// will write: the primitives carry none.
-    bool apply(hlim::NodeGroup* nodeGroup) const;
+    /// Maps the memory of `nodeGroup` and returns none, or says why it declines it. No kind takes an external memory,
+    /// one of a single word, one with other than one read port and at most one write port, or one whose initial content
+    /// no reset will write: the primitives carry none.
+    [[nodiscard]] std::optional<Decline> apply(hlim::NodeGroup* nodeGroup) const;
 
 protected:
     EmbeddedMemory(const FPGADevice& device, EmbeddedMemoryDesc desc);
 
-    /// The kind's own conditions, asked while nothing has been changed yet.
-    [[nodiscard]] virtual bool accepts(const hlim::MemoryGroup& memoryGroup) const = 0;
+    /// The kind's own conditions, asked while nothing has been changed yet: why it declines the memory, or none.
+    [[nodiscard]] virtual std::optional<Decline> declines(const hlim::MemoryGroup& memoryGroup) const = 0;
     /// Those that need the read-latency registers and the final order of the ports. A memory that is declined here
     /// keeps its bypass logic and retiming, which the generic memory needs as well.
-    [[nodiscard]] virtual bool acceptsRetimed(const hlim::MemoryGroup&) const { return true; }
+    [[nodiscard]] virtual std::optional<Decline> declinesRetimed(const hlim::MemoryGroup&) const { return {}; }
     /// Builds the primitives for a memory that has been through all lowering steps. May drop the memory group.
     virtual void buildPrimitives(hlim::MemoryGroup& memoryGroup) const = 0;
 

@@ -7,13 +7,6 @@
 
 namespace tsvl::scl::arch {
 
-namespace {
-
-/// The settings read here, so that a run that stops early does not take them for misspelt ones.
-const hlim::NodeGroup::SettingNames SETTINGS{EmbeddedMemoryList::KIND_SETTING};
-
-} // namespace
-
 void EmbeddedMemoryList::add(std::unique_ptr<EmbeddedMemory> memory) {
     const auto place = std::ranges::upper_bound(m_embeddedMemories, memory->priority(), {}, &EmbeddedMemory::priority);
     m_embeddedMemories.insert(place, std::move(memory));

@@ -1,9 +1,6 @@
 #include "tsvl/scl/arch/general/EmbeddedMemoryPattern.h"
 
 #include "tsvl/frontend/Memory.h"
-#include "tsvl/hlim/Clock.h"
-#include "tsvl/hlim/coreNodes/Node_Register.h"
-#include "tsvl/hlim/supportNodes/Node_MemPort.h"
 #include "tsvl/postprocessing/MemoryGroup.h"
 #include "tsvl/scl/arch/general/FPGADevice.h"
 
@@ -17,30 +14,13 @@ hlim::NodeGroup* groupWithKindSetting(hlim::NodeGroup* memoryNodeGroup) {
     return enclosing->config(EmbeddedMemoryList::KIND_SETTING).isDefined() ? enclosing : memoryNodeGroup;
 }
 
-bool hasFallingEdge(const hlim::MemoryGroup& memoryGroup) {
-    const auto isFalling = [](const hlim::Clock* clock) {
-        return clock->getTriggerEvent() != hlim::Clock::TriggerEvent::RISING;
-    };
-    for (const hlim::MemoryGroup::WritePort& wp : memoryGroup.getWritePorts())
-        if (isFalling(wp.node->getClocks()[0]))
-            return true;
-    for (const hlim::MemoryGroup::ReadPort& rp : memoryGroup.getReadPorts())
-        for (const hlim::Node_Register* reg : rp.dedicatedReadLatencyRegisters)
-            if (isFalling(reg->getClocks()[0]))
-                return true;
-    return false;
-}
-
 /// A kind that the settings name but that cannot take the memory leaves it to the generic lowering.
-void warnOfDeclinedKind(hlim::NodeGroup* settings, const hlim::MemoryGroup& memoryGroup, const EmbeddedMemory& kind) {
-    const std::string& name = kind.getDesc().memoryName;
-    std::string reason = "the memory in " + memoryGroup.getNodeGroup()->getParent()->getInstancePath() +
-                         " cannot be built from " + name + " blocks";
-    if (const hlim::Node_Memory* memory = memoryGroup.getMemory(); memory->getSize() <= memory->getMaxPortWidth())
-        reason += ", as it holds a single word";
-    else if (hasFallingEdge(memoryGroup))
-        reason += " on a clock that is not active on the rising edge alone";
-    settings->config(EmbeddedMemoryList::KIND_SETTING).warnNoEffect(reason + ", and is left to the synthesis tool");
+void warnOfDeclinedKind(hlim::NodeGroup* settings, const hlim::MemoryGroup& memoryGroup, const EmbeddedMemory& kind,
+                        const Decline& decline) {
+    settings->config(EmbeddedMemoryList::KIND_SETTING)
+        .warnNoEffect("the memory in " + memoryGroup.getNodeGroup()->getParent()->getInstancePath() +
+                      " cannot be built from " + kind.getDesc().memoryName + " blocks" + decline.reason +
+                      ", and is left to the synthesis tool");
 }
 
 } // namespace
@@ -58,8 +38,8 @@ bool EmbeddedMemoryPattern::scopedAttemptApply(hlim::NodeGroup* nodeGroup) const
     const EmbeddedMemory* kind = m_targetDevice.getEmbeddedMemoryList().select(settings, request);
     if (!kind)
         return false;
-    if (!kind->apply(nodeGroup)) {
-        warnOfDeclinedKind(settings, *memoryGroup, *kind);
+    if (const std::optional<Decline> decline = kind->apply(nodeGroup)) {
+        warnOfDeclinedKind(settings, *memoryGroup, *kind, *decline);
         return false;
     }
 

@@ -45,8 +45,8 @@ BVec connectAsRam(ALTSYNCRAM& primitive, hlim::Node_MemPort* read, hlim::Node_Me
 
 } // namespace
 
-bool IntelBlockram::accepts(const hlim::MemoryGroup& memoryGroup) const {
-    return memoryGroup.getMemory()->getRequiredReadLatency() > getDesc().outputRegs;
+std::optional<Decline> IntelBlockram::declines(const hlim::MemoryGroup& memoryGroup) const {
+    return declineUnless(memoryGroup.getMemory()->getRequiredReadLatency() > getDesc().outputRegs);
 }
 
 BVec IntelBlockram::buildLaterRegister(const BVec& readData) const {

@@ -10,7 +10,7 @@ protected:
     using IntelMemory::IntelMemory;
 
     /// The read latency must cover the kind's own registers.
-    [[nodiscard]] bool accepts(const hlim::MemoryGroup& memoryGroup) const override;
+    [[nodiscard]] std::optional<Decline> declines(const hlim::MemoryGroup& memoryGroup) const override;
 
 private:
     /// They reset to zero.

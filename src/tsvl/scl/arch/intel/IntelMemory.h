@@ -12,7 +12,7 @@ protected:
     using EmbeddedMemory::EmbeddedMemory;
 
     /// Everything must run on one rising clock, and the read registers have neither reset value nor enable.
-    [[nodiscard]] bool acceptsRetimed(const hlim::MemoryGroup& memoryGroup) const override;
+    [[nodiscard]] std::optional<Decline> declinesRetimed(const hlim::MemoryGroup& memoryGroup) const override;
 
     /// Tells the primitive which blocks of which device family to use.
     void setupTarget(MemoryPrimitive& primitive) const;

@@ -29,9 +29,9 @@ void connectReadSide(ALTDPRAM& primitive, const hlim::MemoryGroup::ReadPort& rp)
 
 } // namespace
 
-bool MLAB::accepts(const hlim::MemoryGroup& memoryGroup) const {
+std::optional<Decline> MLAB::declines(const hlim::MemoryGroup& memoryGroup) const {
     const size_t latency = memoryGroup.getMemory()->getRequiredReadLatency();
-    return latency == 1 || (latency == 0 && memoryGroup.getWritePorts().empty());
+    return declineUnless(latency == 1 || (latency == 0 && memoryGroup.getWritePorts().empty()));
 }
 
 void MLAB::buildPrimitives(hlim::MemoryGroup& memoryGroup) const {

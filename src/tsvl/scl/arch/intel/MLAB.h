@@ -17,7 +17,7 @@ public:
 
 private:
     /// Only a ROM can do without the register.
-    [[nodiscard]] bool accepts(const hlim::MemoryGroup& memoryGroup) const override;
+    [[nodiscard]] std::optional<Decline> declines(const hlim::MemoryGroup& memoryGroup) const override;
     void buildPrimitives(hlim::MemoryGroup& memoryGroup) const override;
 };
 

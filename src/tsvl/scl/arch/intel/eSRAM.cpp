@@ -8,17 +8,22 @@
 
 namespace tsvl::scl::arch::intel {
 
-bool eSRAM::accepts(const hlim::MemoryGroup& memoryGroup) const {
-    if (!IntelBlockram::accepts(memoryGroup) || memoryGroup.getWritePorts().empty())
-        return false;
+std::optional<Decline> eSRAM::declines(const hlim::MemoryGroup& memoryGroup) const {
+    if (std::optional<Decline> decline = IntelBlockram::declines(memoryGroup))
+        return decline;
+    if (memoryGroup.getWritePorts().empty())
+        return Decline{};
     const hlim::Clock* clock = memoryGroup.getWritePorts().front().node->getClocks()[0];
-    return !(memoryGroup.getMemory()->hasDefinedPowerOnState() && clock->getRegAttribs().initializeMemory);
+    return declineUnless(
+        !(memoryGroup.getMemory()->hasDefinedPowerOnState() && clock->getRegAttribs().initializeMemory));
 }
 
-bool eSRAM::acceptsRetimed(const hlim::MemoryGroup& memoryGroup) const {
+std::optional<Decline> eSRAM::declinesRetimed(const hlim::MemoryGroup& memoryGroup) const {
+    if (std::optional<Decline> decline = IntelBlockram::declinesRetimed(memoryGroup))
+        return decline;
     const hlim::Node_MemPort* read = memoryGroup.getReadPorts().front().node;
     const hlim::Node_MemPort* write = memoryGroup.getWritePorts().front().node;
-    return IntelBlockram::acceptsRetimed(memoryGroup) && !read->isOrderedBefore(write) && !write->isOrderedBefore(read);
+    return declineUnless(!read->isOrderedBefore(write) && !write->isOrderedBefore(read));
 }
 
 BVec eSRAM::buildLaterRegister(const BVec& readData) const {

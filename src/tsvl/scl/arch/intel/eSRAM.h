@@ -17,9 +17,9 @@ public:
 
 private:
     /// It is no ROM, and has no content at power-on.
-    [[nodiscard]] bool accepts(const hlim::MemoryGroup& memoryGroup) const override;
+    [[nodiscard]] std::optional<Decline> declines(const hlim::MemoryGroup& memoryGroup) const override;
     /// A read that meets a write returns anything, so the ports must have no order.
-    [[nodiscard]] bool acceptsRetimed(const hlim::MemoryGroup& memoryGroup) const override;
+    [[nodiscard]] std::optional<Decline> declinesRetimed(const hlim::MemoryGroup& memoryGroup) const override;
     /// Unlike those of the other block memories, they have no reset value.
     [[nodiscard]] BVec buildLaterRegister(const BVec& readData) const override;
 };

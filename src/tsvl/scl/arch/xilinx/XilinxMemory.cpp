@@ -53,10 +53,11 @@ hlim::Clock* XilinxMemory::risingWriteClock(const hlim::MemoryGroup::WritePort& 
     return writeClock;
 }
 
-bool XilinxMemory::accepts(const hlim::MemoryGroup& memoryGroup) const {
+std::optional<Decline> XilinxMemory::declines(const hlim::MemoryGroup& memoryGroup) const {
     const hlim::Node_Memory* memory = memoryGroup.getMemory();
-    return memory->getRequiredReadLatency() > 0 && memory->getMinPortWidth() == memory->getMaxPortWidth() &&
-           memoryIsSingleClock(memoryGroup.getNodeGroup());
+    return declineUnless(memory->getRequiredReadLatency() > 0 &&
+                         memory->getMinPortWidth() == memory->getMaxPortWidth() &&
+                         memoryIsSingleClock(memoryGroup.getNodeGroup()));
 }
 
 void XilinxMemory::buildPrimitives(hlim::MemoryGroup& memoryGroup) const {

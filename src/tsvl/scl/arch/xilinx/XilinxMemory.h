@@ -31,7 +31,7 @@ protected:
     [[nodiscard]] static hlim::Clock* risingWriteClock(const hlim::MemoryGroup::WritePort& wp);
 
 private:
-    [[nodiscard]] bool accepts(const hlim::MemoryGroup& memoryGroup) const final;
+    [[nodiscard]] std::optional<Decline> declines(const hlim::MemoryGroup& memoryGroup) const final;
     void buildPrimitives(hlim::MemoryGroup& memoryGroup) const final;
     [[nodiscard]] BVec buildLaterRegister(const BVec& readData) const final;
 

@@ -87,33 +87,58 @@ TEST(IntelMemory, TheReplayCatchesAWrongCollisionModeAndLatency) {
     }
 }
 
-TEST(IntelMemory, AnotherEdgeOrSpecialRegistersStayGeneric) {
-    const std::pair<const char*, MemoryShape> cases[] = {
-        {"falling edge", {.access = UNORDERED, .clock = "clock_edge: falling"}},
-        {"both edges", {.access = UNORDERED, .clock = "clock_edge: rising_and_falling"}},
-        {"reset value", {.access = UNORDERED, .readRegisters = WITH_RESET_VALUE}},
-        {"enable", {.access = UNORDERED, .readRegisters = WITH_ENABLE}},
+/// What the warning of a declined `kind` says after "cannot be built from M20K blocks", or "(none)" if none is given.
+std::string whyDeclined(const MemoryDesign& design, const std::string& kind) {
+    const std::string from = " cannot be built from " + kind + " blocks";
+    const std::string end = ", and is left to the synthesis tool";
+    for (const std::string& warning : design.warnings())
+        if (const size_t begin = warning.find(from); begin != std::string::npos && warning.ends_with(end))
+            return warning.substr(begin + from.size(), warning.size() - begin - from.size() - end.size());
+    return "(none)";
+}
+
+const std::string NOT_RISING = " on a clock that is not active on the rising edge alone";
+
+TEST(IntelMemory, AnotherEdgeOrSpecialRegistersStayGenericAndSayWhy) {
+    const std::tuple<const char*, MemoryShape, std::string> cases[] = {
+        {"falling edge", {.access = UNORDERED, .clock = "clock_edge: falling"}, NOT_RISING},
+        {"both edges", {.access = UNORDERED, .clock = "clock_edge: rising_and_falling"}, NOT_RISING},
+        // The edge is named before the registers, whichever the loop of them meets first.
+        {"reset value on a falling edge",
+         {.access = UNORDERED, .clock = "clock_edge: falling", .readRegisters = WITH_RESET_VALUE},
+         NOT_RISING},
+        {"reset value", {.access = UNORDERED, .readRegisters = WITH_RESET_VALUE}, ""},
+        {"enable", {.access = UNORDERED, .readRegisters = WITH_ENABLE}, ""},
+        {"other clock", {.access = UNORDERED, .readRegisters = ON_OTHER_CLOCK}, ""},
     };
     for (const char* kind : {"MLAB", "M9K", "M20K", "eSRAM"})
-        for (const auto& [reason, shape] : cases) {
+        for (const auto& [name, shape, reason] : cases) {
             const MemoryDesign design(ALL_INTEL_KINDS, onKind(kind, shape));
-            EXPECT_EQ(design.property("primitive"), "vhdl") << kind << ", " << reason;
-            EXPECT_TRUE(design.primitives().empty()) << kind << ", " << reason;
+            EXPECT_EQ(design.property("primitive"), "vhdl") << kind << ", " << name;
+            EXPECT_TRUE(design.primitives().empty()) << kind << ", " << name;
+            EXPECT_EQ(whyDeclined(design, kind), reason) << kind << ", " << name;
         }
 }
 
 TEST(IntelMemory, EachKindHasLimitsOfItsOwn) {
-    const std::tuple<const char*, MemoryShape, const char*> cases[] = {
-        {"MLAB", {.settings = "readLatency: 2"}, "vhdl"},
-        {"MLAB", {.access = ROM}, "MLAB"},
-        {"M20K", {.access = ROM}, "M20K"},
-        {"eSRAM", {.access = ROM}, "vhdl"},
-        {"eSRAM", {.access = READ_FIRST}, "vhdl"},
-        {"eSRAM", {.access = UNORDERED, .content = ZEROS}, "vhdl"},
+    const std::tuple<const char*, MemoryShape, const char*, std::string> cases[] = {
+        {"MLAB", {.settings = "readLatency: 2"}, "vhdl", ""},
+        // The latency declines it before the edge is looked at.
+        {"MLAB", {.settings = "readLatency: 2", .clock = "clock_edge: falling"}, "vhdl", ""},
+        {"MLAB", {.access = ROM}, "MLAB", "(none)"},
+        {"M20K", {.access = ROM}, "M20K", "(none)"},
+        {"M20K", {.words = 1}, "vhdl", ", as it holds a single word"},
+        {"M20K", {.words = 1, .clock = "clock_edge: falling"}, "vhdl", ", as it holds a single word"},
+        {"M20K", {.readPorts = 2}, "vhdl", ""},
+        {"eSRAM", {.access = ROM}, "vhdl", ""},
+        {"eSRAM", {.access = READ_FIRST}, "vhdl", ""},
+        {"eSRAM", {.access = UNORDERED, .content = ZEROS}, "vhdl", ""},
     };
-    for (const auto& [kind, shape, primitive] : cases)
-        EXPECT_EQ(MemoryDesign(ALL_INTEL_KINDS, onKind(kind, shape)).property("primitive"), primitive)
-            << kind << ", access " << shape.access;
+    for (const auto& [kind, shape, primitive, reason] : cases) {
+        const MemoryDesign design(ALL_INTEL_KINDS, onKind(kind, shape));
+        EXPECT_EQ(design.property("primitive"), primitive) << kind << ", access " << shape.access;
+        EXPECT_EQ(whyDeclined(design, kind), reason) << kind << ", access " << shape.access;
+    }
 
     EXPECT_ERROR(utils::DesignError, "WR-Address input bvec to ALTDPRAM", MemoryDesign(ALL_INTEL_KINDS, {.words = 48}));
     EXPECT_ERROR(utils::DesignError, "RD-Address input bvec to ALTDPRAM",
