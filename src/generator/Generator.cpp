@@ -20,7 +20,6 @@
 #include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/OutputFile.h"
 #include "tsvl/utils/Text.h"
-#include "tsvl/utils/Trace.h"
 
 #include <algorithm>
 
@@ -132,7 +131,7 @@ void Generator::readClocks(const YamlConfigTree& clocks) {
         checkIdentifier("clock name", name, entry);
         if (clock.m_resetName)
             checkIdentifier("clocks/" + name + "/reset_name", *clock.m_resetName, entry["reset_name"]);
-        utils::TraceLine() << "found " << clock;
+        m_config.trace() << "found " << clock;
         // A key given twice is warned of as such.
         if (const std::string& first = *m_settings.clocks.front().m_name; name != first)
             entry.warnNoEffect("the core has one clock, and runs on the first, " + first);
@@ -149,11 +148,11 @@ void Generator::setupTargetTechnology() {
 
 void Generator::addDefaultClock() {
     if (m_settings.clocks.empty()) {
-        utils::TraceLine() << "no clock found, use default clock settings.";
+        m_config.trace() << "no clock found, use default clock settings.";
         m_settings.clocks.push_back({.m_name = "clock"});
     }
     if (auto& frequency = m_settings.clocks.front().m_absoluteFrequency; !frequency) {
-        utils::TraceLine() << "no clock period specified, use 100 MHz for simulation and export.";
+        m_config.trace() << "no clock period specified, use 100 MHz for simulation and export.";
         frequency = DEFAULT_FREQUENCY_IN_HZ;
     }
 }

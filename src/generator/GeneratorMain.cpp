@@ -2,7 +2,6 @@
 
 #include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/OutputFile.h"
-#include "tsvl/utils/Trace.h"
 
 #include <boost/program_options.hpp>
 
@@ -53,14 +52,14 @@ utils::YamlConfigTree loadConfig(const std::string& file, const char* program) {
     if (program)
         setPathVariable("BinaryPath", directoryOf(findProgram(program)));
     setPathVariable("ConfigPath", directoryOf(file));
+    utils::YamlConfigTree config;
     // The folder of a pipe is no place for the user's files.
     std::error_code error;
     if (!fs::is_regular_file(file, error))
-        utils::YamlConfigTree::refuseEnvVar(
-            "ConfigPath", "the configuration '" + file + "' is not a regular file, and so has no folder of its own");
+        config.refuseEnvVar("ConfigPath",
+                            "the configuration '" + file + "' is not a regular file, and so has no folder of its own");
     setPathVariable("CurrentPath", fs::current_path());
 
-    utils::YamlConfigTree config;
     config.addFile(file);
     if (!config.isMap() && !config.isNull())
         throw std::runtime_error(file + " is not a yaml map");
@@ -71,12 +70,12 @@ utils::YamlConfigTree loadConfig(const std::string& file, const char* program) {
 /// the run has made sure that it is none of its other outputs, since opening truncates.
 class TraceTarget {
 public:
-    explicit TraceTarget(const po::variable_value& option) {
+    TraceTarget(const po::variable_value& option, utils::YamlConfigTree& config) : m_config(config) {
         if (option.empty())
             return;
         const auto& name = option.as<std::string>();
         if (name == "-") {
-            utils::setTraceStream(&std::cerr);
+            m_config.setTraceStream(&std::cerr);
             return;
         }
         utils::checkIsNotProtected(name, "--trace");
@@ -86,12 +85,13 @@ public:
                 std::cerr << "the trace is not written to " << name
                           << ": the run ended before it could make sure that the file is none of its outputs\n";
             });
-        utils::setTraceStream(&m_file->stream());
+        m_config.setTraceStream(&m_file->stream());
     }
 
-    ~TraceTarget() { utils::setTraceStream(nullptr); }
+    ~TraceTarget() { m_config.setTraceStream(nullptr); }
 
 private:
+    utils::YamlConfigTree& m_config;
     std::optional<utils::EarlyOutput> m_file;
 };
 
@@ -128,7 +128,7 @@ int generatorMainImpl(int argc, const char* const argv[], const std::function<in
         const std::string& configFile = values["config"].as<std::string>();
         config = loadConfig(configFile, argc > 0 ? argv[0] : nullptr);
         const utils::ProtectedInput protectedConfig(configFile, "the configuration file");
-        trace.emplace(values["trace"]);
+        trace.emplace(values["trace"], config);
         return generate(config);
     } catch (const po::error& error) {
         std::cerr << "command line error: " << error.what() << "\n\n" << options << '\n';
