@@ -1,6 +1,6 @@
 #include "generator/Generator.h"
 
-#include "generator/GeneratorMain.h"
+#include "generator/ConfigWarnings.h"
 #include "generator/OutputChecks.h"
 #include "generator/documentation/ConfigurationSummary.h"
 #include "tsvl/export/vhdl/AST.h"
@@ -35,20 +35,6 @@ void readOutputSettings(const YamlConfigTree& section, bool& enabled, std::files
     path = section["path"].as(path.string());
 }
 
-/// A configured name is never cut, so the longest name made of one has to keep within the export's identifiers.
-utils::NameLengthLimit configuredNames() {
-    return {vhdl::MAX_IDENTIFIER_LENGTH, testbenchName("", DEMONSTRATION_RUN).size()};
-}
-
-/// The export would have to change such a name, and scripts and documentation would no longer fit the VHDL.
-/// `source` is where the configuration gives the name.
-void checkIdentifier(std::string_view setting, const std::string& name, const YamlConfigTree& source) {
-    utils::checkConfiguredNameLength(setting, name, configuredNames(), source.lineNote());
-    if (!vhdl::isUsableIdentifier(name))
-        throw std::runtime_error(std::string(setting) + " '" + name +
-                                 "' is not a VHDL basic identifier, or is reserved or too long" + source.lineNote());
-}
-
 constexpr std::string_view SYNTHESIS_TOOLS[] = {"none", "ghdl", "intel_quartus", "xilinx_vivado"};
 
 /// "config value 'vhdl/library' (line 2)" where the configuration gives the setting, else its key.
@@ -64,17 +50,15 @@ std::unique_ptr<SynthesisTool> makeQuartus(const TargetTechnology& technology) {
 
 } // namespace
 
-std::string testbenchName(std::string_view library, std::string_view run) {
-    return "TB_" + std::string(library) + '_' + std::string(run);
-}
-
-Generator::Generator(const YamlConfigTree& config, std::string title, std::string name)
-    : m_config(config), m_title(std::move(title)) {
+Generator::Generator(const YamlConfigTree& config, std::string title, std::string name, const CoreTraits& core)
+    : m_config(config),
+      m_title(std::move(title)), m_configuredNames{vhdl::MAX_IDENTIFIER_LENGTH, core.longestNameAddition} {
+    m_settings.fuzzingTest = core.fuzzingTest;
     m_settings.library = std::move(name);
     readSettings();
     setupTargetTechnology();
     hlim::NodeGroup::clearConfigTree();
-    hlim::NodeGroup::setConfigTree(m_config["instance"], configuredNames());
+    hlim::NodeGroup::setConfigTree(m_config["instance"], m_configuredNames);
     // Nothing looks up a key of the top level from here on, so a key there that is still unread is misspelt, even if
     // the build fails.
     m_config.settleKeys();
@@ -136,6 +120,13 @@ void Generator::readClocks(const YamlConfigTree& clocks) {
         if (const std::string& first = *m_settings.clocks.front().m_name; name != first)
             entry.warnNoEffect("the core has one clock, and runs on the first, " + first);
     }
+}
+
+void Generator::checkIdentifier(std::string_view setting, const std::string& name, const YamlConfigTree& source) const {
+    utils::checkConfiguredNameLength(setting, name, m_configuredNames, source.lineNote());
+    if (!vhdl::isUsableIdentifier(name))
+        throw std::runtime_error(std::string(setting) + " '" + name +
+                                 "' is not a VHDL basic identifier, or is reserved or too long" + source.lineNote());
 }
 
 void Generator::setupTargetTechnology() {

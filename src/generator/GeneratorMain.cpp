@@ -1,5 +1,6 @@
 #include "generator/GeneratorMain.h"
 
+#include "generator/ConfigWarnings.h"
 #include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/OutputFile.h"
 
@@ -96,12 +97,6 @@ private:
 };
 
 } // namespace
-
-void printConfigWarnings(const utils::YamlConfigTree& config) {
-    for (const std::string& warning : config.takeWarnings())
-        std::cout << "Warning: " << warning << '\n';
-    std::cout.flush();
-}
 
 int generatorMainImpl(int argc, const char* const argv[], const std::function<int(utils::YamlConfigTree&)>& generate) {
     const po::options_description options = describeOptions();

@@ -6,9 +6,6 @@ namespace tsvl::utils {
 class YamlConfigTree;
 }
 
-/// Prints the warnings of the configuration that are known by now and not yet printed, one "Warning: " line each.
-void printConfigWarnings(const tsvl::utils::YamlConfigTree& config);
-
 /// Parses the command line, loads the configuration and hands it to `generate`, whose result is the exit code. Any
 /// error is reported on the standard error stream and gives 1.
 [[nodiscard]] int generatorMainImpl(int argc, const char* const argv[],
