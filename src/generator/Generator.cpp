@@ -1,6 +1,6 @@
 #include "generator/Generator.h"
 
-#include "generator/GeneratorMain.h"
+#include "generator/ConfigWarnings.h"
 #include "generator/OutputChecks.h"
 #include "generator/documentation/ConfigurationSummary.h"
 #include "tsvl/export/vhdl/AST.h"
@@ -21,7 +21,6 @@
 #include "tsvl/utils/OutputFile.h"
 #include "tsvl/utils/OutputSet.h"
 #include "tsvl/utils/Text.h"
-#include "tsvl/utils/Trace.h"
 
 #include <algorithm>
 
@@ -35,20 +34,6 @@ constexpr uint64_t DEFAULT_FREQUENCY_IN_HZ = 100'000'000;
 void readOutputSettings(const YamlConfigTree& section, bool& enabled, std::filesystem::path& path) {
     enabled = !section["disable"].as(!enabled);
     path = section["path"].as(path.string());
-}
-
-/// A configured name is never cut, so the longest name made of one has to keep within the export's identifiers.
-utils::NameLengthLimit configuredNames() {
-    return {vhdl::MAX_IDENTIFIER_LENGTH, testbenchName("", DEMONSTRATION_RUN).size()};
-}
-
-/// The export would have to change such a name, and scripts and documentation would no longer fit the VHDL.
-/// `source` is where the configuration gives the name.
-void checkIdentifier(std::string_view setting, const std::string& name, const YamlConfigTree& source) {
-    utils::checkConfiguredNameLength(setting, name, configuredNames(), source.lineNote());
-    if (!vhdl::isUsableIdentifier(name))
-        throw std::runtime_error(std::string(setting) + " '" + name +
-                                 "' is not a VHDL basic identifier, or is reserved or too long" + source.lineNote());
 }
 
 constexpr std::string_view SYNTHESIS_TOOLS[] = {"none", "ghdl", "intel_quartus", "xilinx_vivado"};
@@ -66,17 +51,16 @@ std::unique_ptr<SynthesisTool> makeQuartus(const TargetTechnology& technology) {
 
 } // namespace
 
-std::string testbenchName(std::string_view library, std::string_view run) {
-    return "TB_" + std::string(library) + '_' + std::string(run);
-}
-
-Generator::Generator(const YamlConfigTree& config, utils::OutputSet& outputs, std::string title, std::string name)
-    : m_config(config), m_title(std::move(title)), m_outputs(outputs) {
+Generator::Generator(const YamlConfigTree& config, utils::OutputSet& outputs, std::string title, std::string name,
+                     const CoreTraits& core)
+    : m_config(config), m_title(std::move(title)), m_outputs(outputs),
+      m_configuredNames{vhdl::MAX_IDENTIFIER_LENGTH, core.longestNameAddition} {
+    m_settings.fuzzingTest = core.fuzzingTest;
     m_settings.library = std::move(name);
     readSettings();
     setupTargetTechnology();
     hlim::NodeGroup::clearConfigTree();
-    hlim::NodeGroup::setConfigTree(m_config["instance"], configuredNames());
+    hlim::NodeGroup::setConfigTree(m_config["instance"], m_configuredNames);
     // Nothing looks up a key of the top level from here on, so a key there that is still unread is misspelt, even if
     // the build fails.
     m_config.settleKeys();
@@ -133,11 +117,18 @@ void Generator::readClocks(const YamlConfigTree& clocks) {
         checkIdentifier("clock name", name, entry);
         if (clock.m_resetName)
             checkIdentifier("clocks/" + name + "/reset_name", *clock.m_resetName, entry["reset_name"]);
-        utils::TraceLine() << "found " << clock;
+        m_config.trace() << "found " << clock;
         // A key given twice is warned of as such.
         if (const std::string& first = *m_settings.clocks.front().m_name; name != first)
             entry.warnNoEffect("the core has one clock, and runs on the first, " + first);
     }
+}
+
+void Generator::checkIdentifier(std::string_view setting, const std::string& name, const YamlConfigTree& source) const {
+    utils::checkConfiguredNameLength(setting, name, m_configuredNames, source.lineNote());
+    if (!vhdl::isUsableIdentifier(name))
+        throw std::runtime_error(std::string(setting) + " '" + name +
+                                 "' is not a VHDL basic identifier, or is reserved or too long" + source.lineNote());
 }
 
 void Generator::setupTargetTechnology() {
@@ -150,11 +141,11 @@ void Generator::setupTargetTechnology() {
 
 void Generator::addDefaultClock() {
     if (m_settings.clocks.empty()) {
-        utils::TraceLine() << "no clock found, use default clock settings.";
+        m_config.trace() << "no clock found, use default clock settings.";
         m_settings.clocks.push_back({.m_name = "clock"});
     }
     if (auto& frequency = m_settings.clocks.front().m_absoluteFrequency; !frequency) {
-        utils::TraceLine() << "no clock period specified, use 100 MHz for simulation and export.";
+        m_config.trace() << "no clock period specified, use 100 MHz for simulation and export.";
         frequency = DEFAULT_FREQUENCY_IN_HZ;
     }
 }

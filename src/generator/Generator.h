@@ -4,6 +4,7 @@
 #include "generator/OutputChecks.h"
 #include "tsvl/export/vhdl/VHDLExport.h"
 #include "tsvl/frontend/DesignScope.h"
+#include "tsvl/utils/Text.h"
 
 #include <map>
 #include <optional>
@@ -22,11 +23,14 @@ class Table;
 class Waveform;
 } // namespace tsvl::reporting
 
-/// The run whose testbench has the longest name: no name that the export makes of the library is longer.
-inline constexpr std::string_view DEMONSTRATION_RUN = "demonstration";
-
-/// The name of the testbench that records `run` of the core `library`.
-[[nodiscard]] std::string testbenchName(std::string_view library, std::string_view run);
+/// What the frame is told of the core that it runs.
+struct CoreTraits {
+    /// How many characters the longest name that the core makes of a configured name adds to it, as the name of a
+    /// testbench does to the library's.
+    size_t longestNameAddition = 0;
+    /// Until the configuration says otherwise.
+    FuzzingTestSettings fuzzingTest;
+};
 
 /// The frame of a generator program: it reads the settings, owns the design and runs five steps that a subclass fills.
 /// An overriding step calls the base's first. Only one generator can be alive at a time.
@@ -35,7 +39,7 @@ public:
     /// `name` is the default of the library's name. The configuration and the set of the run's files must outlive the
     /// generator.
     Generator(const tsvl::utils::YamlConfigTree& config, tsvl::utils::OutputSet& outputs, std::string title,
-              std::string name);
+              std::string name, const CoreTraits& core);
     virtual ~Generator();
 
     /// To be called once. It puts its files in place only once all are written and every check has passed. If checks
@@ -68,10 +72,17 @@ protected:
     tsvl::utils::OutputSet& m_outputs;
 
 private:
+    /// A configured name is never cut, so the longest name made of one has to keep within the export's identifiers.
+    tsvl::utils::NameLengthLimit m_configuredNames;
+
     void readSettings();
     void readVhdlSettings(const tsvl::utils::YamlConfigTree& vhdl);
     void readFuzzingTestSettings(const tsvl::utils::YamlConfigTree& fuzzingTest);
     void readClocks(const tsvl::utils::YamlConfigTree& clocks);
+    /// The export would have to change such a name, and scripts and documentation would no longer fit the VHDL.
+    /// `source` is where the configuration gives the name.
+    void checkIdentifier(std::string_view setting, const std::string& name,
+                         const tsvl::utils::YamlConfigTree& source) const;
     void setupTargetTechnology();
     void addDefaultClock();
     void selectSynthesisTool();

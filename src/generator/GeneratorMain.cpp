@@ -1,9 +1,9 @@
 #include "generator/GeneratorMain.h"
 
+#include "generator/ConfigWarnings.h"
 #include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/OutputFile.h"
 #include "tsvl/utils/OutputSet.h"
-#include "tsvl/utils/Trace.h"
 
 #include <boost/program_options.hpp>
 
@@ -55,14 +55,14 @@ utils::YamlConfigTree loadConfig(const std::string& file, const char* program) {
     if (program)
         setPathVariable("BinaryPath", directoryOf(findProgram(program)));
     setPathVariable("ConfigPath", directoryOf(file));
+    utils::YamlConfigTree config;
     // The folder of a pipe is no place for the user's files.
     std::error_code error;
     if (!fs::is_regular_file(file, error))
-        utils::YamlConfigTree::refuseEnvVar(
-            "ConfigPath", "the configuration '" + file + "' is not a regular file, and so has no folder of its own");
+        config.refuseEnvVar("ConfigPath",
+                            "the configuration '" + file + "' is not a regular file, and so has no folder of its own");
     setPathVariable("CurrentPath", fs::current_path());
 
-    utils::YamlConfigTree config;
     config.addFile(file);
     if (!config.isMap() && !config.isNull())
         throw std::runtime_error(file + " is not a yaml map");
@@ -73,19 +73,20 @@ utils::YamlConfigTree loadConfig(const std::string& file, const char* program) {
 /// the run that is also written when the run fails, once the run has made sure that it is none of its other outputs.
 class TraceTarget {
 public:
-    TraceTarget(const po::variable_value& option, utils::OutputSet& outputs) : m_outputs(outputs) {
+    TraceTarget(const po::variable_value& option, utils::YamlConfigTree& config, utils::OutputSet& outputs)
+        : m_config(config), m_outputs(outputs) {
         if (option.empty())
             return;
         const auto& name = option.as<std::string>();
         if (name == "-") {
-            utils::setTraceStream(&std::cerr);
+            m_config.setTraceStream(&std::cerr);
             return;
         }
-        utils::setTraceStream(&outputs.addEarly(name, "--trace"));
+        m_config.setTraceStream(&outputs.addEarly(name, "--trace"));
     }
 
     ~TraceTarget() {
-        utils::setTraceStream(nullptr);
+        m_config.setTraceStream(nullptr);
         m_outputs.finishEarly(
             [](const fs::path& file) {
                 std::cerr << "the trace is not written to " << file.string()
@@ -97,6 +98,7 @@ public:
     TraceTarget& operator=(const TraceTarget&) = delete;
 
 private:
+    utils::YamlConfigTree& m_config;
     utils::OutputSet& m_outputs;
 };
 
@@ -150,12 +152,6 @@ private:
 
 } // namespace
 
-void printConfigWarnings(const utils::YamlConfigTree& config) {
-    for (const std::string& warning : config.takeWarnings())
-        std::cout << "Warning: " << warning << '\n';
-    std::cout.flush();
-}
-
 int generatorMainImpl(int argc, const char* const argv[],
                       const std::function<int(utils::YamlConfigTree&, utils::OutputSet&)>& generate) {
     const po::options_description options = describeOptions();
@@ -188,7 +184,7 @@ int generatorMainImpl(int argc, const char* const argv[],
         const std::string& configFile = values["config"].as<std::string>();
         config = loadConfig(configFile, argc > 0 ? argv[0] : nullptr);
         outputs.protect(configFile, "the configuration file");
-        trace.emplace(values["trace"], outputs);
+        trace.emplace(values["trace"], config, outputs);
         return generate(config, outputs);
     } catch (const po::error& error) {
         std::cerr << "command line error: " << error.what() << "\n\n" << options << '\n';

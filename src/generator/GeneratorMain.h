@@ -7,9 +7,6 @@ class OutputSet;
 class YamlConfigTree;
 }
 
-/// Prints the warnings of the configuration that are known by now and not yet printed, one "Warning: " line each.
-void printConfigWarnings(const tsvl::utils::YamlConfigTree& config);
-
 /// Parses the command line, loads the configuration and hands it to `generate`, with the set of files that the run
 /// writes, whose result is the exit code. Any error is reported on the standard error stream and gives 1. SIGINT,
 /// SIGTERM and SIGHUP end the run with its temporaries removed, unless they were ignored when it started.

@@ -1,12 +1,19 @@
 #pragma once
 
 #include "tsvl/frontend/ClockConfig.h"
-#include "vigil/verification/FuzzingSettings.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+/// How long the core is tested with random input. Its defaults are the core's.
+struct FuzzingTestSettings {
+    uint64_t numBatches = 0;
+    uint64_t numCyclesPerBatch = 0;
+    bool reportProgress = false;
+};
 
 /// What a run writes and how long it tests. The design's own parameters are settings of its node groups.
 struct GeneratorSettings {
@@ -19,7 +26,7 @@ struct GeneratorSettings {
     bool waveformsEnabled = true;
     std::filesystem::path waveformsPath = "waveforms/";
     /// Without batches there is no fuzzing testbench either.
-    vigil::FuzzingSettings fuzzingTest;
+    FuzzingTestSettings fuzzingTest;
     /// Also names the top entity, the testbenches and some of the tools' files.
     std::string library;
     std::optional<std::filesystem::path> instantiationTemplate;

@@ -25,6 +25,20 @@ using namespace tsvl;
 
 namespace {
 
+/// The run whose testbench has the longest name: no name that the export makes of the library is longer.
+constexpr std::string_view DEMONSTRATION_RUN = "demonstration";
+
+/// The name of the testbench that records `run` of the core `library`.
+std::string testbenchNameOf(std::string_view library, std::string_view run) {
+    return "TB_" + std::string(library) + '_' + std::string(run);
+}
+
+CoreTraits coreTraits() {
+    const vigil::FuzzingSettings fuzzing;
+    return {.longestNameAddition = testbenchNameOf("", DEMONSTRATION_RUN).size(),
+            .fuzzingTest = {fuzzing.numBatches, fuzzing.numCyclesPerBatch, fuzzing.reportProgress}};
+}
+
 bool needsReset(const hlim::Clock& clock) {
     return clock.getRegAttribs().resetType != hlim::RegisterAttributes::ResetType::NONE;
 }
@@ -60,7 +74,7 @@ void checkPortNamesDiffer(const hlim::Circuit& circuit, const hlim::Clock& clock
 
 VigilGenerator::VigilGenerator(const utils::YamlConfigTree& config, utils::OutputSet& outputs,
                                InterfaceKind interfaceKind)
-    : Generator(config, outputs, "Davu-Ravira Vevo", "DavuRaviraVevo"), m_interfaceKind(interfaceKind) {}
+    : Generator(config, outputs, "Davu-Ravira Vevo", "DavuRaviraVevo", coreTraits()), m_interfaceKind(interfaceKind) {}
 
 void VigilGenerator::writeInterfaceDocu(reporting::InterfaceDocumentation& docu) {
     Generator::writeInterfaceDocu(docu);
@@ -111,7 +125,7 @@ void VigilGenerator::buildPacketIFCore(const Clock& clock) {
 
     m_packetTestbench.emplace(core, std::cerr);
     m_packetTestbench->addDemonstration(m_demonstrationSimulator, documentation::captionsOf(m_docWaveforms));
-    m_packetTestbench->addFuzzing(m_fuzzingSimulator, m_settings.fuzzingTest);
+    m_packetTestbench->addFuzzing(m_fuzzingSimulator, fuzzingSettings());
 }
 
 void VigilGenerator::buildDavuRaviraVevo(const Clock& clock) {
@@ -133,7 +147,7 @@ void VigilGenerator::checkSimulationsFit() {
         }
 
     // Without VHDL, the simulator's own count of time is the limit.
-    (void)utils::timeOfCycles(vigil::fuzzingCycles(*m_clock, m_settings.fuzzingTest), frequency);
+    (void)utils::timeOfCycles(vigil::fuzzingCycles(*m_clock, fuzzingSettings()), frequency);
     if (hasPacketInterface())
         (void)utils::timeOfCycles(m_packetTestbench->demonstrationCycles(), frequency);
 }
@@ -142,7 +156,7 @@ std::vector<VigilGenerator::Testbench> VigilGenerator::testbenches() {
     std::vector<Testbench> testbenches;
     if (hasFuzzingRun())
         testbenches.push_back({testbenchName("fuzzing"), m_fuzzingSimulator, /*inlineTestVectors=*/false,
-                               vigil::fuzzingCycles(*m_clock, m_settings.fuzzingTest)});
+                               vigil::fuzzingCycles(*m_clock, fuzzingSettings())});
     // The demonstration ends when its script is done, which is known only once it has run. Its recorder refuses a
     // longer run then, but the files would be half written: so the time it is given must fit.
     if (hasPacketInterface())
@@ -183,7 +197,7 @@ void VigilGenerator::exportDesign() {
 
 size_t VigilGenerator::runSimulations() {
     if (!hasPacketInterface()) {
-        m_commandTestbench->run(m_settings.fuzzingTest);
+        m_commandTestbench->run(fuzzingSettings());
         return m_commandTestbench->getNumFailures();
     }
 
@@ -214,7 +228,12 @@ void VigilGenerator::finishDocu(reporting::InterfaceDocumentation& docu) {
 }
 
 std::string VigilGenerator::testbenchName(std::string_view run) const {
-    return ::testbenchName(m_settings.library, run);
+    return testbenchNameOf(m_settings.library, run);
+}
+
+vigil::FuzzingSettings VigilGenerator::fuzzingSettings() const {
+    const auto& [numBatches, numCyclesPerBatch, reportProgress] = m_settings.fuzzingTest;
+    return {numBatches, numCyclesPerBatch, reportProgress};
 }
 
 std::optional<std::filesystem::path> VigilGenerator::vcdFile(std::string_view run) const {

@@ -9,6 +9,7 @@
 #include "tsvl/simulation/waveformFormats/VCDSink.h"
 #include "tsvl/utils/Rational.h"
 #include "vigil/verification/CommandOnlyTestbench.h"
+#include "vigil/verification/FuzzingSettings.h"
 #include "vigil/verification/PacketIFTestbench.h"
 
 /// Builds the anti-replay core, runs a demonstration and a fuzzing test on it, and exports and documents it.
@@ -48,6 +49,7 @@ private:
     /// Whether the fuzzing runs in a simulation of its own, with its testbench and waveforms.
     [[nodiscard]] bool hasFuzzingRun() const { return m_settings.fuzzingTest.numBatches != 0; }
     [[nodiscard]] std::string testbenchName(std::string_view run) const;
+    [[nodiscard]] vigil::FuzzingSettings fuzzingSettings() const;
     [[nodiscard]] std::optional<std::filesystem::path> vcdFile(std::string_view run) const;
 
     InterfaceKind m_interfaceKind;

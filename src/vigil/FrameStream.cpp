@@ -6,7 +6,6 @@
 #include "tsvl/frontend/Register.h"
 #include "tsvl/utils/BitManipulation.h"
 #include "tsvl/utils/ConfigTree.h"
-#include "tsvl/utils/Trace.h"
 
 namespace vigil {
 
@@ -44,7 +43,7 @@ void readParameters(FrameStream& stream, const utils::YamlConfigTree& config) {
     stream.readyAllowance = config["readyAllowance"].as(stream.readyLatency);
 
     if (stream.readyAllowance < stream.readyLatency) {
-        utils::TraceLine() << "FrameStream readyAllowance must be at least readyLatency.";
+        config.trace() << "FrameStream readyAllowance must be at least readyLatency.";
         stream.readyAllowance = stream.readyLatency;
         config["readyAllowance"].replaceBy(stream.readyAllowance, "it must be at least the readyLatency");
     }

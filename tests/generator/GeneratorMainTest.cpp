@@ -1,5 +1,9 @@
+#include "generator/GeneratorMain.h"
+
 #include "generator/support/GeneratorRun.h"
+#include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/OutputFile.h"
+#include "tsvl/utils/OutputSet.h"
 
 #include <gmock/gmock.h>
 
@@ -66,6 +70,34 @@ TEST(GeneratorMain, OffersItsThreeDirectoriesToTheConfiguration) {
     for (const std::string& program : {generatorProgram().string(), generatorProgram().filename().string()})
         EXPECT_THAT(runCommand({"env", "PATH=" + binaries, "ConfigPath=stale", program, "link.yaml"}, work.path()).err,
                     HasSubstr('\'' + expected + '\''));
+}
+
+/// A run inside this process on `file` that reads the text "path", with `fallback` as default: the exit code and
+/// the standard error stream, on which the text read ends up.
+CommandResult readPathInProcess(const char* file, const char* fallback) {
+    const char* const arguments[] = {"vigil-gen", file};
+    testing::internal::CaptureStderr();
+    const int exitCode = generatorMainImpl(2, arguments, [&](const utils::YamlConfigTree& config, utils::OutputSet&) {
+        std::cerr << config["path"].as(fallback);
+        return 0;
+    });
+    return {exitCode, "", testing::internal::GetCapturedStderr()};
+}
+
+TEST(GeneratorMain, BeginsEachRunOfAProcessAfresh) {
+    const TempWorkingDir work;
+    utils::writeFile("config.yaml", "path: $(ConfigPath)");
+    const std::string folder = canonical(work.path()).string();
+    for (int run = 0; run < 2; ++run) {
+        // What a configuration without a folder of its own refuses is refused for that run alone.
+        const CommandResult piped = readPathInProcess("/dev/null", "$(ConfigPath)/doc");
+        EXPECT_EQ(piped.exitCode, 1);
+        EXPECT_THAT(piped.err, StartsWith("error: '$(ConfigPath)/doc' cannot use $(ConfigPath): the configuration "
+                                          "'/dev/null' is not a regular file"));
+        const CommandResult inFolder = readPathInProcess("config.yaml", "");
+        EXPECT_EQ(inFolder.exitCode, 0) << run;
+        EXPECT_EQ(inFolder.err, folder) << run;
+    }
 }
 
 TEST(GeneratorMain, RefusesBadConfigurationsBeforeItWritesAnything) {

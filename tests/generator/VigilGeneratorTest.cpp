@@ -170,6 +170,26 @@ CommandResult generate(InterfaceKind kind, const std::string& invertedPin) {
     return {exitCode, "", testing::internal::GetCapturedStderr()};
 }
 
+TEST(VigilGenerator, GivesTheFrameTheDefaultsOfItsFuzzing) {
+    struct Probe : VigilGenerator {
+        using VigilGenerator::VigilGenerator;
+        [[nodiscard]] const FuzzingTestSettings& fuzzing() const { return m_settings.fuzzingTest; }
+    };
+    const TempWorkingDir work;
+    const std::tuple<const char*, uint64_t, uint64_t, bool> cases[] = {
+        {"{}", 2, 128, false},
+        {"fuzzing_test: {num_batches: 0, report_progress: true}", 0, 128, true},
+        {"fuzzing_test: {num_cycles_per_batch: 7}", 2, 7, false},
+    };
+    for (const auto& [yaml, numBatches, numCyclesPerBatch, reportProgress] : cases) {
+        utils::OutputSet outputs;
+        const FuzzingTestSettings read = Probe(utils::YamlConfigTree::fromText(yaml), outputs).fuzzing();
+        EXPECT_EQ(read.numBatches, numBatches) << yaml;
+        EXPECT_EQ(read.numCyclesPerBatch, numCyclesPerBatch) << yaml;
+        EXPECT_EQ(read.reportProgress, reportProgress) << yaml;
+    }
+}
+
 TEST(VigilGenerator, LeavesOnlyTheWaveformsOfAFaultyCoreAndFails) {
     const std::pair<const char*, std::string> faults[] = {
         {"out_result_data", "failed: value == outCode\n"},

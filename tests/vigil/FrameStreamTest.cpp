@@ -3,7 +3,6 @@
 #include "tsvl/frontend/support/TestBench.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/utils/ConfigTree.h"
-#include "tsvl/utils/Trace.h"
 
 #include <gtest/gtest.h>
 
@@ -43,10 +42,10 @@ TEST(FrameStream, RaisesTheReadyAllowanceToTheReadyLatency) {
         const DesignScope design;
         std::ostringstream trace;
         FrameStream stream;
-        utils::setTraceStream(&trace);
-        stream.setupFromConfig(
-            utils::YamlConfigTree::fromText(tooLow ? "{readyLatency: 2, readyAllowance: 1}" : "readyLatency: 2"));
-        utils::setTraceStream(nullptr);
+        utils::YamlConfigTree config =
+            utils::YamlConfigTree::fromText(tooLow ? "{readyLatency: 2, readyAllowance: 1}" : "readyLatency: 2");
+        config.setTraceStream(&trace);
+        stream.setupFromConfig(config);
 
         EXPECT_EQ(stream.readyAllowance, 2);
         EXPECT_EQ(trace.str(), tooLow ? "FrameStream readyAllowance must be at least readyLatency.\n" : "");

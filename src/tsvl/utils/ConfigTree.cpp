@@ -27,6 +27,9 @@ namespace {
 
 constexpr size_t NO_MATCH = std::string_view::npos;
 
+/// Why a text may not use the variable.
+using RefusedEnvVars = std::map<std::string, std::string, std::less<>>;
+
 /// How much of the beginning of `text` the pattern matches. Each "*" takes the longest run that works.
 size_t matchBeginning(std::string_view pattern, std::string_view text) {
     // Backtracking would be exponential in the number of stars. Instead the pattern grows from its end, and
@@ -277,12 +280,20 @@ struct YamlConfigTree::Found {
     YAML::Mark key = YAML::Mark::null_mark();
 };
 
+/// What a reading of the settings adds to its files. Shared by all trees taken from one root.
+struct YamlConfigTree::Context {
+    RefusedEnvVars refusedEnvVars;
+    std::ostream* trace = nullptr;
+};
+
 struct YamlConfigTree::Place {
     std::vector<Found> nodes;
     std::vector<PropertyTree> usedValues;
     std::string path;
     /// Shared by all trees taken from one root, and written to by their look-ups.
     std::shared_ptr<ConfigCoverage> coverage;
+    /// Never null.
+    std::shared_ptr<Context> context;
 
     void markReached(const Found& found) const {
         if (coverage)
@@ -341,12 +352,13 @@ struct YamlConfigTree::Place {
     }
 };
 
-YamlConfigTree::YamlConfigTree() : YamlConfigTree(Place{}) {}
+YamlConfigTree::YamlConfigTree() : YamlConfigTree(Place{{}, {}, {}, nullptr, std::make_shared<Context>()}) {}
 
 YamlConfigTree::YamlConfigTree(const YAML::Node& node, std::vector<PropertyTree> usedValues) {
     auto coverage = std::make_shared<ConfigCoverage>();
     const size_t document = coverage->addDocument(node, {}, {});
-    m_place = std::make_shared<const Place>(Place{{{node, document}}, std::move(usedValues), {}, std::move(coverage)});
+    m_place = std::make_shared<const Place>(
+        Place{{{node, document}}, std::move(usedValues), {}, std::move(coverage), std::make_shared<Context>()});
 }
 
 YamlConfigTree::YamlConfigTree(Place place) : m_place(std::make_shared<const Place>(std::move(place))) {}
@@ -355,7 +367,7 @@ YamlConfigTree YamlConfigTree::fromText(const std::string& yaml) {
     const YAML::Node root = YAML::Load(yaml);
     auto coverage = std::make_shared<ConfigCoverage>();
     const size_t document = coverage->addDocument(root, {}, {}, findLayout(yaml).entryPlaces);
-    return YamlConfigTree(Place{{{root, document}}, {}, {}, std::move(coverage)});
+    return YamlConfigTree(Place{{{root, document}}, {}, {}, std::move(coverage), std::make_shared<Context>()});
 }
 
 void YamlConfigTree::addFile(const std::string& path) {
@@ -377,7 +389,7 @@ void YamlConfigTree::addUsedValuesNode(const PropertyTree& record) {
 }
 
 YamlConfigTree YamlConfigTree::operator[](std::string_view key) const {
-    Place child{{}, {}, m_place->childPath(key), m_place->coverage};
+    Place child{{}, {}, m_place->childPath(key), m_place->coverage, m_place->context};
     for (const PropertyTree& record : usedValues())
         child.usedValues.push_back(record[key]);
 
@@ -391,11 +403,14 @@ YamlConfigTree YamlConfigTree::operator[](std::string_view key) const {
 
 YamlConfigTree YamlConfigTree::operator[](size_t index) const {
     if (!isSequence())
-        return {};
+        return YamlConfigTree(Place{{}, {}, {}, m_place->coverage, m_place->context});
     const Found& sequence = m_place->nodes.front();
     const YAML::Node element = index < arraySize() ? sequence.node[index] : YAML::Node(YAML::NodeType::Undefined);
-    return YamlConfigTree(Place{
-        {{element, sequence.document}}, usedValues(), m_place->childPath(std::to_string(index)), m_place->coverage});
+    return YamlConfigTree(Place{{{element, sequence.document}},
+                                usedValues(),
+                                m_place->childPath(std::to_string(index)),
+                                m_place->coverage,
+                                m_place->context});
 }
 
 bool YamlConfigTree::isDefined() const {
@@ -465,7 +480,8 @@ std::vector<YamlConfigTree::Entry> YamlConfigTree::entries(bool markRead) const 
         Place value{{m_place->child(map, index++, entry.first, entry.second)},
                     usedValues(),
                     m_place->childPath(key),
-                    m_place->coverage};
+                    m_place->coverage,
+                    m_place->context};
         if (markRead && seen.insert(key).second)
             m_place->markReached(value.nodes.front());
         entries.push_back({key, YamlConfigTree(std::move(value))});
@@ -514,24 +530,13 @@ YAML::Node YamlConfigTree::firstNode() const {
 
 namespace {
 
-std::map<std::string, std::string>& refusedEnvVars() {
-    static std::map<std::string, std::string> refused;
-    return refused;
-}
-
-} // namespace
-
-void YamlConfigTree::refuseEnvVar(const std::string& name, std::string reason) {
-    refusedEnvVars()[name] = std::move(reason);
-}
-
-std::string YamlConfigTree::replaceEnvVars(std::string_view text) {
+std::string substitute(std::string_view text, const RefusedEnvVars& refusedEnvVars) {
     const std::string whole(text);
     std::string result;
     for (size_t open = text.find("$("); open != text.npos; open = text.find("$(")) {
         const size_t close = std::min(text.find(')', open), text.size());
         const std::string name(text.substr(open + 2, close - open - 2));
-        if (const auto refused = refusedEnvVars().find(name); refused != refusedEnvVars().end())
+        if (const auto refused = refusedEnvVars.find(name); refused != refusedEnvVars.end())
             throw std::runtime_error("'" + whole + "' cannot use $(" + name + "): " + refused->second);
         const char* value = std::getenv(name.c_str());
         if (!value)
@@ -542,6 +547,28 @@ std::string YamlConfigTree::replaceEnvVars(std::string_view text) {
         text.remove_prefix(close + 1);
     }
     return result.append(text);
+}
+
+} // namespace
+
+std::string YamlConfigTree::replaceEnvVars(std::string_view text) {
+    return substitute(text, {});
+}
+
+std::string YamlConfigTree::substituteEnvVars(std::string_view text) const {
+    return substitute(text, m_place->context->refusedEnvVars);
+}
+
+void YamlConfigTree::refuseEnvVar(const std::string& name, std::string reason) {
+    m_place->context->refusedEnvVars[name] = std::move(reason);
+}
+
+void YamlConfigTree::setTraceStream(std::ostream* stream) {
+    m_place->context->trace = stream;
+}
+
+TraceLine YamlConfigTree::trace() const {
+    return TraceLine(m_place->context->trace);
 }
 
 std::vector<std::string> YamlConfigTree::warnings() const {

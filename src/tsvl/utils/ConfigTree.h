@@ -2,12 +2,14 @@
 
 #include "tsvl/utils/Enumeration.h"
 #include "tsvl/utils/PropertyTree.h"
+#include "tsvl/utils/Trace.h"
 
 #include <concepts>
 #include <cstdint>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,14 +21,15 @@ namespace tsvl::utils {
 ///
 /// A setting of the wrong kind throws a runtime error that names its key, its line and its value. The trees taken
 /// from one root share a note of the keys that their look-ups have reached, from which `warnings` tells what
-/// nothing has read.
+/// nothing has read. They also share what their texts may not refer to, and the trace: a root is one reading of the
+/// settings, and another root knows nothing of it.
 class YamlConfigTree {
 public:
     struct Entry;
     template<class Item>
     class Iterator;
 
-    /// A tree in which nothing is found, so that every read takes its default.
+    /// A root in which nothing is found, so that every read takes its default.
     YamlConfigTree();
     explicit YamlConfigTree(const YAML::Node& node, std::vector<PropertyTree> usedValues = {});
     YamlConfigTree(const YamlConfigTree&) = default;
@@ -127,10 +130,18 @@ public:
     /// Throws the error for a setting that is not what it has to be, for instance `reject("at most 64")`.
     [[noreturn]] void reject(std::string_view expected) const;
 
-    /// Replaces each "$(NAME)" by that environment variable, which must be set. Every text read passes through this.
+    /// Replaces each "$(NAME)" by that environment variable, which must be set. Every text read passes through this,
+    /// and through the refusals of its root.
     [[nodiscard]] static std::string replaceEnvVars(std::string_view text);
-    /// From now on "$(NAME)" is an error that gives `reason`, whatever the environment holds.
-    static void refuseEnvVar(const std::string& name, std::string reason);
+    /// From now on "$(NAME)" is an error that gives `reason` in the texts of all trees that share this one's root,
+    /// whatever the environment holds.
+    void refuseEnvVar(const std::string& name, std::string reason);
+
+    /// Where the notes on how the settings were read go, for all trees that share this one's root; null, as at the
+    /// start, drops them. The stream must outlive every later line.
+    void setTraceStream(std::ostream* stream);
+    /// One line of those notes.
+    [[nodiscard]] TraceLine trace() const;
 
     /// What the files hold that nothing has read so far, or that is not read as it is written: keys that no look-up
     /// has reached, merge keys, keys given more than once in a map and documents after the first of a file. One
@@ -150,6 +161,7 @@ public:
 private:
     struct Found;
     struct Place;
+    struct Context;
 
     explicit YamlConfigTree(Place place);
 
@@ -165,6 +177,7 @@ private:
     [[nodiscard]] uint64_t toUnsigned(uint64_t max) const;
     [[nodiscard]] std::string toText() const;
     [[nodiscard]] const std::vector<PropertyTree>& usedValues() const;
+    [[nodiscard]] std::string substituteEnvVars(std::string_view text) const;
 
     template<class T>
     [[nodiscard]] T convert() const {
@@ -187,7 +200,7 @@ private:
     template<class T>
     [[nodiscard]] T use(T value) const {
         if constexpr (std::same_as<T, std::string>)
-            value = replaceEnvVars(value);
+            value = substituteEnvVars(value);
         for (PropertyTree record : usedValues())
             record = value;
         return value;

@@ -4,28 +4,25 @@
 
 namespace tsvl::utils {
 
-/// Installs the process-wide stream for notes on how the configuration was read; null switches them off.
-/// The stream must outlive every later TraceLine.
-void setTraceStream(std::ostream* stream);
-
-/// One line of the trace, ended with the object: `TraceLine() << "clock " << name;`.
-/// While no stream is installed, nothing is even formatted.
+/// One line of the notes on how the configuration was read, ended with the object. The configuration tree hands them
+/// out, `config.trace() << "clock " << name;`, and knows the stream. Without a stream, nothing is even formatted.
 class TraceLine {
 public:
-    TraceLine() = default;
-    ~TraceLine();
+    /// The stream, which may be null, must outlive the line.
+    explicit TraceLine(std::ostream* stream) : m_stream(stream) {}
+    ~TraceLine() { *this << '\n'; }
     TraceLine(const TraceLine&) = delete;
     TraceLine& operator=(const TraceLine&) = delete;
 
     template<class T>
     TraceLine& operator<<(const T& value) {
-        if (std::ostream* out = stream())
-            *out << value;
+        if (m_stream)
+            *m_stream << value;
         return *this;
     }
 
 private:
-    [[nodiscard]] static std::ostream* stream();
+    std::ostream* m_stream;
 };
 
 } // namespace tsvl::utils

@@ -4,7 +4,6 @@
 #include "support/Files.h"
 #include "tsvl/utils/Exceptions.h"
 #include "tsvl/utils/OutputFile.h"
-#include "tsvl/utils/Trace.h"
 
 #include <gmock/gmock.h>
 
@@ -319,6 +318,23 @@ TEST(ConfigTree, SubstitutesEnvironmentVariablesOnce) {
                      YamlConfigTree::replaceEnvVars(text));
 }
 
+TEST(ConfigTree, RefusesAVariableInTheTextsOfItsRootAlone) {
+    setenv("A", "value", 1);
+    setenv("B", "other", 1);
+    for (YamlConfigTree root : {YamlConfigTree::fromText("{a: $(A), b: {c: x$(A)}}"), YamlConfigTree()}) {
+        // Trees taken before the refusal share it too.
+        const YamlConfigTree taken = root["b"];
+        root.refuseEnvVar("A", "the reason");
+        EXPECT_ERROR(runtime_error, "'$(A)' cannot use $(A): the reason", root["a"].as("$(A)"));
+        EXPECT_ERROR(runtime_error, "'x$(A)' cannot use $(A): the reason", taken["c"].as("x$(A)"));
+        EXPECT_EQ(root["z"].as("$(B)"), "other");
+        EXPECT_ERROR(runtime_error, "cannot use $(A)", root[size_t{0}].as("$(A)"));
+    }
+    EXPECT_EQ(YamlConfigTree::fromText("a: $(A)")["a"].as<std::string>(), "value");
+    EXPECT_EQ(YamlConfigTree()["a"].as("$(A)"), "value");
+    EXPECT_EQ(YamlConfigTree::replaceEnvVars("$(A)"), "value");
+}
+
 TEST(PropertyTree, HandlesWriteToTheirPlace) {
     const PropertyTree tree;
     PropertyTree place = tree["a"];
@@ -342,12 +358,16 @@ TEST(PropertyTree, HandlesWriteToTheirPlace) {
     EXPECT_THROW((void)tree["absent"].as<std::string>(), runtime_error);
 }
 
-TEST(Trace, WritesLinesOnlyWhileAStreamIsInstalled) {
+TEST(Trace, WritesLinesOnlyToTheStreamOfTheirRoot) {
     std::ostringstream stream;
-    setTraceStream(&stream);
-    TraceLine() << "clock " << 3;
-    TraceLine();
-    setTraceStream(nullptr);
-    TraceLine() << "dropped";
+    YamlConfigTree root = YamlConfigTree::fromText("{a: {b: 1}}");
+    const YamlConfigTree taken = root["a"];
+    root.setTraceStream(&stream);
+    taken.trace() << "clock " << 3;
+    (void)root["a"]["b"].trace();
+    YamlConfigTree::fromText("{a: {b: 1}}")["a"].trace() << "another reading";
+    YamlConfigTree().trace() << "no reading";
+    root.setTraceStream(nullptr);
+    taken.trace() << "dropped";
     EXPECT_EQ(stream.str(), "clock 3\n\n");
 }
