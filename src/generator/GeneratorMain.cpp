@@ -2,6 +2,7 @@
 
 #include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/OutputFile.h"
+#include "tsvl/utils/Text.h"
 #include "tsvl/utils/Trace.h"
 
 #include <boost/program_options.hpp>
@@ -113,7 +114,8 @@ int generatorMainImpl(int argc, const char* const argv[], const std::function<in
             printConfigWarnings(config);
         } catch (const std::exception&) {
         }
-        std::cerr << "error: " << message << '\n';
+        // It may quote the file, whose text could break or reorder the line, or hide a part of it.
+        std::cerr << "error: " << utils::printable(message, /*keepLineBreaks=*/true) << '\n';
     };
     // It ends after the error is told, so that what it says of its file comes after the reason.
     std::optional<TraceTarget> trace;

@@ -12,7 +12,8 @@ namespace tsvl::hlim {
 namespace {
 
 /// The settings read here, so that a run that stops early does not take them for misspelt ones.
-const NodeGroup::SettingNames SETTINGS{"prefix", "attributes"};
+const NodeGroup::SettingNames SETTINGS{"prefix"};
+const NodeGroup::SettingNames ATTRIBUTES{"attributes", Attributes::configKeys()};
 
 } // namespace
 
