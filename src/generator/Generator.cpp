@@ -43,6 +43,22 @@ std::string placeOf(const YamlConfigTree& setting, std::string_view key) {
     return setting.isDefined() ? setting.where() : std::string(key);
 }
 
+/// What the run reads of the file. A run that stops early names what lies outside it, even in sections that it has not
+/// reached.
+utils::ConfigKeys configKeys() {
+    const utils::ConfigKeys output{"disable", "path"};
+    utils::ConfigKeys keys;
+    keys.with("vhdl", {"disable", "path", "testbench_path", "library", "instantiation_template_vhdl"})
+        .with("synthesis_tool")
+        .with("doc", output)
+        .with("waveforms", output)
+        .with("fuzzing_test", {"num_batches", "num_cycles_per_batch", "report_progress"})
+        .with("clocks", utils::ConfigKeys::anyName(ClockConfig::configKeys()))
+        .with("target_technology", scl::arch::technologyConfigKeys())
+        .with("instance", utils::ConfigKeys::anyName(hlim::NodeGroup::declaredSettingKeys()));
+    return keys;
+}
+
 std::unique_ptr<SynthesisTool> makeQuartus(const TargetTechnology& technology) {
     if (const auto* device = dynamic_cast<const scl::arch::FPGADevice*>(&technology))
         return std::make_unique<IntelQuartus>(device->getFamily(), device->getDevice());
@@ -57,6 +73,7 @@ Generator::Generator(const YamlConfigTree& config, utils::OutputSet& outputs, st
       m_configuredNames{vhdl::MAX_IDENTIFIER_LENGTH, core.longestNameAddition} {
     m_settings.fuzzingTest = core.fuzzingTest;
     m_settings.library = std::move(name);
+    m_config.declareKeys(configKeys());
     readSettings();
     setupTargetTechnology();
     hlim::NodeGroup::clearConfigTree();

@@ -4,6 +4,7 @@
 #include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/OutputFile.h"
 #include "tsvl/utils/OutputSet.h"
+#include "tsvl/utils/Text.h"
 
 #include <boost/program_options.hpp>
 
@@ -169,7 +170,8 @@ int generatorMainImpl(int argc, const char* const argv[],
             printConfigWarnings(config);
         } catch (const std::exception&) {
         }
-        std::cerr << "error: " << message << '\n';
+        // It may quote the file, whose text could break or reorder the line, or hide a part of it.
+        std::cerr << "error: " << utils::printable(message, /*keepLineBreaks=*/true) << '\n';
     };
     // It ends after the error is told, so that what it says of its file comes after the reason.
     std::optional<TraceTarget> trace;

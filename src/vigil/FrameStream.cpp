@@ -110,6 +110,12 @@ void FrameStream::setupFromConfig(const utils::YamlConfigTree& config) {
     setupOptionalField(userdata, has_userdata, userdata_width);
 }
 
+utils::ConfigKeys FrameStream::configKeys() {
+    return {"dataBitsPerSymbol", "emptyWithinPacket", "errorDescriptor", "firstSymbolInHighOrderBits",
+            "maxChannel",        "readyLatency",      "readyAllowance",  "channel_width",
+            "data_width",        "error_width",       "userdata_width"};
+}
+
 void FrameStream::setup(BitWidth dataWidth) {
     channel = 0_b;
     data = dataWidth;

@@ -2,6 +2,7 @@
 
 #include "tsvl/frontend/BVec.h"
 #include "tsvl/frontend/CompoundWalk.h"
+#include "tsvl/utils/ConfigKeys.h"
 
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ namespace vigil {
 struct FrameStream {
     /// From the section "frame_stream".
     void setupFromConfig(const tsvl::utils::YamlConfigTree& config);
+    /// What `setupFromConfig` reads.
+    [[nodiscard]] static tsvl::utils::ConfigKeys configKeys();
     /// A stream of bytes without optional fields.
     void setup(tsvl::BitWidth dataWidth);
 

@@ -11,7 +11,7 @@ using namespace tsvl;
 namespace {
 
 /// The settings read here, so that a run that stops early does not take them for misspelt ones.
-const hlim::NodeGroup::SettingNames SETTINGS{"frame_stream"};
+const hlim::NodeGroup::SettingNames SETTINGS{"frame_stream", FrameStream::configKeys()};
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "generator/support/GeneratorRun.h"
+#include "tsvl/utils/OutputFile.h"
 
 #include <gmock/gmock.h>
 
@@ -76,7 +77,7 @@ TEST(ConfigWarnings, NameAnAliasOrARepeatedMapAsTheFileHasThem) {
     expectWarnings(OTHER_OUTPUTS, cases);
 }
 
-TEST(ConfigWarnings, AreGivenAlsoWhenTheRunFailsButNotForWhatItHadNotReachedYet) {
+TEST(ConfigWarnings, AreGivenAlsoWhenTheRunFailsButNotForWhatALaterReaderMayRead) {
     constexpr std::string_view MISSPELT = "vhdl: {disable: true, pth: x}\n"
                                           "doc: {disable: true}\n"
                                           "waveforms: {disable: true}\n"
@@ -96,12 +97,25 @@ TEST(ConfigWarnings, AreGivenAlsoWhenTheRunFailsButNotForWhatItHadNotReachedYet)
          {unread("vhdl/pth", 1), unread("fuzing_test", 5), unread("instance/AntiReplay0/window_addr_widht", 6),
           unread("target_technology/custom_composition/M20K", 7), unread("synthesis_tol", 8)},
          "No suitable memory configuration"},
-        // The clocks are read before the target technology and the instances, and before the last top-level key.
+        // The clocks are read before the target technology and the instances, whose readers tell what they read.
+        // A feature of another vendor's custom composition is only known as unread once the section is read.
         {"instance: {AntiReplay0: {window_addr_widht: 9}}\n"
-         "target_technology: {vendor: xilinx, custom_composition: {M20K: true}}\nsynthesis_tol: ghdl\n"
+         "target_technology: {vendor: xilinx, custom_composition: {M20K: true, M21K: true}}\nsynthesis_tol: ghdl\n"
          "clocks: {clk: {period: 10 ns, reset_active: lw}}\n",
-         {unread("vhdl/pth", 1)},
+         {unread("vhdl/pth", 1), unread("fuzing_test", 5), unread("instance/AntiReplay0/window_addr_widht", 6),
+          unread("target_technology/custom_composition/M21K", 7), unread("synthesis_tol", 8)},
          "reset_active"},
+        // A mandatory key that is misspelt.
+        {"target_technology: {vendr: xilinx, device: XC7Z007S-L1CLG225I}\n",
+         {unread("vhdl/pth", 1), unread("fuzing_test", 5), unread("target_technology/vendr", 6)},
+         "non optional config value not found: target_technology/vendor"},
+        // A misspelt key beside the one that fails, and beside the setting that fails.
+        {"instance: {/: {frame_stream: {data_widht: 8, dataBitsPerSymbol: 0}}}\n",
+         {unread("vhdl/pth", 1), unread("fuzing_test", 5), unread("instance/\"/\"/frame_stream/data_widht", 6)},
+         "dataBitsPerSymbol"},
+        {"instance:\n  /: {frame_stream: {data_widht: 8, dataBitsPerSymbol: 8}, connection_addr_width: 64}\n",
+         {unread("vhdl/pth", 1), unread("fuzing_test", 5), unread("instance/\"/\"/frame_stream/data_widht", 7)},
+         "connection_addr_width"},
     };
     for (const auto& [yaml, warnings, error] : cases) {
         const GeneratorRun run(std::string(MISSPELT) + yaml);
@@ -114,6 +128,79 @@ TEST(ConfigWarnings, AreGivenAlsoWhenTheRunFailsButNotForWhatItHadNotReachedYet)
                             "fuzzing_test: {num_batches: 0}\nfuzing_test: {num_batches: 1}\nsynthesis_tool: GHDL\n");
     EXPECT_TRUE(late.failedWith("Invalid synthesis tool"));
     EXPECT_EQ(warningsOf(late.result()), (std::vector{unread("vhdl/pth", 1), unread("fuzing_test", 5)}));
+}
+
+TEST(ConfigWarnings, NameWhatNoReaderReadsInSectionsThatAFailedRunHadNotReachedYet) {
+    // Each section below the failing library, with correctly spelt keys that stay unnamed, and misspelt ones.
+    const std::string yaml = "vhdl: {disable: true, library: ../core}\n"
+                             "synthesis_tol: ghdl\n"
+                             "doc: {disable: true, dsable: true}\n"
+                             "waveforms: {path: w, pth: w}\n"
+                             "fuzzing_test: {num_batches: 0, num_batchs: 1}\n"
+                             "clocks:\n"
+                             "  clk: {period: 10 ns, perod: 5 ns, attributes: {a: {type: string, vlue: x}}}\n"
+                             "  second: 4 ns\n"
+                             "target_technology: {vendor: intel, devise: x, custom_composition: {M20K: true}}\n"
+                             "instance:\n"
+                             "  AntiReplay0: {window_addr_width: 9, window_addr_widht: 9}\n"
+                             "  /: {frame_stream: {data_width: 16, data_widht: 8}, fram_stream: {}}\n"
+                             "  NoSuchGroup0: {memory_block: M20K, memory_blok: M20K}\n";
+    const GeneratorRun run(yaml);
+    EXPECT_TRUE(run.failedWith("library '../core'"));
+    EXPECT_EQ(warningsOf(run.result()),
+              (std::vector{unread("synthesis_tol", 2), unread("doc/dsable", 3), unread("waveforms/pth", 4),
+                           unread("fuzzing_test/num_batchs", 5), unread("clocks/clk/perod", 7),
+                           unread("clocks/clk/attributes/a/vlue", 7), unread("target_technology/devise", 9),
+                           unread("instance/AntiReplay0/window_addr_widht", 11),
+                           unread("instance/\"/\"/frame_stream/data_widht", 12),
+                           unread("instance/\"/\"/fram_stream", 12), unread("instance/NoSuchGroup0/memory_blok", 13)}));
+
+    // Correctly spelt, the same sections give no warning however early the run fails.
+    const GeneratorRun spelt("vhdl: {disable: true, library: ../core}\nsynthesis_tool: ghdl\n"
+                             "doc: {disable: true, path: d}\nwaveforms: {path: w, disable: true}\n"
+                             "fuzzing_test: {num_batches: 0, num_cycles_per_batch: 8, report_progress: false}\n"
+                             "clocks:\n  clk: {period: 10 ns, clock_edge: rising, reset_name: rst, reset_type: "
+                             "synchronous, memory_reset_type: none, reset_active: high, initialize_registers: true, "
+                             "initialize_memories: true, attributes: {a: {type: string, value: x}, b: y}}\n"
+                             "target_technology: {vendor: xilinx, family: Zynq7, device: XC7Z007S-L1CLG225I, "
+                             "custom_composition: {BUFG: true}}\n"
+                             "instance:\n  AntiReplay0: {connection_addr_width: 1, sequence_number_width: 64, "
+                             "virtual_window_width: 24, window_addr_width: 12, memory_word_width: 128, pipelining: "
+                             "moderate, step_compare_bit_limit: 8, step_selector_bit_limit: 8}\n"
+                             "  /: {frame_stream: {dataBitsPerSymbol: 8, emptyWithinPacket: false, errorDescriptor: "
+                             "[a], firstSymbolInHighOrderBits: true, maxChannel: 0, readyLatency: 0, readyAllowance: "
+                             "0, channel_width: 0, data_width: 16, error_width: 1, userdata_width: 0}}\n"
+                             "  '*memory*': {type: medium, readLatency: 1, prefix: p, attributes: {c: d}, "
+                             "memory_block: M20K}\n");
+    EXPECT_TRUE(spelt.failedWith("library '../core'"));
+    EXPECT_EQ(warningsOf(spelt.result()), std::vector<std::string>{});
+}
+
+TEST(ConfigWarnings, NameASettingThatAnEarlierPatternSetsForEachInstanceThatReadsItAsOverridden) {
+    const Case cases[] = {
+        {"instance:\n  AntiReplay0: {window_addr_width: 10}\n  '*': {window_addr_width: 11}\n",
+         {"Warning: config value 'instance/*/window_addr_width' (line 7) is overridden: wherever it applies, the one "
+          "at line 6, which an earlier pattern sets, is used instead"}},
+        {"instance:\n  AntiReplay0: {frame_stream: {data_width: 8}}\n  '*': {window_addr_width: 11}\n",
+         {unread("instance/AntiReplay0/frame_stream", 6)}},
+        {"instance:\n  '*': {window_addr_width: 11}\n  AntiReplay0: {window_addr_width: 10}\n",
+         {"Warning: config value 'instance/AntiReplay0/window_addr_width' (line 7) is overridden: wherever it applies, "
+          "the one at line 6, which an earlier pattern sets, is used instead"}},
+    };
+    expectWarnings(NO_OUTPUTS, cases);
+}
+
+TEST(ConfigWarnings, ComeBeforeTheErrorAsATerminalShowsThem) {
+    const TempDir work;
+    utils::writeFile(work / "config.yaml",
+                     std::string(NO_OUTPUTS) + "vhdl_: 1\nclocks: {'a b': 4 ns}\ntarget_technology: {vendr: intel}\n");
+    const CommandResult result = runCommand({generatorProgram(), "config.yaml"}, work.path(), ErrorStream::WITH_OUTPUT);
+    EXPECT_EQ(result.exitCode, 1);
+    // Standard output and standard error in one, in the order in which they were written.
+    const std::string& shown = result.out;
+    EXPECT_THAT(shown, StartsWith(unread("vhdl_", 5) + '\n' + unread("target_technology/vendr", 7) +
+                                  "\nerror: clock name 'a b'"));
+    EXPECT_EQ(shown.find('\n', shown.find("\nerror: ") + 1), shown.size() - 1) << shown;
 }
 
 TEST(ConfigWarnings, AMapGivenTwiceThatIsReadAsOneIsAnError) {

@@ -10,7 +10,8 @@
 
 namespace tsvl::test {
 
-CommandResult runCommand(const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory) {
+CommandResult runCommand(const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory,
+                         ErrorStream errorStream) {
     const TempDir capture;
     const auto out = capture / "out";
     const auto err = capture / "err";
@@ -19,7 +20,10 @@ CommandResult runCommand(const std::vector<std::string>& arguments, const std::f
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT, 0600);
+    if (errorStream == ErrorStream::WITH_OUTPUT)
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
 
     std::vector<char*> argv;
@@ -36,7 +40,8 @@ CommandResult runCommand(const std::vector<std::string>& arguments, const std::f
     int status = 0;
     if (waitpid(child, &status, 0) != child)
         throw std::system_error(errno, std::generic_category(), "lost " + arguments.front());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readFile(out), readFile(err)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readFile(out),
+            errorStream == ErrorStream::WITH_OUTPUT ? "" : readFile(err)};
 }
 
 } // namespace tsvl::test

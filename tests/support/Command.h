@@ -14,8 +14,12 @@ struct CommandResult {
     [[nodiscard]] std::string output() const { return out + err; }
 };
 
+/// Where a program's standard error goes: to `err`, or into `out` as on a terminal, in the order it was written.
+enum class ErrorStream { APART, WITH_OUTPUT };
+
 /// Runs a program from the PATH and waits for it. A missing program throws: no check may pass for want of its tool.
 [[nodiscard]] CommandResult runCommand(const std::vector<std::string>& arguments,
-                                       const std::filesystem::path& workingDirectory = ".");
+                                       const std::filesystem::path& workingDirectory = ".",
+                                       ErrorStream errorStream = ErrorStream::APART);
 
 } // namespace tsvl::test

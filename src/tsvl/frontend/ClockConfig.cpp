@@ -55,6 +55,13 @@ void ClockConfig::loadConfig(const utils::YamlConfigTree& config) {
     m_attributes.loadConfig(config["attributes"]);
 }
 
+utils::ConfigKeys ClockConfig::configKeys() {
+    utils::ConfigKeys keys{
+        "period",       "clock_edge",           "reset_name",         "reset_type", "memory_reset_type",
+        "reset_active", "initialize_registers", "initialize_memories"};
+    return keys.with("attributes", hlim::Attributes::configKeys());
+}
+
 std::ostream& operator<<(std::ostream& stream, const ClockConfig& config) {
     stream << config.m_name.value_or("");
     if (config.m_absoluteFrequency)

@@ -24,6 +24,8 @@ struct ClockConfig {
 
     /// Reads one entry of the "clocks" section: a period or frequency, or a map of settings.
     void loadConfig(const utils::YamlConfigTree& config);
+    /// What `loadConfig` reads of a map.
+    [[nodiscard]] static utils::ConfigKeys configKeys();
 
     /// In Hz, for root clocks.
     std::optional<hlim::ClockRational> m_absoluteFrequency{};

@@ -48,6 +48,10 @@ void Attributes::loadConfig(const utils::YamlConfigTree& config) {
     }
 }
 
+utils::ConfigKeys Attributes::configKeys() {
+    return utils::ConfigKeys::anyName({"type", "value"});
+}
+
 void Attributes::fuseWith(const Attributes& other) {
     for (const auto& [vendor, attributes] : other.userDefinedVendorAttributes)
         for (const auto& [name, attribute] : attributes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tsvl/utils/ConfigKeys.h"
 #include "tsvl/utils/Enumeration.h"
 
 #include <cstdint>
@@ -32,6 +33,8 @@ struct Attributes {
     /// Adds, for all vendors, each entry of a map `name: text` or `name: {type: ..., value: ...}`. An entry that would
     /// not be valid VHDL is a design error.
     void loadConfig(const utils::YamlConfigTree& config);
+    /// What `loadConfig` reads.
+    [[nodiscard]] static utils::ConfigKeys configKeys();
 
     /// Takes over the attributes of `other`, which replace those of the same vendor and name.
     void fuseWith(const Attributes& other);

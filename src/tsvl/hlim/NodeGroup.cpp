@@ -62,18 +62,25 @@ void markPatternsMatching(const std::string& instancePath) {
 
 utils::YamlConfigTree findInstanceSetting(std::string_view key, const std::string& instancePath) {
     markPatternsMatching(instancePath);
-    if (const auto candidates = instanceSettings().find(key); candidates != instanceSettings().end())
-        for (const InstanceSetting& setting : candidates->second)
-            if (setting.pattern.matches(instancePath)) {
-                setting.value.markRead();
-                return setting.value;
-            }
-    return {};
+    const auto candidates = instanceSettings().find(key);
+    if (candidates == instanceSettings().end())
+        return {};
+    const std::vector<InstanceSetting>& settings = candidates->second;
+    const auto first = std::ranges::find_if(
+        settings, [&](const InstanceSetting& setting) { return setting.pattern.matches(instancePath); });
+    if (first == settings.end())
+        return {};
+    first->value.markRead();
+    // A later pattern that sets it too is passed over here, and if it is everywhere, it is not misspelt.
+    for (auto later = std::next(first); later != settings.end(); ++later)
+        if (later->pattern.matches(instancePath))
+            later->value.markOverriddenBy(first->value);
+    return first->value;
 }
 
-/// The names of all settings that any group may read.
+/// The names of all settings that any group may read, and what is read in those that are maps.
 auto& declaredSettings() {
-    static std::set<std::string, std::less<>> names;
+    static std::map<std::string, utils::ConfigKeys, std::less<>> names;
     return names;
 }
 
@@ -173,7 +180,19 @@ void NodeGroup::setConfigTree(const utils::YamlConfigTree& instances, const util
 }
 
 NodeGroup::SettingNames::SettingNames(std::initializer_list<std::string_view> names) {
-    declaredSettings().insert(names.begin(), names.end());
+    for (const std::string_view name : names)
+        declaredSettings().try_emplace(std::string(name));
+}
+
+NodeGroup::SettingNames::SettingNames(std::string_view name, utils::ConfigKeys keys) {
+    declaredSettings().insert_or_assign(std::string(name), std::move(keys));
+}
+
+utils::ConfigKeys NodeGroup::declaredSettingKeys() {
+    utils::ConfigKeys keys;
+    for (const auto& [name, below] : declaredSettings())
+        keys.with(name, below);
+    return keys;
 }
 
 void NodeGroup::settleUndeclaredSettings() {

@@ -110,7 +110,11 @@ public:
     /// defines the constant that they are read by. Being static, they are all known before the first group reads.
     struct SettingNames {
         SettingNames(std::initializer_list<std::string_view> names);
+        /// A setting that is a map, and what is read in it.
+        SettingNames(std::string_view name, utils::ConfigKeys keys);
     };
+    /// What any group may read under one instance pattern: the names that `SettingNames` declare.
+    [[nodiscard]] static utils::ConfigKeys declaredSettingKeys();
     /// Counts the settings under names that no `SettingNames` declares as read to their end, so that a run that stops
     /// early can tell them, while a declared one may yet be read by a group that is still to come.
     static void settleUndeclaredSettings();

@@ -1,5 +1,7 @@
 #include "tsvl/utils/ConfigCoverage.h"
 
+#include "tsvl/utils/Text.h"
+
 #include <algorithm>
 #include <functional>
 #include <unordered_map>
@@ -11,6 +13,8 @@ namespace {
 
 using IsMarked = std::function<bool(const YAML::Mark&)>;
 using IsMarkedContainer = std::function<bool(const YAML::Node&)>;
+using KeysOf = std::function<const ConfigKeys*(const YAML::Node&)>;
+using OverridersOf = std::function<const std::vector<YAML::Mark>*(const YAML::Mark&)>;
 
 /// An entry of a map, or an element of a sequence, with where it stands in the text.
 struct Item {
@@ -48,27 +52,6 @@ std::string joined(const std::vector<std::string>& items) {
     for (size_t i = 0; i < items.size(); ++i)
         text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
     return text;
-}
-
-/// The number of bytes of the UTF-8 sequence at `text[i]` when it encodes a character that shows as nothing: a
-/// control of the upper range, a zero-width or joining character, a direction mark or override, a byte order mark.
-/// 0 for any other. Sets `codePoint`.
-size_t invisibleAt(std::string_view text, size_t i, uint32_t& codePoint) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    const auto continues = [&](size_t k) { return i + k < text.size() && (byte(k) & 0xC0) == 0x80; };
-    if (byte(0) == 0xC2 && continues(1)) {
-        codePoint = byte(1);
-        return (codePoint >= 0x80 && codePoint <= 0x9F) || codePoint == 0xAD ? 2 : 0;
-    }
-    if ((byte(0) == 0xE2 || byte(0) == 0xEF || byte(0) == 0xE1) && continues(1) && continues(2)) {
-        codePoint = uint32_t(byte(0) & 0x0F) << 12 | uint32_t(byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-        const bool invisible =
-            (codePoint >= 0x200B && codePoint <= 0x200F) || (codePoint >= 0x202A && codePoint <= 0x202E) ||
-            (codePoint >= 0x2060 && codePoint <= 0x2064) || (codePoint >= 0x2066 && codePoint <= 0x2069) ||
-            codePoint == 0x180E || codePoint == 0xFEFF;
-        return invisible ? 3 : 0;
-    }
-    return 0;
 }
 
 /// The places that the text gives the `count` entries of a container, or null when its count disagrees.
@@ -147,7 +130,16 @@ struct Marks {
     IsMarked isSettledKey;
     IsMarkedContainer isSettledContainer;
     IsMarkedContainer hasSettledKeys;
+    /// What the readers of a container have told of it, if anything.
+    KeysOf declaredKeys;
+    /// The keys taken in place of one, if any.
+    OverridersOf overriders;
 };
+
+/// A key with a "*" or a "/" above a map may be matched by look-ups of other names, which no list can tell.
+bool mayMatchOtherKeys(const Item& item) {
+    return item.value.IsMap() && item.key.Scalar().find_first_of("*/") != std::string::npos;
+}
 
 /// The warnings of one document, in document order.
 class DocumentReport {
@@ -157,7 +149,7 @@ public:
         : m_places(places), m_prefix(std::move(prefix)), m_marks(std::move(marks)), m_settledOnly(settledOnly),
           m_containersInUse(findContainersInUse(root, places, m_marks.isReached)) {
         if (isContainer(root))
-            enter(root, "", isSettled(root));
+            enter(root, "", isSettled(root), nullptr);
     }
 
     /// Depth first with its own stack, so that the warnings come in the order of the lines they name.
@@ -189,18 +181,22 @@ private:
         bool belowSettled = false;
         /// No key of this map is looked up any more.
         bool keysSettled = false;
+        /// What its readers look up here; null where nothing is told.
+        const ConfigKeys* keys = nullptr;
     };
 
     [[nodiscard]] bool isSettled(const YAML::Node& container) const {
         return !m_settledOnly || m_marks.isSettledContainer(container);
     }
 
-    void enter(const YAML::Node& container, std::string path, bool belowSettled) {
+    void enter(const YAML::Node& container, std::string path, bool belowSettled, const ConfigKeys* keys) {
         if (!m_visited.insert(placeOf(container)).second)
             return;
         Frame frame{container, std::move(path), itemsOf(container, m_places), {}};
         frame.belowSettled = belowSettled;
         frame.keysSettled = belowSettled || m_marks.hasSettledKeys(container);
+        const ConfigKeys* declared = m_marks.declaredKeys(container);
+        frame.keys = declared ? declared : keys;
         for (size_t i = 0; i < frame.items.size(); ++i)
             if (const YAML::Node& key = frame.items[i].key; isText(key) && !isMergeKey(key))
                 frame.places[key.Scalar()].push_back(i);
@@ -216,9 +212,20 @@ private:
         return known != m_containersInUse.end() && known->second;
     }
 
-    /// Whether what is known of the key can no longer change.
+    /// Whether what is known of the key can no longer change: its reader is done, or no reader looks it up.
     [[nodiscard]] bool isFinal(const Frame& map, const Item& item) const {
-        return map.keysSettled || m_marks.isSettledKey(item.keyMark);
+        return map.keysSettled || m_marks.isSettledKey(item.keyMark) || isReadByNoReader(map, item);
+    }
+
+    [[nodiscard]] static bool isReadByNoReader(const Frame& map, const Item& item) {
+        if (!map.keys || !map.keys->isTold())
+            return false;
+        return !isText(item.key) || (!map.keys->reads(item.key.Scalar()) && !mayMatchOtherKeys(item));
+    }
+
+    /// What the readers look up below the entry, where that is told.
+    [[nodiscard]] static const ConfigKeys* keysBelow(const Frame& map, const Item& item) {
+        return map.keys && isText(item.key) ? &map.keys->below(item.key.Scalar()) : nullptr;
     }
 
     void visitEntry(const Frame& map, size_t index) {
@@ -241,7 +248,11 @@ private:
             return;
         }
 
-        bool enters = inUse;
+        // Below a key that a reader may still look up, what no reader would look up is told all the same.
+        const ConfigKeys* declaredBelow =
+            isContainer(item.value) && !item.valueIsAlias ? m_marks.declaredKeys(item.value) : nullptr;
+        const ConfigKeys* keysBelow = declaredBelow ? declaredBelow : DocumentReport::keysBelow(map, item);
+        bool enters = inUse || (keysBelow && keysBelow->isTold() && !isFinal(map, item));
         if (const std::vector<size_t>& places = map.places.at(item.key.Scalar()); places.size() > 1) {
             // A reader takes the first of them, or all when it merges maps: what lies below decides nothing.
             enters = m_marks.isReached(item.keyMark);
@@ -249,17 +260,34 @@ private:
                 std::ranges::all_of(places, [&](size_t place) { return isFinal(map, map.items[place]); }))
                 warnOfRepeats(map, places, path);
         } else if (!inUse && isFinal(map, item) && !m_shadowed.contains(item.keyMark.pos)) {
-            warn("config value '" + printable(path) + "' (line " + lineOf(item.keyMark) +
-                 ") is read by nothing: check its spelling and its place");
+            if (const std::vector<YAML::Mark>* used = m_marks.overriders(item.keyMark))
+                warnOfOverridden(path, item.keyMark, *used);
+            else
+                warn("config value '" + printable(path) + "' (line " + lineOf(item.keyMark) +
+                     ") is read by nothing: check its spelling and its place");
         }
         if (enters && isContainer(item.value) && !item.valueIsAlias)
-            enter(item.value, path, belowSettled);
+            enter(item.value, path, belowSettled, keysBelow);
     }
 
     void visitElement(const Frame& sequence, size_t index) {
         if (const Item element = sequence.items[index]; isContainer(element.value) && !element.valueIsAlias)
             enter(element.value, joinConfigPath(sequence.path, std::to_string(index)),
-                  sequence.belowSettled || isSettled(element.value));
+                  sequence.belowSettled || isSettled(element.value), nullptr);
+    }
+
+    /// A setting that every reader passed over for another one, as an instance setting under a pattern after one that
+    /// sets it for the same instances.
+    void warnOfOverridden(const std::string& path, const YAML::Mark& key, const std::vector<YAML::Mark>& used) {
+        std::vector<YAML::Mark> marks = used;
+        marks.push_back(key);
+        std::vector<std::string> lines;
+        for (const YAML::Mark& mark : used)
+            lines.push_back(placeText(mark, marks));
+        warn("config value '" + printable(path) + "' (line " + placeText(key, marks) +
+             ") is overridden: wherever it applies, " + (lines.size() == 1 ? "the one at line " : "those at lines ") +
+             joined(lines) + ", which an earlier pattern sets, " + (lines.size() == 1 ? "is" : "are") +
+             " used instead");
     }
 
     void warnOfRepeats(const Frame& map, const std::vector<size_t>& places, const std::string& path) {
@@ -383,27 +411,6 @@ std::string joinConfigPath(const std::string& path, std::string_view key) {
     return path.empty() ? part : path + '/' + part;
 }
 
-std::string printable(std::string_view text) {
-    constexpr std::string_view HEX = "0123456789abcdef";
-    std::string result;
-    for (size_t i = 0; i < text.size();) {
-        uint32_t codePoint = 0;
-        if (const size_t length = invisibleAt(text, i, codePoint); length != 0) {
-            result += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4)
-                result += HEX[codePoint >> shift & 0xF];
-            i += length;
-            continue;
-        }
-        if (const auto byte = static_cast<unsigned char>(text[i]); byte < 0x20 || byte == 0x7F)
-            result.append("\\x").append(1, HEX[byte >> 4]).append(1, HEX[byte & 0xF]);
-        else
-            result += text[i];
-        ++i;
-    }
-    return result;
-}
-
 uint64_t ConfigCoverage::id(size_t document, int position) {
     return uint64_t{document} << 32 | uint32_t(position);
 }
@@ -436,6 +443,19 @@ void ConfigCoverage::settle(size_t document, const YAML::Mark& key, const YAML::
         m_settledContainers.insert(id(document, placeOf(container)));
 }
 
+void ConfigCoverage::declareKeys(size_t document, const YAML::Node& map, ConfigKeys keys) {
+    if (map.IsMap())
+        m_declaredKeys.insert_or_assign(id(document, placeOf(map)), std::move(keys));
+}
+
+void ConfigCoverage::markOverridden(size_t document, const YAML::Mark& key, const YAML::Mark& used) {
+    if (key.is_null() || used.is_null() || key.pos == used.pos)
+        return;
+    std::vector<YAML::Mark>& overriders = m_overriddenBy[id(document, key.pos)];
+    if (std::ranges::find(overriders, used.pos, &YAML::Mark::pos) == overriders.end())
+        overriders.push_back(used);
+}
+
 void ConfigCoverage::settleKeys(size_t document, const YAML::Node& map) {
     if (map.IsMap())
         m_containersWithSettledKeys.insert(id(document, placeOf(map)));
@@ -456,8 +476,24 @@ std::vector<std::string> ConfigCoverage::warnings(bool settledOnly) const {
                 return isContainer(node) && set.contains(id(number, placeOf(node)));
             };
         };
-        Marks marks{marked(m_reachedKeys), marked(m_settledKeys), markedContainer(m_settledContainers),
-                    markedContainer(m_containersWithSettledKeys)};
+        const auto declaredKeys = [this, number](const YAML::Node& node) -> const ConfigKeys* {
+            if (!isContainer(node))
+                return nullptr;
+            const auto found = m_declaredKeys.find(id(number, placeOf(node)));
+            return found == m_declaredKeys.end() ? nullptr : &found->second;
+        };
+        const auto overriders = [this, number](const YAML::Mark& mark) -> const std::vector<YAML::Mark>* {
+            if (mark.is_null())
+                return nullptr;
+            const auto found = m_overriddenBy.find(id(number, mark.pos));
+            return found == m_overriddenBy.end() ? nullptr : &found->second;
+        };
+        Marks marks{marked(m_reachedKeys),
+                    marked(m_settledKeys),
+                    markedContainer(m_settledContainers),
+                    markedContainer(m_containersWithSettledKeys),
+                    declaredKeys,
+                    overriders};
         DocumentReport(document.root, document.places, prefix, std::move(marks), settledOnly).writeTo(warnings);
 
         for (const size_t line : document.ignoredDocuments)
@@ -478,6 +514,8 @@ std::vector<std::string> ConfigCoverage::takeWarnings() {
 }
 
 void ConfigCoverage::addNote(size_t document, const YAML::Mark& place, std::string message) {
+    // It quotes the file, which may hold anything.
+    message = printable(message);
     if (std::ranges::find(m_notes, message, &Note::message) != m_notes.end())
         return;
     // After the notes at the same place, in the order they came.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tsvl/utils/ConfigKeys.h"
+
 #include <yaml-cpp/yaml.h>
 
 #include <cstdint>
@@ -45,6 +47,14 @@ public:
     /// No key of `map` will be looked up any more, though what lies under them may still be read.
     void settleKeys(size_t document, const YAML::Node& map);
 
+    /// What the readers of `map` look up in it, and below it; see ConfigKeys. Where a map below is told too, that
+    /// holds.
+    void declareKeys(size_t document, const YAML::Node& map, ConfigKeys keys);
+
+    /// The key at `key` is passed over where the one at `used` is taken instead: if nothing reads it, it is named as
+    /// overridden.
+    void markOverridden(size_t document, const YAML::Mark& key, const YAML::Mark& used);
+
     /// In document order, one message each: a key that nothing reached, a merge key, a key given more than once in a
     /// map, and a document after the first of a file. With `settledOnly`, only what settled places hold. Then the
     /// notes, in document order too.
@@ -81,6 +91,9 @@ private:
     std::unordered_set<uint64_t> m_settledKeys;
     std::unordered_set<uint64_t> m_settledContainers;
     std::unordered_set<uint64_t> m_containersWithSettledKeys;
+    std::unordered_map<uint64_t, ConfigKeys> m_declaredKeys;
+    /// By the key passed over, the keys taken in its place, in the order they were found.
+    std::unordered_map<uint64_t, std::vector<YAML::Mark>> m_overriddenBy;
     bool m_reported = false;
     /// In document order.
     std::vector<Note> m_notes;
@@ -92,9 +105,5 @@ private:
 /// `path` and `key` joined by "/", for messages. A key that would blur the joins, such as the instance pattern "/",
 /// is set in double quotes.
 [[nodiscard]] std::string joinConfigPath(const std::string& path, std::string_view key);
-
-/// A key may hold a line break, which would end a message's line early, or a character that shows as nothing at
-/// all. Both are written as escapes.
-[[nodiscard]] std::string printable(std::string_view text);
 
 } // namespace tsvl::utils

@@ -2,6 +2,7 @@
 
 #include "tsvl/utils/ConfigCoverage.h"
 #include "tsvl/utils/Exceptions.h"
+#include "tsvl/utils/Text.h"
 
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
@@ -60,9 +61,9 @@ bool holdsNullCharacter(const YAML::Node& node) {
 
 std::string describe(const YAML::Node& node) {
     if (holdsNullCharacter(node))
-        return "'" + std::string(node.Scalar().c_str()) + "' followed by a null character";
+        return "'" + printable(node.Scalar().c_str()) + "' followed by a null character";
     switch (node.Type()) {
-    case YAML::NodeType::Scalar: return "'" + node.Scalar() + "'";
+    case YAML::NodeType::Scalar: return "'" + printable(node.Scalar()) + "'";
     case YAML::NodeType::Sequence: return "a sequence";
     case YAML::NodeType::Map: return "a map";
     case YAML::NodeType::Null: return "empty";
@@ -78,7 +79,7 @@ std::string lineNoteOf(const YAML::Node& node) {
 }
 
 std::string placeOf(const std::string& path, const YAML::Node& node) {
-    return (path.empty() ? "the configuration" : "config value '" + path + "'") + lineNoteOf(node);
+    return (path.empty() ? "the configuration" : "config value '" + printable(path) + "'") + lineNoteOf(node);
 }
 
 std::string complaint(const std::string& path, const YAML::Node& node, std::string_view expected) {
@@ -598,6 +599,21 @@ void YamlConfigTree::settleKeys() const {
     if (m_place->coverage)
         for (const Found& found : m_place->nodes)
             m_place->coverage->settleKeys(found.document, found.node);
+}
+
+void YamlConfigTree::declareKeys(const ConfigKeys& keys) const {
+    if (m_place->coverage)
+        for (const Found& found : m_place->nodes)
+            m_place->coverage->declareKeys(found.document, found.node, keys);
+}
+
+void YamlConfigTree::markOverriddenBy(const YamlConfigTree& used) const {
+    if (!m_place->coverage || !used.isDefined())
+        return;
+    const Found& taken = used.m_place->nodes.front();
+    for (const Found& found : m_place->nodes)
+        if (found.document == taken.document)
+            m_place->coverage->markOverridden(found.document, found.key, taken.key);
 }
 
 std::vector<std::string> YamlConfigTree::takeWarnings() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tsvl/utils/ConfigKeys.h"
 #include "tsvl/utils/Enumeration.h"
 #include "tsvl/utils/PropertyTree.h"
 #include "tsvl/utils/Trace.h"
@@ -154,6 +155,11 @@ public:
     void settle() const;
     /// No key of this map will be looked up any more, though what lies under them may still be read.
     void settleKeys() const;
+    /// What the readers of this map, and of the maps below it, look up there, told before they read; see ConfigKeys.
+    void declareKeys(const ConfigKeys& keys) const;
+    /// This value is passed over for `used`, as a setting of a pattern is for that of an earlier one: if nothing reads
+    /// it, it is named as overridden, with the line of `used`.
+    void markOverriddenBy(const YamlConfigTree& used) const;
     /// The warnings of what is settled, the first time only: a run reports them once, at its end or where it stops.
     /// Once the root is settled, these are all of `warnings`.
     [[nodiscard]] std::vector<std::string> takeWarnings() const;

@@ -14,6 +14,11 @@ namespace tsvl::utils {
 
 [[nodiscard]] bool hasControlCharacter(std::string_view text);
 
+/// `text` for a message on a terminal, with every character that would break its line, reorder the text around it,
+/// or show as nothing written as an escape: controls and bytes that are not UTF-8 as `\x0a`, other characters as
+/// `\u2028` or `\U000e0001`. With `keepLineBreaks`, line feeds stay, for a message of several lines.
+[[nodiscard]] std::string printable(std::string_view text, bool keepLineBreaks = false);
+
 /// A letter, then letters, digits and single underscores, not ending in an underscore. Reserved words pass.
 /// At most 512 characters: tools have limits, and names become regular expressions, whose matcher recurses.
 [[nodiscard]] bool isVhdlBasicIdentifier(std::string_view text);

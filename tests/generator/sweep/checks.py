@@ -170,6 +170,21 @@ STATED_RUN_TIME = re.compile(r"run(?:s|ning)? for (?:about |over |more than )?"
                              r"(\d[\d,']*(?:\.\d+)?(?:e[+-]?\d+)?) ?(fs|ps|ns|us|ms|seconds|second|sec|s)\b")
 
 
+def check_named_as_unread(output, text, paths):
+    """Each key of `paths` is named, with its line, before the error, and no other setting is."""
+    error = output.rfind("\nerror: ")
+    named = re.findall(r"^Warning: config value '(.*)' \(line (\d+)\) is read by nothing", output[:error + 1],
+                       re.MULTILINE)
+    lines = text.splitlines()
+    expected = []
+    for path in paths:
+        key = path.rsplit("/", 1)[-1]
+        line = next(number for number, line in enumerate(lines, 1) if line.lstrip().startswith(f'"{key}":'))
+        expected.append((path, str(line)))
+    if sorted(named) != sorted(expected):
+        raise Finding(f"names {excerpt(str(named))} as read by nothing, not {excerpt(str(expected))}")
+
+
 def check_stated_run_time(error, limits):
     """`limits(sentence)` gives the ranges, exact, in one of which a run time that the sentence states must lie."""
     for sentence in re.split(r"(?<=\.) ", error):

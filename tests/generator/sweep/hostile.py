@@ -59,6 +59,31 @@ TRAILING_TEXTS = ["5 ns extra", "5 ns 5", "10 MHz x", "5 ns ns", "5ns!", "5 ns;"
 BOGUS_TOOLS = ["bogus", "quartus", "ghdl_sim", "Vivado2", "none!"]
 ODD_PREFIXES = ["abc_", "a b", "1abc", "_abc", "a__b", "a-b", "caf\u00e9"]
 EXTERNAL_MEMORIES = ["FirstLookupStage0/scl_memory0", "FrameFifo0/scl_fifo0/scl_memory0"]
+# Where a misspelt key may stand, beside correctly spelt ones, and the key. Each is named when the run fails, also in
+# a section that the run had not reached.
+MISSPELLINGS = [
+    (["vhdl"], "librar", "x"), (["doc"], "dsable", True), (["waveforms"], "pth", "w"),
+    (["fuzzing_test"], "num_batchs", 1), (["clocks", "clk"], "perod", "5 ns"),
+    (["clocks", "clk", "attributes", "keep"], "vlue", "x"), (["target_technology"], "devise", "x"),
+    (["target_technology", "custom_composition"], "M21K", True), (["instance", "AntiReplay0"], "window_addr_widht", 9),
+    (["instance", "/", "frame_stream"], "data_widht", 8), (["instance", "/"], "fram_stream", {"data_width": 8}),
+    (["instance", "SecondLookupStage0/scl_memory0"], "readLatancy", 1), ([], "synthesis_tol", "ghdl"),
+]
+# What makes a run fail, at each step that reads settings, and the words of its error. The first misspells a key that
+# must be given.
+FAILURES = [
+    ({"target_technology": {"vendr": "xilinx", "device": "XC7Z007S-L1CLG225I"}}, "target_technology/vendor",
+     (["target_technology"], "vendr")),
+    ({"vhdl": {"library": "../core"}}, "vhdl/library", None),
+    ({"doc": {"disable": "maybe"}}, "doc/disable", None),
+    ({"fuzzing_test": {"num_cycles_per_batch": 0}}, "num_cycles_per_batch", None),
+    ({"clocks": {"clk": {"reset_active": "lw"}}}, "reset_active", None),
+    ({"target_technology": {"vendor": "acme"}}, "acme", None),
+    ({"instance": {"/": {"frame_stream": {"dataBitsPerSymbol": 0}}}}, "dataBitsPerSymbol", None),
+    ({"instance": {"/": {"connection_addr_width": 64}}}, "connection_addr_width", None),
+    ({"instance": {"AntiReplay0": {"pipelining": "heavy"}}}, "heavy", None),
+    ({"synthesis_tool": "bogus"}, "synthesis_tool", None),
+]
 
 
 @dataclasses.dataclass
@@ -78,6 +103,8 @@ class Hostile:
     # For a clock period: its exact length, and the batches and cycles of the fuzzing.
     period: Fraction = None
     fuzzing: tuple = DEFAULT_FUZZING
+    # The paths of the keys that the run must name as read by nothing before its error, and it names no other.
+    misspelt: list = None
 
     @property
     def text(self):
@@ -241,13 +268,45 @@ def odd_prefix(dice, ghdl):
                    mentions=[[f"instance/{pattern}/prefix"], [prefix]])
 
 
+def misspelt_keys(dice, ghdl):
+    """Misspellings beside keys that must be given, and in sections that the run has not reached when it fails."""
+    failure, words, misspelt = dice.pick(*FAILURES)
+    settings = {"synthesis_tool": "ghdl" if ghdl else dice.pick(*TOOLS)}
+    merge(settings, failure)
+    misspelt = [misspelt] if misspelt else []
+    for _ in range(dice.pick(1, 2, 3)):
+        place, key, value = dice.pick(*MISSPELLINGS)
+        if (place, key) not in misspelt:
+            merge(settings, nest(place, {key: value}))
+            misspelt.append((place, key))
+    # A target technology needs its vendor, or the run would fail there first.
+    if "target_technology" in settings and not {"vendor", "vendr"} & settings["target_technology"].keys():
+        settings["target_technology"]["vendor"] = "intel"
+    paths = ["/".join(f'"{part}"' if part == "/" else part for part in place + [key]) for place, key in misspelt]
+    return Hostile({}, settings, must_fail="a setting that makes no sense", mentions=[[words]], misspelt=paths)
+
+
+def nest(place, settings):
+    for part in reversed(place):
+        settings = {part: settings}
+    return settings
+
+
+def merge(settings, more):
+    for key, value in more.items():
+        if isinstance(value, dict) and isinstance(settings.get(key), dict):
+            merge(settings[key], value)
+        else:
+            settings[key] = value
+
+
 def no_batches(dice, ghdl):
     hostile = timed(dice, ghdl, dice.pick("10 ns", "4 ns", "100 MHz"), (0, dice.pick(1, 64, 1032, 2**40)))
     return dataclasses.replace(hostile, mentions=[])
 
 
 CLASSES = [clashing_outputs, template_folder, configuration_as_output, trace_onto_output, huge_period, huge_cycles,
-           tiny_period, trailing_text, unit_name, bogus_tool, odd_prefix, no_batches]
+           tiny_period, trailing_text, unit_name, bogus_tool, odd_prefix, no_batches, misspelt_keys]
 
 
 def draw(number, dice, ghdl):

@@ -118,7 +118,9 @@ class Case:
             checks.check_all(lambda: checks.check_untouched(before, after),
                              lambda: checks.check_stated_run_time(error[1], lambda sentence:
                                                                   hostile.run_time_limits(case, sentence)),
-                             lambda: checks.check_names(error[1], case.mentions, case.quoted))
+                             lambda: checks.check_names(error[1], case.mentions, case.quoted),
+                             lambda: case.misspelt is None or checks.check_named_as_unread(
+                                 result.output, case.text, case.misspelt))
             return ["hostile and refused"]
         if case.must_fail:
             raise Finding(f"accepts {case.must_fail}")

@@ -114,8 +114,12 @@ TEST(ConfigPatterns, SettingsThatNoGroupPicksAreNamed) {
         << "before a group has looked, no pattern counts as read";
 
     EXPECT_EQ(core->config("width").as(0u), 1u);
-    EXPECT_EQ(config.warnings(), (std::vector{unread("core0/widht", 2), unread("cor*/width", 3),
-                                              unread("cor*/depth", 3), unread("mem*", 4)}));
+    // The width under cor* is not misspelt, but passed over for that of the earlier pattern.
+    EXPECT_EQ(config.warnings(),
+              (std::vector<std::string>{unread("core0/widht", 2),
+                                        "config value 'instance/cor*/width' (line 3) is overridden: wherever it "
+                                        "applies, the one at line 2, which an earlier pattern sets, is used instead",
+                                        unread("cor*/depth", 3), unread("mem*", 4)}));
     hlim::NodeGroup::clearConfigTree();
 
     EXPECT_ERROR(std::runtime_error, "config value 'instance' is given twice, at lines 1 and 2",

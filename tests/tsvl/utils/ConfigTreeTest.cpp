@@ -281,6 +281,57 @@ TEST(ConfigTree, ReportsEarlyOnlyWhatItsReadersAreDoneWith) {
     EXPECT_EQ(all.warnings().size(), 3u);
 }
 
+TEST(ConfigTree, ReportsEarlyWhatNoReaderWouldEverRead) {
+    ConfigKeys keys;
+    keys.with("a", {"x", "y"}).with("b").with("names", ConfigKeys::anyName({"p"})).with("open").with("list", {"q"});
+    const char* yaml = "a: {x: 1, z: 2}\n"
+                       "b: {c: 1}\n"
+                       "names: {one: {p: 1, r: 2}, two: 3}\n"
+                       "open: {s: 1}\n"
+                       "list: [{t: 1}]\n"
+                       "'a*': {w: 1}\n"
+                       "'c*': 1\n"
+                       "[k]: 1\n"
+                       "d: {e: 1}\n"
+                       "a/z: {v: 1}\n";
+    const std::vector<std::string> early{unread("a/z", 1), unread("names/one/r", 3), unread("c*", 7),
+                                         "config value '' has a key at line 8 that is not a text, and nothing reads it",
+                                         unread("d", 9)};
+    // Nothing read yet, or all of what is declared: declared keys that are not read stay unnamed until the end.
+    for (const bool readDeclared : {false, true}) {
+        const YamlConfigTree tree = load({yaml});
+        tree.declareKeys(keys);
+        if (readDeclared)
+            (void)tree["a"]["x"].as(0u), (void)tree["a"]["y"].as(0u), (void)tree["names"]["one"]["p"].as(0u);
+        EXPECT_EQ(tree.takeWarnings(), early) << readDeclared;
+    }
+
+    // Once the readers are done, the rest is named too, and a map declared below holds there.
+    const YamlConfigTree tree = load({yaml});
+    tree.declareKeys(keys);
+    tree["open"].declareKeys({"u"});
+    EXPECT_EQ(tree.takeWarnings(), (std::vector<std::string>{
+                                       unread("a/z", 1), unread("names/one/r", 3), unread("open/s", 4), unread("c*", 7),
+                                       "config value '' has a key at line 8 that is not a text, and nothing "
+                                       "reads it",
+                                       unread("d", 9)}));
+}
+
+TEST(ConfigTree, NamesASettingThatEachReaderPassesOverAsOverridden) {
+    const char* yaml = "first: {k: 1}\nlater: {k: 2}\nother: {k: 3}\n";
+    const YamlConfigTree tree = load({yaml});
+    // As instance settings are, they are taken without being read.
+    const auto setting = [&](const char* map) { return tree[map].pendingMapEntries().front().value; };
+    setting("first").markRead();
+    setting("later").markOverriddenBy(setting("first"));
+    setting("other").markOverriddenBy(setting("first"));
+    setting("other").markRead();
+    tree.settle();
+    EXPECT_EQ(tree.warnings(), std::vector<std::string>{"config value 'later/k' (line 2) is overridden: wherever it "
+                                                        "applies, the one at line 1, which an earlier pattern sets, is "
+                                                        "used instead"});
+}
+
 TEST(ConfigTree, IteratesMapsAndSequencesInDocumentOrder) {
     const auto map = setting("{z: [a, b], y: [c]}");
     std::string seen;

@@ -13,7 +13,8 @@ namespace {
 
 /// The settings read here, so that a run that stops early does not take them for misspelt ones. The kind is read by
 /// the layers that choose it, each of which has a memory node.
-const NodeGroup::SettingNames SETTINGS{"prefix", "attributes", Node_Memory::KIND_SETTING};
+const NodeGroup::SettingNames SETTINGS{"prefix", Node_Memory::KIND_SETTING};
+const NodeGroup::SettingNames ATTRIBUTES{"attributes", Attributes::configKeys()};
 
 } // namespace
 

@@ -25,4 +25,14 @@ std::unique_ptr<TargetTechnology> technologyFromConfig(const utils::YamlConfigTr
     return device;
 }
 
+utils::ConfigKeys technologyConfigKeys() {
+    utils::ConfigKeys features;
+    for (const std::string_view key : intel::IntelDevice().featureKeys())
+        features.with(key);
+    for (const std::string_view key : xilinx::XilinxDevice().featureKeys())
+        features.with(key);
+    utils::ConfigKeys keys{"vendor", "family", "device"};
+    return keys.with("custom_composition", std::move(features));
+}
+
 } // namespace tsvl::scl::arch

@@ -7,12 +7,15 @@ class TargetTechnology;
 }
 
 namespace tsvl::utils {
+class ConfigKeys;
 class YamlConfigTree;
-}
+} // namespace tsvl::utils
 
 namespace tsvl::scl::arch {
 
 /// The FPGA device that a "target_technology" section describes.
 [[nodiscard]] std::unique_ptr<TargetTechnology> technologyFromConfig(const utils::YamlConfigTree& config);
+/// What `technologyFromConfig` reads: in a custom composition, the features of any vendor.
+[[nodiscard]] utils::ConfigKeys technologyConfigKeys();
 
 } // namespace tsvl::scl::arch

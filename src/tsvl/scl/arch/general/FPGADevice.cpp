@@ -59,6 +59,13 @@ void FPGADevice::fromConfig(const utils::YamlConfigTree& config) {
         config["family"].replaceBy(m_family, "it is the family of the device " + m_device);
 }
 
+std::vector<std::string_view> FPGADevice::featureKeys() const {
+    std::vector<std::string_view> keys;
+    for (const Feature& feature : m_table.features)
+        keys.push_back(feature.key);
+    return keys;
+}
+
 void FPGADevice::setupCustomComposition(const utils::YamlConfigTree& customComposition) {
     if (customComposition.isScalar() || customComposition.isSequence())
         customComposition.reject("a map from features to true or false");

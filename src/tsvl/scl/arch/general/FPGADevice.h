@@ -35,6 +35,8 @@ public:
     [[nodiscard]] const std::string& getFamily() const { return m_family; }
     [[nodiscard]] const std::string& getDevice() const { return m_device; }
     [[nodiscard]] const EmbeddedMemoryList& getEmbeddedMemoryList() const { return m_embeddedMemoryList; }
+    /// The keys of a custom composition.
+    [[nodiscard]] std::vector<std::string_view> featureKeys() const;
 
 protected:
     /// Something that a device may have, under its key in a custom composition.
