@@ -104,8 +104,7 @@ void Generator::readSettings() {
 
 void Generator::readVhdlSettings(const YamlConfigTree& vhdl) {
     readOutputSettings(vhdl, m_settings.vhdlEnabled, m_settings.vhdlPath);
-    const std::filesystem::path& path = m_settings.vhdlPath;
-    const std::filesystem::path directory = vhdl::isSingleFileDestination(path) ? path.parent_path() : path;
+    const std::filesystem::path directory = vhdl::destinationFolder(m_settings.vhdlPath);
     m_settings.testbenchPath = vhdl["testbench_path"].as(directory.string());
 
     m_settings.library = vhdl["library"].as(m_settings.library);

@@ -84,5 +84,12 @@ TEST(ToolFiles, AShellWithNothingButTheVendorsCommandsReadsEveryFileOfEveryFamil
     }
 }
 
+TEST(ToolFiles, BesideOneFileInTheWorkingDirectoryAreNamedAsTheConfigurationNamesThem) {
+    const GeneratorRun run("vhdl: {path: core.vhd, instantiation_template_vhdl: files.txt}\n"
+                           "fuzzing_test: {num_batches: 0}");
+    EXPECT_TRUE(run.failedWith("synthesis_tool 'none' (its file 'files.txt') and vhdl/instantiation_template_vhdl "
+                               "'files.txt' are the same file"));
+}
+
 } // namespace
 } // namespace tsvl::test

@@ -1,9 +1,9 @@
 #include "tsvl/export/vhdl/AST.h"
 
+#include "tsvl/export/vhdl/Destination.h"
 #include "tsvl/export/vhdl/Entity.h"
 #include "tsvl/export/vhdl/HelperPackage.h"
 #include "tsvl/export/vhdl/InterfacePackage.h"
-#include "tsvl/export/vhdl/VHDLExport.h"
 #include "tsvl/hlim/Circuit.h"
 #include "tsvl/hlim/supportNodes/Node_External.h"
 #include "tsvl/utils/Exceptions.h"

@@ -72,12 +72,6 @@ VHDLExport& VHDLExport::addTestbenchRecorder(sim::Simulator& simulator, std::str
     return *this;
 }
 
-std::filesystem::path VHDLExport::getDestinationPath() const {
-    if (!isSingleFileExport())
-        return m_destination;
-    return m_destination.has_parent_path() ? m_destination.parent_path() : ".";
-}
-
 void VHDLExport::exportCircuit(hlim::Circuit& circuit) {
     prepare(circuit);
     write(circuit);

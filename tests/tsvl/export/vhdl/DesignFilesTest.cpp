@@ -352,6 +352,26 @@ TEST_F(DesignFiles, StayInProportionToTheCircuit) {
     EXPECT_LT(text.size(), 6'000'000u);
 }
 
+TEST(Destination, IsADirectoryOrTheFolderOfTheOneFile) {
+    const std::pair<std::filesystem::path, std::filesystem::path> cases[] = {
+        {"vhdl/", "vhdl/"},
+        {"vhdl", "vhdl"},
+        {"out/.hidden", "out/.hidden"},
+        {"a.b/c", "a.b/c"},
+        {"out/core.vhd", "out"},
+        {"core.vhd", ""},
+        {"./core.vhd", "."},
+        {"", ""},
+        {"/abs/x/core.vhdl", "/abs/x"},
+    };
+    for (const auto& [destination, folder] : cases) {
+        EXPECT_EQ(destinationFolder(destination), folder) << destination;
+        const VHDLExport vhdl(destination);
+        EXPECT_EQ(vhdl.getDestinationPath(), folder) << destination;
+        EXPECT_EQ(vhdl.getTestbenchDestination(), folder) << destination;
+    }
+}
+
 TEST(DesignFileErrors, NameWhatCannotBeExported) {
     using Builder = test::GraphBuilder;
     constexpr ConnectionType BIT{ConnectionType::BOOL, 1};
