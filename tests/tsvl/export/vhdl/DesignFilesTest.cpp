@@ -219,6 +219,12 @@ TEST_F(DesignFiles, AnalyseInDependencyOrderWithPackageAndTemplate) {
     order.insert(order.begin(), {"TesvelHelperPackage", "interface_package"});
     for (const std::string& name : order)
         ASSERT_TRUE(ghdl("-a", {"--work=Lib", "vhdl/" + name + ".vhd"}));
+    std::vector<std::filesystem::path> planned;
+    for (const auto& [kind, path] : files.plannedFiles())
+        if (kind == VHDLExport::FileKind::DESIGN)
+            planned.push_back(path);
+    const std::filesystem::directory_iterator written(dir / "vhdl");
+    EXPECT_THAT(planned, testing::UnorderedElementsAreArray(begin(written), end(written)));
     EXPECT_TRUE(ghdl("-a", {"templates/inst.vhd"}));
     EXPECT_TRUE(ghdl("-e", {"example"}));
     EXPECT_THAT(test::readFile(dir / "templates/inst.vhd"),
