@@ -50,8 +50,6 @@ void checkIdentifier(std::string_view setting, const std::string& name, const Ya
                                  "' is not a VHDL basic identifier, or is reserved or too long" + source.lineNote());
 }
 
-constexpr std::string_view SYNTHESIS_TOOLS[] = {"none", "ghdl", "intel_quartus", "xilinx_vivado"};
-
 /// "config value 'vhdl/library' (line 2)" where the configuration gives the setting, else its key.
 std::string placeOf(const YamlConfigTree& setting, std::string_view key) {
     return setting.isDefined() ? setting.where() : std::string(key);
@@ -61,6 +59,62 @@ std::unique_ptr<SynthesisTool> makeQuartus(const TargetTechnology& technology) {
     if (const auto* device = dynamic_cast<const scl::arch::FPGADevice*>(&technology))
         return std::make_unique<IntelQuartus>(device->getFamily(), device->getDevice());
     return std::make_unique<IntelQuartus>();
+}
+
+/// A value of "synthesis_tool", and how it sets the export up: the tool, and the names of the files it writes.
+struct SynthesisToolChoice {
+    std::string_view name;
+    void (*setUp)(vhdl::VHDLExport& vhdlExport, const std::string& library, const TargetTechnology& technology);
+};
+
+/// Every value that "synthesis_tool" takes, in the order that the error for any other lists them.
+constexpr SynthesisToolChoice SYNTHESIS_TOOLS[] = {
+    {"none",
+     [](vhdl::VHDLExport& vhdlExport, const std::string&, const TargetTechnology&) {
+         // The export keeps its own tool.
+         vhdlExport.setProjectFilename("files.txt");
+     }},
+    {"ghdl",
+     [](vhdl::VHDLExport& vhdlExport, const std::string&, const TargetTechnology&) {
+         vhdlExport.setSynthesisTool(std::make_unique<GHDL>())
+             .setStandAloneProjectFilename("ghdl.sh")
+             .setClocksFilename("clocks.xdc");
+     }},
+    {"intel_quartus",
+     [](vhdl::VHDLExport& vhdlExport, const std::string& library, const TargetTechnology& technology) {
+         vhdlExport.setSynthesisTool(makeQuartus(technology))
+             .setProjectFilename(library + ".tcl")
+             .setStandAloneProjectFilename(library + ".qsf")
+             .setClocksFilename("clocks.sdc")
+             .setConstraintsFilename("constraints.sdc");
+     }},
+    {"xilinx_vivado",
+     [](vhdl::VHDLExport& vhdlExport, const std::string&, const TargetTechnology&) {
+         vhdlExport.setSynthesisTool(std::make_unique<XilinxVivado>())
+             .setProjectFilename("vivado.tcl")
+             .setClocksFilename("clocks.xdc")
+             .setConstraintsFilename("constraints.xdc");
+     }},
+};
+
+/// "none, ghdl, intel_quartus or xilinx_vivado".
+std::string listOfSynthesisTools() {
+    std::string list;
+    for (const SynthesisToolChoice& tool : SYNTHESIS_TOOLS) {
+        if (!list.empty())
+            list += &tool == std::end(SYNTHESIS_TOOLS) - 1 ? " or " : ", ";
+        list += tool.name;
+    }
+    return list;
+}
+
+/// Throws, naming the value and `setting`, the place that gives it, if no synthesis tool has that name.
+const SynthesisToolChoice& findSynthesisTool(const std::string& tool, const YamlConfigTree& setting) {
+    const auto* found = std::ranges::find(SYNTHESIS_TOOLS, tool, &SynthesisToolChoice::name);
+    if (found == std::end(SYNTHESIS_TOOLS))
+        throw std::runtime_error("Invalid synthesis tool: " + tool + ": " + placeOf(setting, "synthesis_tool") +
+                                 " must be " + listOfSynthesisTools());
+    return *found;
 }
 
 } // namespace
@@ -193,11 +247,8 @@ void Generator::run() {
 }
 
 void Generator::checkSynthesisTool() const {
-    const std::string& tool = m_settings.synthesisTool;
-    if (m_settings.vhdlEnabled && std::ranges::find(SYNTHESIS_TOOLS, tool) == std::end(SYNTHESIS_TOOLS))
-        throw std::runtime_error("Invalid synthesis tool: " + tool + ": " +
-                                 placeOf(m_config["synthesis_tool"], "synthesis_tool") +
-                                 " must be none, ghdl, intel_quartus or xilinx_vivado");
+    if (m_settings.vhdlEnabled)
+        findSynthesisTool(m_settings.synthesisTool, m_config["synthesis_tool"]);
 }
 
 void Generator::checkNamesAreFree() const {
@@ -284,26 +335,8 @@ void Generator::exportDesign() {
 }
 
 void Generator::selectSynthesisTool() {
-    const std::string& tool = m_settings.synthesisTool;
-    if (tool == "none")
-        m_vhdlExport->setProjectFilename("files.txt");
-    else if (tool == "ghdl")
-        m_vhdlExport->setSynthesisTool(std::make_unique<GHDL>())
-            .setStandAloneProjectFilename("ghdl.sh")
-            .setClocksFilename("clocks.xdc");
-    else if (tool == "intel_quartus")
-        m_vhdlExport->setSynthesisTool(makeQuartus(m_design.getTargetTechnology()))
-            .setProjectFilename(m_settings.library + ".tcl")
-            .setStandAloneProjectFilename(m_settings.library + ".qsf")
-            .setClocksFilename("clocks.sdc")
-            .setConstraintsFilename("constraints.sdc");
-    else if (tool == "xilinx_vivado")
-        m_vhdlExport->setSynthesisTool(std::make_unique<XilinxVivado>())
-            .setProjectFilename("vivado.tcl")
-            .setClocksFilename("clocks.xdc")
-            .setConstraintsFilename("constraints.xdc");
-    else
-        throw std::runtime_error("Invalid synthesis tool: " + tool);
+    findSynthesisTool(m_settings.synthesisTool, m_config["synthesis_tool"])
+        .setUp(*m_vhdlExport, m_settings.library, m_design.getTargetTechnology());
 }
 
 void Generator::finishDocu(reporting::InterfaceDocumentation&) {
