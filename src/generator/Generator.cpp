@@ -303,14 +303,12 @@ void Generator::checkOutputPlan(const reporting::InterfaceDocumentation& docu) {
         const std::string& tool = m_settings.synthesisTool;
         for (const auto& [kind, path] : m_vhdlExport->plannedFiles()) {
             using enum vhdl::VHDLExport::FileKind;
-            if (kind == DESIGN)
-                plan.add(path, "vhdl/path", m_settings.vhdlPath.string());
-            else if (kind == TESTBENCH)
-                plan.add(path, "vhdl/testbench_path", m_settings.testbenchPath.string());
-            else if (kind == TOOL)
-                plan.add(path, "synthesis_tool", tool);
-            else
-                plan.add(path, "vhdl/instantiation_template_vhdl", path.string());
+            switch (kind) {
+            case DESIGN: plan.add(path, "vhdl/path", m_settings.vhdlPath.string()); break;
+            case TESTBENCH: plan.add(path, "vhdl/testbench_path", m_settings.testbenchPath.string()); break;
+            case TOOL: plan.add(path, "synthesis_tool", tool); break;
+            case TEMPLATE: plan.add(path, "vhdl/instantiation_template_vhdl", path.string()); break;
+            }
         }
     }
     if (m_settings.docEnabled)
