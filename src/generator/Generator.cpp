@@ -36,7 +36,6 @@ void readOutputSettings(const YamlConfigTree& section, bool& enabled, std::files
     path = section["path"].as(path.string());
 }
 
-constexpr std::string_view SYNTHESIS_TOOLS[] = {"none", "ghdl", "intel_quartus", "xilinx_vivado"};
 
 /// "config value 'vhdl/library' (line 2)" where the configuration gives the setting, else its key.
 std::string placeOf(const YamlConfigTree& setting, std::string_view key) {
@@ -63,6 +62,62 @@ std::unique_ptr<SynthesisTool> makeQuartus(const TargetTechnology& technology) {
     if (const auto* device = dynamic_cast<const scl::arch::FPGADevice*>(&technology))
         return std::make_unique<IntelQuartus>(device->getFamily(), device->getDevice());
     return std::make_unique<IntelQuartus>();
+}
+
+/// A value of "synthesis_tool", and how it sets the export up: the tool, and the names of the files it writes.
+struct SynthesisToolChoice {
+    std::string_view name;
+    void (*setUp)(vhdl::VHDLExport& vhdlExport, const std::string& library, const TargetTechnology& technology);
+};
+
+/// Every value that "synthesis_tool" takes, in the order that the error for any other lists them.
+constexpr SynthesisToolChoice SYNTHESIS_TOOLS[] = {
+    {"none",
+     [](vhdl::VHDLExport& vhdlExport, const std::string&, const TargetTechnology&) {
+         // The export keeps its own tool.
+         vhdlExport.setProjectFilename("files.txt");
+     }},
+    {"ghdl",
+     [](vhdl::VHDLExport& vhdlExport, const std::string&, const TargetTechnology&) {
+         vhdlExport.setSynthesisTool(std::make_unique<GHDL>())
+             .setStandAloneProjectFilename("ghdl.sh")
+             .setClocksFilename("clocks.xdc");
+     }},
+    {"intel_quartus",
+     [](vhdl::VHDLExport& vhdlExport, const std::string& library, const TargetTechnology& technology) {
+         vhdlExport.setSynthesisTool(makeQuartus(technology))
+             .setProjectFilename(library + ".tcl")
+             .setStandAloneProjectFilename(library + ".qsf")
+             .setClocksFilename("clocks.sdc")
+             .setConstraintsFilename("constraints.sdc");
+     }},
+    {"xilinx_vivado",
+     [](vhdl::VHDLExport& vhdlExport, const std::string&, const TargetTechnology&) {
+         vhdlExport.setSynthesisTool(std::make_unique<XilinxVivado>())
+             .setProjectFilename("vivado.tcl")
+             .setClocksFilename("clocks.xdc")
+             .setConstraintsFilename("constraints.xdc");
+     }},
+};
+
+/// "none, ghdl, intel_quartus or xilinx_vivado".
+std::string listOfSynthesisTools() {
+    std::string list;
+    for (const SynthesisToolChoice& tool : SYNTHESIS_TOOLS) {
+        if (!list.empty())
+            list += &tool == std::end(SYNTHESIS_TOOLS) - 1 ? " or " : ", ";
+        list += tool.name;
+    }
+    return list;
+}
+
+/// Throws, naming the value and `setting`, the place that gives it, if no synthesis tool has that name.
+const SynthesisToolChoice& findSynthesisTool(const std::string& tool, const YamlConfigTree& setting) {
+    const auto* found = std::ranges::find(SYNTHESIS_TOOLS, tool, &SynthesisToolChoice::name);
+    if (found == std::end(SYNTHESIS_TOOLS))
+        throw std::runtime_error("Invalid synthesis tool: " + tool + ": " + placeOf(setting, "synthesis_tool") +
+                                 " must be " + listOfSynthesisTools());
+    return *found;
 }
 
 } // namespace
@@ -106,8 +161,7 @@ void Generator::readSettings() {
 
 void Generator::readVhdlSettings(const YamlConfigTree& vhdl) {
     readOutputSettings(vhdl, m_settings.vhdlEnabled, m_settings.vhdlPath);
-    const std::filesystem::path& path = m_settings.vhdlPath;
-    const std::filesystem::path directory = vhdl::isSingleFileDestination(path) ? path.parent_path() : path;
+    const std::filesystem::path directory = vhdl::destinationFolder(m_settings.vhdlPath);
     m_settings.testbenchPath = vhdl["testbench_path"].as(directory.string());
 
     m_settings.library = vhdl["library"].as(m_settings.library);
@@ -206,11 +260,8 @@ void Generator::run() {
 }
 
 void Generator::checkSynthesisTool() const {
-    const std::string& tool = m_settings.synthesisTool;
-    if (m_settings.vhdlEnabled && std::ranges::find(SYNTHESIS_TOOLS, tool) == std::end(SYNTHESIS_TOOLS))
-        throw std::runtime_error("Invalid synthesis tool: " + tool + ": " +
-                                 placeOf(m_config["synthesis_tool"], "synthesis_tool") +
-                                 " must be none, ghdl, intel_quartus or xilinx_vivado");
+    if (m_settings.vhdlEnabled)
+        findSynthesisTool(m_settings.synthesisTool, m_config["synthesis_tool"]);
 }
 
 void Generator::checkNamesAreFree() const {
@@ -265,14 +316,12 @@ void Generator::checkOutputPlan(const reporting::InterfaceDocumentation& docu) {
         const std::string& tool = m_settings.synthesisTool;
         for (const auto& [kind, path] : m_vhdlExport->plannedFiles()) {
             using enum vhdl::VHDLExport::FileKind;
-            if (kind == DESIGN)
-                plan.add(path, "vhdl/path", m_settings.vhdlPath.string());
-            else if (kind == TESTBENCH)
-                plan.add(path, "vhdl/testbench_path", m_settings.testbenchPath.string());
-            else if (kind == TOOL)
-                plan.add(path, "synthesis_tool", tool);
-            else
-                plan.add(path, "vhdl/instantiation_template_vhdl", path.string());
+            switch (kind) {
+            case DESIGN: plan.add(path, "vhdl/path", m_settings.vhdlPath.string()); break;
+            case TESTBENCH: plan.add(path, "vhdl/testbench_path", m_settings.testbenchPath.string()); break;
+            case TOOL: plan.add(path, "synthesis_tool", tool); break;
+            case TEMPLATE: plan.add(path, "vhdl/instantiation_template_vhdl", path.string()); break;
+            }
         }
     }
     if (m_settings.docEnabled)
@@ -297,26 +346,8 @@ void Generator::exportDesign() {
 }
 
 void Generator::selectSynthesisTool() {
-    const std::string& tool = m_settings.synthesisTool;
-    if (tool == "none")
-        m_vhdlExport->setProjectFilename("files.txt");
-    else if (tool == "ghdl")
-        m_vhdlExport->setSynthesisTool(std::make_unique<GHDL>())
-            .setStandAloneProjectFilename("ghdl.sh")
-            .setClocksFilename("clocks.xdc");
-    else if (tool == "intel_quartus")
-        m_vhdlExport->setSynthesisTool(makeQuartus(m_design.getTargetTechnology()))
-            .setProjectFilename(m_settings.library + ".tcl")
-            .setStandAloneProjectFilename(m_settings.library + ".qsf")
-            .setClocksFilename("clocks.sdc")
-            .setConstraintsFilename("constraints.sdc");
-    else if (tool == "xilinx_vivado")
-        m_vhdlExport->setSynthesisTool(std::make_unique<XilinxVivado>())
-            .setProjectFilename("vivado.tcl")
-            .setClocksFilename("clocks.xdc")
-            .setConstraintsFilename("constraints.xdc");
-    else
-        throw std::runtime_error("Invalid synthesis tool: " + tool);
+    findSynthesisTool(m_settings.synthesisTool, m_config["synthesis_tool"])
+        .setUp(*m_vhdlExport, m_settings.library, m_design.getTargetTechnology());
 }
 
 void Generator::finishDocu(reporting::InterfaceDocumentation&) {

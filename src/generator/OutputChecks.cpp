@@ -25,12 +25,9 @@ void checkNamedFile(const fs::path& file, std::string_view setting) {
     utils::checkCanWrite(file, setting);
 }
 
-fs::path vhdlFolder(const fs::path& vhdlPath) {
-    return vhdl::isSingleFileDestination(vhdlPath) ? vhdlPath.parent_path() : vhdlPath;
-}
-
 std::string_view settingOfVhdlFolder(const GeneratorSettings& settings, const fs::path& folder) {
-    const bool isTestbenchFolder = !utils::isSameFile(settings.testbenchPath, vhdlFolder(settings.vhdlPath));
+    const bool isTestbenchFolder =
+        !utils::isSameFile(settings.testbenchPath, vhdl::destinationFolder(settings.vhdlPath));
     return isTestbenchFolder && utils::isSameFile(folder, settings.testbenchPath) ? TESTBENCH_PATH : VHDL_PATH;
 }
 

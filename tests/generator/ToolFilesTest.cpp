@@ -84,5 +84,39 @@ TEST(ToolFiles, AShellWithNothingButTheVendorsCommandsReadsEveryFileOfEveryFamil
     }
 }
 
+TEST(ToolFiles, EachToolThatTheErrorNamesWritesItsOwnFilesAndNoOtherNameIsOne) {
+    const GeneratorRun wrong("synthesis_tool: Ghdl");
+    EXPECT_EQ(wrong.result().err, "error: Invalid synthesis tool: Ghdl: config value 'synthesis_tool' (line 1) must be "
+                                  "none, ghdl, intel_quartus or xilinx_vivado\n");
+    // Nothing but the VHDL asks for a tool.
+    EXPECT_TRUE(GeneratorRun("synthesis_tool: Ghdl\nvhdl: {disable: true}").succeeded());
+
+    const std::pair<std::string, std::vector<std::string>> tools[] = {
+        {"none", {"files.txt"}},
+        {"ghdl", {"ghdl.sh"}},
+        {"intel_quartus",
+         {"Core.qpf", "Core.qsf", "Core.tcl", "clocks.sdc", "constraints.sdc", "modelsim_TB_Core_demonstration.do"}},
+        {"xilinx_vivado", {"clocks.xdc", "constraints.xdc", "vivado.tcl"}},
+    };
+    for (const auto& [tool, expected] : tools) {
+        const GeneratorRun run("synthesis_tool: " + tool +
+                               "\nvhdl: {library: Core, path: out/core.vhd, instantiation_template_vhdl: 'no'}\n"
+                               "fuzzing_test: {num_batches: 0}\ndoc: {disable: true}\nwaveforms: {disable: true}");
+        ASSERT_TRUE(run.succeeded()) << tool;
+        std::vector<std::string> files;
+        for (const std::string& file : run.writtenFiles())
+            if (!file.ends_with(".vhd"))
+                files.push_back(std::filesystem::path(file).lexically_relative("out"));
+        EXPECT_EQ(files, expected) << tool;
+    }
+}
+
+TEST(ToolFiles, BesideOneFileInTheWorkingDirectoryAreNamedAsTheConfigurationNamesThem) {
+    const GeneratorRun run("vhdl: {path: core.vhd, instantiation_template_vhdl: files.txt}\n"
+                           "fuzzing_test: {num_batches: 0}");
+    EXPECT_TRUE(run.failedWith("synthesis_tool 'none' (its file 'files.txt') and vhdl/instantiation_template_vhdl "
+                               "'files.txt' are the same file"));
+}
+
 } // namespace
 } // namespace tsvl::test

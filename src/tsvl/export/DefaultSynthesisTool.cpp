@@ -48,8 +48,7 @@ void DefaultSynthesisTool::writeVhdlProjectScript(const vhdl::VHDLExport& vhdlEx
     file << "# testbench files:\n";
     for (const auto& recorder : vhdlExport.getTestbenchRecorders()) {
         file << "## testbench " << recorder->getName() << ":\n";
-        for (const std::string& unit : recorder->getDependencySortedEntityNames())
-            file << std::quoted(vhdlExport.getAST()->getFilename({}, unit).string()) << '\n';
+        file << std::quoted(vhdlExport.getAST()->getFilename({}, recorder->getName()).string()) << '\n';
     }
 
     file << "# List of constraints:\n";

@@ -49,7 +49,7 @@ std::vector<std::filesystem::path> SynthesisTool::sourceFiles(const vhdl::VHDLEx
         for (const vhdl::Entity* entity : ast.getDependencySortedEntities())
             files.push_back(ast.getFilename({}, entity->getName()));
     }
-    // A testbench is one unit of its own name; the names are known before the recorders are made.
+    // A testbench is one unit of its own name (BaseTestbenchRecorder::getName), known before the recorders are made.
     if (testbench)
         for (const std::string& unit : vhdlExport.getTestbenchNames())
             files.push_back(ast.getFilename({}, unit));

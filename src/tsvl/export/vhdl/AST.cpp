@@ -1,9 +1,9 @@
 #include "tsvl/export/vhdl/AST.h"
 
+#include "tsvl/export/vhdl/Destination.h"
 #include "tsvl/export/vhdl/Entity.h"
 #include "tsvl/export/vhdl/HelperPackage.h"
 #include "tsvl/export/vhdl/InterfacePackage.h"
-#include "tsvl/export/vhdl/VHDLExport.h"
 #include "tsvl/hlim/Circuit.h"
 #include "tsvl/hlim/supportNodes/Node_External.h"
 #include "tsvl/utils/Exceptions.h"
@@ -53,42 +53,39 @@ void AST::writeRenderedVHDL(utils::OutputSet& outputs) {
         utils::writeFile(outputs, path, text);
 }
 
-std::vector<AST::File> AST::render(const std::filesystem::path& destination) const {
-    std::vector<File> files;
-    const auto render = [](const std::filesystem::path& path, const auto& writeUnits) {
-        std::ostringstream text;
-        text.imbue(std::locale::classic());
-        writeUnits(text);
-        return File{path, std::move(text).str()};
-    };
-
+void AST::forEachFileOfVHDL(const std::filesystem::path& destination, const FileVisitor& visit) const {
     if (isSingleFileDestination(destination)) {
-        files.push_back(render(destination, [&](std::ostream& stream) {
+        visit(destination, [&](std::ostream& stream) {
             for (const auto& package : m_packages)
                 package->writeVHDL(stream);
             for (const Entity* entity : getDependencySortedEntities())
                 entity->writeVHDL(stream);
-        }));
-        return files;
+        });
+        return;
     }
 
-    const auto renderOwnFile = [&](const auto& unit) {
-        files.push_back(
-            render(getFilename(destination, unit->getName()), [&](std::ostream& stream) { unit->writeVHDL(stream); }));
+    const auto visitOwnFile = [&](const auto& unit) {
+        visit(getFilename(destination, unit->getName()), [&](std::ostream& stream) { unit->writeVHDL(stream); });
     };
-    std::ranges::for_each(m_packages, renderOwnFile);
-    std::ranges::for_each(m_entities, renderOwnFile);
+    std::ranges::for_each(m_packages, visitOwnFile);
+    std::ranges::for_each(m_entities, visitOwnFile);
+}
+
+std::vector<AST::File> AST::render(const std::filesystem::path& destination) const {
+    std::vector<File> files;
+    forEachFileOfVHDL(destination, [&](const std::filesystem::path& path, const UnitWriter& writeUnits) {
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        writeUnits(text);
+        files.push_back({path, std::move(text).str()});
+    });
     return files;
 }
 
 std::vector<std::filesystem::path> AST::getFilesOfVHDL(const std::filesystem::path& destination) const {
-    if (isSingleFileDestination(destination))
-        return {destination};
     std::vector<std::filesystem::path> files;
-    for (const auto& package : m_packages)
-        files.push_back(getFilename(destination, package->getName()));
-    for (const auto& entity : m_entities)
-        files.push_back(getFilename(destination, entity->getName()));
+    forEachFileOfVHDL(destination,
+                      [&](const std::filesystem::path& path, const UnitWriter&) { files.push_back(path); });
     return files;
 }
 

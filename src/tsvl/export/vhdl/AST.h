@@ -4,6 +4,8 @@
 #include "tsvl/export/vhdl/NamespaceScope.h"
 
 #include <filesystem>
+#include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -84,6 +86,10 @@ private:
         std::filesystem::path path;
         std::string text;
     };
+    using UnitWriter = std::function<void(std::ostream&)>;
+    using FileVisitor = std::function<void(const std::filesystem::path& path, const UnitWriter& writeUnits)>;
+    /// The one list of the VHDL files for `destination`: each with what writes the text of its units.
+    void forEachFileOfVHDL(const std::filesystem::path& destination, const FileVisitor& visit) const;
     [[nodiscard]] std::vector<File> render(const std::filesystem::path& destination) const;
 
     void reservePrimitiveLibraries();

@@ -16,8 +16,7 @@ void writeLineDeclaration(std::ostream& stream, const std::string& name, sim::Li
 
 BaseTestbenchRecorder::BaseTestbenchRecorder(const AST& ast, sim::Simulator& simulator, std::string name)
     : m_ast(ast), m_simulator(simulator), m_ports(*ast.getRootEntity()),
-      m_namespaceScope(ast.getCodeFormatting(), nullptr),
-      m_name(std::move(name)), m_dependencySortedEntityNames{m_name} {
+      m_namespaceScope(ast.getCodeFormatting(), nullptr), m_name(std::move(name)) {
     for (const std::string& port : m_ports.getNames())
         m_namespaceScope.reserveName(port);
 }

@@ -18,11 +18,8 @@ class AST;
 /// testbench. Another power-on starts the testbench over.
 class BaseTestbenchRecorder : public sim::SimulatorCallbacks {
 public:
+    /// Also that of the testbench's one design unit, its entity, and of the file that holds it.
     [[nodiscard]] const std::string& getName() const { return m_name; }
-    /// The design units in the order of analysis. The last is the testbench's top entity.
-    [[nodiscard]] const std::vector<std::string>& getDependencySortedEntityNames() const {
-        return m_dependencySortedEntityNames;
-    }
     /// The files that the testbench opens in the directory in which it is run.
     [[nodiscard]] const std::vector<std::string>& getAuxiliaryDataFiles() const { return m_auxiliaryDataFiles; }
 
@@ -67,7 +64,6 @@ private:
     void writeSignalDeclarations(std::ostream& stream) const;
 
     std::string m_name;
-    std::vector<std::string> m_dependencySortedEntityNames;
     /// Those under way when the recorder was made, which its destruction then does not count.
     int m_uncaughtExceptions = std::uncaught_exceptions();
 };

@@ -73,12 +73,6 @@ VHDLExport& VHDLExport::addTestbenchRecorder(sim::Simulator& simulator, std::str
     return *this;
 }
 
-std::filesystem::path VHDLExport::getDestinationPath() const {
-    if (!isSingleFileExport())
-        return m_destination;
-    return m_destination.has_parent_path() ? m_destination.parent_path() : ".";
-}
-
 void VHDLExport::exportCircuit(hlim::Circuit& circuit) {
     prepare(circuit);
     m_ownOutputs = std::make_unique<utils::OutputSet>(utils::OutputSet::Placement::ON_CLOSE);

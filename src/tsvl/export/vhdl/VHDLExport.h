@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tsvl/export/vhdl/Destination.h"
 #include "tsvl/export/vhdl/InterfacePackageContent.h"
 
 #include <filesystem>
@@ -28,11 +29,6 @@ namespace tsvl::vhdl {
 class AST;
 class BaseTestbenchRecorder;
 class CodeFormatting;
-
-/// Whether a destination of the export names the one file for all units, rather than a directory: it has an extension.
-[[nodiscard]] inline bool isSingleFileDestination(const std::filesystem::path& destination) {
-    return destination.has_extension();
-}
 
 /// The entry point of the export: configure it, then call `exportCircuit` once. A file whose name or path is left
 /// empty is not written.
@@ -87,8 +83,8 @@ public:
     [[nodiscard]] bool isSingleFileExport() const { return isSingleFileDestination(m_destination); }
     /// As given to the constructor.
     [[nodiscard]] const std::filesystem::path& getDestination() const { return m_destination; }
-    /// The directory of the VHDL and the tool's files.
-    [[nodiscard]] std::filesystem::path getDestinationPath() const;
+    /// The directory of the VHDL and the tool's files: `destinationFolder` of the destination.
+    [[nodiscard]] std::filesystem::path getDestinationPath() const { return destinationFolder(m_destination); }
     [[nodiscard]] const std::filesystem::path& getTestbenchDestination() const { return m_testbenchDestination; }
     [[nodiscard]] const CodeFormatting* getFormatting() const { return m_formatting.get(); }
     /// Null before `exportCircuit`.

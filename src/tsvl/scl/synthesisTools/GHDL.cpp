@@ -52,12 +52,11 @@ void GHDL::writeStandAloneProject(const vhdl::VHDLExport& vhdlExport, const std:
         script << "ghdl -a " << options << quotePath(designDirectory / source) << '\n';
 
     for (const auto& recorder : vhdlExport.getTestbenchRecorders()) {
-        const std::vector<std::string>& units = recorder->getDependencySortedEntityNames();
-        for (const std::string& unit : units)
-            script << "ghdl -a " << options << quotePath(vhdlExport.getAST()->getFilename({}, unit)) << '\n';
-        script << "ghdl -e " << options << units.back() << '\n';
-        script << "ghdl -r --std=08 " << work << units.back() << " --ieee-asserts=disable --vcd=" << recorder->getName()
-               << "_signals.vcd --wave=" << recorder->getName() << "_signals.ghw\n";
+        const std::string& unit = recorder->getName();
+        script << "ghdl -a " << options << quotePath(vhdlExport.getAST()->getFilename({}, unit)) << '\n';
+        script << "ghdl -e " << options << unit << '\n';
+        script << "ghdl -r --std=08 " << work << unit << " --ieee-asserts=disable --vcd=" << unit
+               << "_signals.vcd --wave=" << unit << "_signals.ghw\n";
     }
     script.close();
 }

@@ -134,8 +134,7 @@ void XilinxVivado::writeVhdlProjectScript(const vhdl::VHDLExport& vhdlExport, co
     for (const std::filesystem::path& source : sourceFiles(vhdlExport, true, false))
         script << readVhdl << fileList(source) << '\n';
     for (const auto& recorder : vhdlExport.getTestbenchRecorders()) {
-        for (const std::string& unit : recorder->getDependencySortedEntityNames())
-            script << readVhdl << fileList(vhdlExport.getAST()->getFilename(testbenches, unit)) << '\n';
+        script << readVhdl << fileList(vhdlExport.getAST()->getFilename(testbenches, recorder->getName())) << '\n';
         for (const std::string& data : recorder->getAuxiliaryDataFiles())
             script << "add_files " << fileList(testbenches / data, "\"") << '\n';
     }

@@ -219,6 +219,12 @@ TEST_F(DesignFiles, AnalyseInDependencyOrderWithPackageAndTemplate) {
     order.insert(order.begin(), {"TesvelHelperPackage", "interface_package"});
     for (const std::string& name : order)
         ASSERT_TRUE(ghdl("-a", {"--work=Lib", "vhdl/" + name + ".vhd"}));
+    std::vector<std::filesystem::path> planned;
+    for (const auto& [kind, path] : files.plannedFiles())
+        if (kind == VHDLExport::FileKind::DESIGN)
+            planned.push_back(path);
+    const std::filesystem::directory_iterator written(dir / "vhdl");
+    EXPECT_THAT(planned, testing::UnorderedElementsAreArray(begin(written), end(written)));
     EXPECT_TRUE(ghdl("-a", {"templates/inst.vhd"}));
     EXPECT_TRUE(ghdl("-e", {"example"}));
     EXPECT_THAT(test::readFile(dir / "templates/inst.vhd"),
@@ -350,6 +356,26 @@ TEST_F(DesignFiles, StayInProportionToTheCircuit) {
     const std::string text = exportText();
     EXPECT_THAT(text, HasSubstr("DELAY_16000 : "));
     EXPECT_LT(text.size(), 6'000'000u);
+}
+
+TEST(Destination, IsADirectoryOrTheFolderOfTheOneFile) {
+    const std::pair<std::filesystem::path, std::filesystem::path> cases[] = {
+        {"vhdl/", "vhdl/"},
+        {"vhdl", "vhdl"},
+        {"out/.hidden", "out/.hidden"},
+        {"a.b/c", "a.b/c"},
+        {"out/core.vhd", "out"},
+        {"core.vhd", ""},
+        {"./core.vhd", "."},
+        {"", ""},
+        {"/abs/x/core.vhdl", "/abs/x"},
+    };
+    for (const auto& [destination, folder] : cases) {
+        EXPECT_EQ(destinationFolder(destination), folder) << destination;
+        const VHDLExport vhdl(destination);
+        EXPECT_EQ(vhdl.getDestinationPath(), folder) << destination;
+        EXPECT_EQ(vhdl.getTestbenchDestination(), folder) << destination;
+    }
 }
 
 TEST(DesignFileErrors, NameWhatCannotBeExported) {
