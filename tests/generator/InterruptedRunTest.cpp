@@ -25,8 +25,10 @@ namespace fs = std::filesystem;
 
 /// A whole run, short enough to repeat, with what GHDL needs to replay it.
 constexpr std::string_view EARLIER = "synthesis_tool: ghdl\nfuzzing_test: {num_batches: 1, num_cycles_per_batch: 64}\n";
+/// A core that differs from the earlier one in each of its files, so that none of them is put in place unnoticed.
+#define OTHER_CORE "synthesis_tool: ghdl\ninstance: {/: {connection_addr_width: 3}}\n"
 /// Fuzzing that would run for minutes, into the same files.
-constexpr std::string_view LONG_RUN = "synthesis_tool: ghdl\nfuzzing_test: {num_batches: 1000000}\n";
+constexpr std::string_view LONG_RUN = OTHER_CORE "fuzzing_test: {num_batches: 1000000}\n";
 constexpr std::string_view VECTORS_TEMPORARY = ".TB_DavuRaviraVevo_fuzzing.testvectors.vigil-gen-";
 
 bool isTemporary(const fs::path& path) {
@@ -117,6 +119,20 @@ int wait(pid_t child) {
     return exitCodeOf(status);
 }
 
+/// Waits for `child`, but kills it if it goes on beyond `limit`, as it would if it ignored a signal.
+int waitAtMost(pid_t child, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            return wait(child);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return exitCodeOf(status);
+}
+
 struct Interrupted {
     int exitCode; ///< 128 plus the signal's number if one ended the program.
     bool midway;  ///< The temporary of the test vectors had grown when the signal was sent.
@@ -137,7 +153,7 @@ Interrupted interrupt(const fs::path& work, int signal) {
                 grown = true;
         if (grown || std::chrono::steady_clock::now() > deadline) {
             kill(child, signal);
-            return {wait(child), grown};
+            return {waitAtMost(child, std::chrono::seconds(10)), grown};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -192,7 +208,7 @@ TEST(InterruptedRun, LeavesTheEarlierRunAsItWasWhenAnErrorEndsIt) {
         };
     };
     const auto nothing = [](const fs::path&) {};
-    const std::string different = "synthesis_tool: ghdl\nfuzzing_test: {num_batches: 3, num_cycles_per_batch: 500}\n";
+    const std::string different = OTHER_CORE "fuzzing_test: {num_batches: 3, num_cycles_per_batch: 500}\n";
     const Case cases[] = {
         {"configuration", different + "clocks: {clock: {period: 5 ps}}", nothing,
          "The period of the clock 'clock' is less than the 8 ps"},
@@ -219,8 +235,10 @@ TEST(InterruptedRun, LeavesTheEarlierRunAsItWasWhenAnErrorEndsIt) {
                               program, "later.yaml"},
                              work.path());
         EXPECT_EQ(run.exitCode, 1) << test.name;
-        EXPECT_THAT(run.err, HasSubstr("error: ")) << test.name;
-        EXPECT_THAT(run.err.substr(run.err.find("error: ")), HasSubstr(test.complaint)) << test.name;
+        const size_t error = run.err.find("error: ");
+        EXPECT_TRUE(error != std::string::npos && run.err.find(test.complaint, error) != std::string::npos)
+            << test.name << '\n'
+            << run.err;
         EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << test.name;
     }
 }
@@ -302,7 +320,7 @@ TEST(RunsAtOnce, TakeTurnsInAFolder) {
     ASSERT_EQ(flock(lock, LOCK_EX), 0);
     const TempDir logs;
     const pid_t run = start(work.path(), {"later.yaml"}, logs / "errors");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (readFile(logs / "errors").find("waiting for another run") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
