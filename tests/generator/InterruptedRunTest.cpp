@@ -230,16 +230,17 @@ TEST(InterruptedRun, LeavesTheEarlierRunAsItWasWhenAnErrorEndsIt) {
         const std::string program = generatorProgram();
         const CommandResult run =
             test.fileSizeLimit == 0
-                ? runCommand({program, "later.yaml"}, work.path())
+                ? runCommand({program, "later.yaml", "--trace", "trace.txt"}, work.path())
                 : runCommand({"sh", "-c", "ulimit -f " + std::to_string(test.fileSizeLimit) + R"( && exec "$0" "$@")",
-                              program, "later.yaml"},
+                              program, "later.yaml", "--trace", "trace.txt"},
                              work.path());
         EXPECT_EQ(run.exitCode, 1) << test.name;
         const size_t error = run.err.find("error: ");
         EXPECT_TRUE(error != std::string::npos && run.err.find(test.complaint, error) != std::string::npos)
             << test.name << '\n'
             << run.err;
-        EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << test.name;
+        // The trace tells what happened, also on a run that failed.
+        EXPECT_THAT(differences(before, fingerprint(work.path())), ElementsAre("trace.txt: new")) << test.name;
     }
 }
 
