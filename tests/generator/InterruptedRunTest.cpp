@@ -3,12 +3,16 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <spawn.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -17,90 +21,393 @@ namespace tsvl::test {
 namespace {
 
 using namespace testing;
+namespace fs = std::filesystem;
 
-/// Fuzzing that would run for minutes, with what GHDL needs to replay it.
-constexpr std::string_view LONG_RUN =
-    "synthesis_tool: ghdl\nfuzzing_test: {num_batches: 1000000}\nwaveforms: {disable: true}\ndoc: {disable: true}\n";
-constexpr const char* VECTORS = "vhdl/TB_DavuRaviraVevo_fuzzing.testvectors";
+/// A whole run, short enough to repeat, with what GHDL needs to replay it.
+constexpr std::string_view EARLIER = "synthesis_tool: ghdl\nfuzzing_test: {num_batches: 1, num_cycles_per_batch: 64}\n";
+/// A core that differs from the earlier one in each of its files, so that none of them is put in place unnoticed.
+#define OTHER_CORE "synthesis_tool: ghdl\ninstance: {/: {connection_addr_width: 3}}\n"
+/// Fuzzing that would run for minutes, into the same files.
+constexpr std::string_view LONG_RUN = OTHER_CORE "fuzzing_test: {num_batches: 1000000}\n";
+constexpr std::string_view VECTORS_TEMPORARY = ".TB_DavuRaviraVevo_fuzzing.testvectors.vigil-gen-";
 
-/// Starts the program on the configuration in `work` and sends it `signal` once the fuzzing has written some of its
-/// vectors. Returns the program's exit code, 128 plus the signal's number if one ended it.
-int interrupt(const TempDir& work, int signal) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-        posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", O_RDWR, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, work.path().c_str());
+bool isTemporary(const fs::path& path) {
+    const std::string name = path.filename();
+    return name.starts_with('.') && name.find(".vigil-gen-") != std::string::npos && name.ends_with(".tmp");
+}
 
-    const std::string program = generatorProgram();
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("config.yaml"), nullptr};
-    pid_t child = 0;
-    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        throw std::system_error(error, std::generic_category(), "cannot run " + program);
+/// The temporaries of `entries`, which are taken out of it.
+std::vector<std::string> takeTemporaries(Fingerprint& entries) {
+    std::vector<std::string> temporaries;
+    for (auto entry = entries.begin(); entry != entries.end();)
+        if (isTemporary(entry->first)) {
+            temporaries.push_back(entry->first);
+            entry = entries.erase(entry);
+        } else
+            ++entry;
+    return temporaries;
+}
 
-    // Well into the fuzzing, but soon enough that a replay of what was written takes GHDL a moment only.
-    constexpr uintmax_t GROWN = 256 * 1024;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    int status = 0;
-    std::error_code sizeError;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        const uintmax_t size = file_size(work / VECTORS, sizeError);
-        if ((!sizeError && size >= GROWN) || std::chrono::steady_clock::now() > deadline) {
-            kill(child, signal);
-            waitpid(child, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+/// `entries` without what differs between two runs of one configuration: the vectors and the waveforms of the
+/// fuzzing, which draws new seeds, and the date of each waveform.
+Fingerprint withoutSeeds(Fingerprint entries) {
+    for (auto& [path, what] : entries)
+        if (path.ends_with("_fuzzing.testvectors") || path.ends_with("Fuzzing.vcd"))
+            what = "random";
+        else if (path.ends_with(".vcd") && what.starts_with("$date\n"))
+            what.erase(0, what.find("$end"));
+    return entries;
+}
+
+/// A folder that holds the files of a whole run from "earlier.yaml", and the configuration "later.yaml" of the run
+/// that a test starts there.
+class EarlierRun : public TempDir {
+public:
+    explicit EarlierRun(std::string_view later) {
+        utils::writeFile(*this / "earlier.yaml", EARLIER);
+        utils::writeFile(*this / "later.yaml", later);
+        const CommandResult run = runCommand({generatorProgram(), "earlier.yaml"}, path());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
     }
+};
+
+int exitCodeOf(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+/// Starts the program in `work` with its standard error into `errors`. The signals that end a run have their default
+/// action, and none is blocked, as in a job of a shell's foreground: a background job, as CI starts tests in, has
+/// SIGINT ignored, which the program keeps.
+pid_t start(const fs::path& work, const std::vector<std::string>& arguments, const fs::path& errors) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&ending, signal);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &ending);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    const std::string program = generatorProgram();
+    std::vector<std::string> words = arguments;
+    words.insert(words.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int error = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        throw std::system_error(error, std::generic_category(), "cannot run " + program);
+    return child;
+}
+
+int wait(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return exitCodeOf(status);
+}
+
+/// Waits for `child`, but kills it if it goes on beyond `limit`, as it would if it ignored a signal.
+int waitAtMost(pid_t child, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            return wait(child);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return exitCodeOf(status);
+}
+
+struct Interrupted {
+    int exitCode; ///< 128 plus the signal's number if one ended the program.
+    bool midway;  ///< The temporary of the test vectors had grown when the signal was sent.
+};
+
+/// Runs "later.yaml" in `work` and sends it `signal` once the fuzzing has written some of its vectors.
+Interrupted interrupt(const fs::path& work, int signal) {
+    const TempDir logs;
+    const pid_t child = start(work, {"later.yaml"}, logs / "errors");
+    constexpr uintmax_t GROWN = 256 * 1024;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        std::error_code error;
+        bool grown = false;
+        for (const auto& entry : fs::directory_iterator(work / "vhdl", error))
+            if (entry.path().filename().string().starts_with(VECTORS_TEMPORARY) && entry.file_size(error) >= GROWN)
+                grown = true;
+        if (grown || std::chrono::steady_clock::now() > deadline) {
+            kill(child, signal);
+            return {waitAtMost(child, std::chrono::seconds(10)), grown};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return {exitCodeOf(status), false};
+}
+
+TEST(InterruptedRun, LeavesTheEarlierRunAsItWasWhenASignalEndsIt) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const EarlierRun work(LONG_RUN);
+        const Fingerprint before = fingerprint(work.path());
+        const Interrupted run = interrupt(work.path(), signal);
+        ASSERT_TRUE(run.midway) << strsignal(signal) << ": the run was not interrupted in the fuzzing";
+        EXPECT_EQ(run.exitCode, 128 + signal) << strsignal(signal);
+        EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << strsignal(signal);
+    }
+}
+
+TEST(InterruptedRun, LeavesOnlyTemporariesWhenKilledWhichTheNextRunRemoves) {
+    const EarlierRun work(LONG_RUN);
+    const Fingerprint before = fingerprint(work.path());
+    const Interrupted run = interrupt(work.path(), SIGKILL);
+    ASSERT_TRUE(run.midway);
+    EXPECT_EQ(run.exitCode, 128 + SIGKILL);
+    Fingerprint after = fingerprint(work.path());
+    EXPECT_THAT(takeTemporaries(after), Contains(StartsWith("vhdl/" + std::string(VECTORS_TEMPORARY))));
+    EXPECT_THAT(differences(before, after), IsEmpty());
+
+    // One of a run that still goes on stays.
+    const std::string live = "vhdl/.merge.vhd.vigil-gen-" + std::to_string(getpid()) + "-0.tmp";
+    utils::writeFile(work / live, "");
+    const CommandResult next = runCommand({generatorProgram(), "earlier.yaml"}, work.path());
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    Fingerprint expected = before;
+    expected[live] = "";
+    EXPECT_THAT(differences(withoutSeeds(expected), withoutSeeds(fingerprint(work.path()))), IsEmpty());
+}
+
+TEST(InterruptedRun, LeavesTheEarlierRunAsItWasWhenAnErrorEndsIt) {
+    struct Case {
+        const char* name;
+        std::string later;
+        /// What stands in the way of the later run, made after the earlier one.
+        std::function<void(const fs::path&)> obstacle;
+        const char* complaint;
+        /// Blocks of 512 bytes that a file of the run may reach; 0 for no limit.
+        int fileSizeLimit = 0;
+    };
+    const auto folderAt = [](const char* file) {
+        return [file](const fs::path& work) {
+            remove(work / file);
+            create_directories(work / file / "x");
+        };
+    };
+    const auto nothing = [](const fs::path&) {};
+    const std::string different = OTHER_CORE "fuzzing_test: {num_batches: 3, num_cycles_per_batch: 500}\n";
+    const Case cases[] = {
+        {"configuration", different + "clocks: {clock: {period: 5 ps}}", nothing,
+         "The period of the clock 'clock' is less than the 8 ps"},
+        // The pages are written after the simulations, when the files of the VHDL are complete.
+        {"page", different, folderAt("doc/overview.html"), "doc/overview.html"},
+        {"waveform", different, folderAt("waveforms/PacketIFCoreFuzzing.vcd"), "PacketIFCoreFuzzing.vcd"},
+        {"full disk", different,
+         [](const fs::path& work) {
+             remove(work / "waveforms/PacketIFCoreFuzzing.vcd");
+             create_symlink("/dev/full", work / "waveforms/PacketIFCoreFuzzing.vcd");
+         },
+         "PacketIFCoreFuzzing.vcd"},
+        {"file size", different, nothing, "cannot write 'waveforms/PacketIFCoreFuzzing.vcd' in full", 64},
+    };
+    for (const Case& test : cases) {
+        const EarlierRun work(test.later);
+        test.obstacle(work.path());
+        const Fingerprint before = fingerprint(work.path());
+        const std::string program = generatorProgram();
+        const CommandResult run =
+            test.fileSizeLimit == 0
+                ? runCommand({program, "later.yaml", "--trace", "trace.txt"}, work.path())
+                : runCommand({"sh", "-c", "ulimit -f " + std::to_string(test.fileSizeLimit) + R"( && exec "$0" "$@")",
+                              program, "later.yaml", "--trace", "trace.txt"},
+                             work.path());
+        EXPECT_EQ(run.exitCode, 1) << test.name;
+        const size_t error = run.err.find("error: ");
+        EXPECT_TRUE(error != std::string::npos && run.err.find(test.complaint, error) != std::string::npos)
+            << test.name << '\n'
+            << run.err;
+        // The trace tells what happened, also on a run that failed.
+        EXPECT_THAT(differences(before, fingerprint(work.path())), ElementsAre("trace.txt: new")) << test.name;
+    }
+}
+
 /// The generated GHDL script for one testbench alone: the design, then that testbench's analysis, elaboration and run.
-CommandResult runTestbench(const std::filesystem::path& vhdl, std::string_view testbench, std::string_view other) {
+CommandResult runTestbench(const fs::path& vhdl, std::string_view testbench, std::string_view other) {
     std::istringstream script(readFile(vhdl / "ghdl.sh"));
-    std::ofstream alone(vhdl / ("only_" + std::string(testbench) + ".sh"));
+    const std::string name = "only_" + std::string(testbench) + ".sh";
+    std::ofstream alone(vhdl / name);
     for (std::string line; std::getline(script, line);)
         if (line.find(other) == std::string::npos)
             alone << line << '\n';
     alone.close();
-    return runCommand({"sh", "only_" + std::string(testbench) + ".sh"}, vhdl);
+    CommandResult result = runCommand({"sh", name}, vhdl);
+    remove(vhdl / name);
+    return result;
 }
 
 bool passes(const CommandResult& ghdl) {
     return ghdl.exitCode == 0 && ghdl.output().find("error)") == std::string::npos;
 }
 
-TEST(InterruptedRun, LeavesNoTestbenchThatPasses) {
-    // As a control, the same scripts pass on a whole run.
-    const GeneratorRun whole("synthesis_tool: ghdl\nfuzzing_test: {num_batches: 1, num_cycles_per_batch: 64}\n");
-    ASSERT_TRUE(whole.succeeded());
-    EXPECT_TRUE(passes(runTestbench(whole / "vhdl", "fuzzing", "_demonstration")));
-    EXPECT_TRUE(passes(runTestbench(whole / "vhdl", "demonstration", "_fuzzing")));
+/// The files of a run of `yaml` alone, but for its configuration.
+Fingerprint filesOfRun(std::string_view yaml) {
+    const GeneratorRun run(yaml);
+    EXPECT_TRUE(run.succeeded());
+    Fingerprint files = fingerprint(run.path());
+    files.erase("config.yaml");
+    return files;
+}
 
-    for (const int signal : {SIGINT, SIGKILL}) {
+TEST(RunsAtOnce, LeaveOneWholeSetOfTheirFiles) {
+    // Each pair is two different cores, so that a testbench of one fails on the vectors of the other.
+    const std::string configurations[] = {
+        "synthesis_tool: ghdl\nfuzzing_test: {num_batches: 2, num_cycles_per_batch: 40}\n",
+        "synthesis_tool: ghdl\nfuzzing_test: {num_batches: 1, num_cycles_per_batch: 90}\n"
+        "instance: {/: {connection_addr_width: 3}}\n",
+    };
+    const Fingerprint alone[] = {withoutSeeds(filesOfRun(configurations[0])),
+                                 withoutSeeds(filesOfRun(configurations[1]))};
+    int waited = 0;
+    for (int pair = 0; pair < 10; ++pair) {
         const TempDir work;
-        utils::writeFile(work / "config.yaml", LONG_RUN);
-        ASSERT_EQ(interrupt(work, signal), 128 + signal) << "the run ended before it was interrupted";
-        EXPECT_FALSE(passes(runTestbench(work / "vhdl", "fuzzing", "_demonstration"))) << strsignal(signal);
-        EXPECT_FALSE(passes(runTestbench(work / "vhdl", "demonstration", "_fuzzing"))) << strsignal(signal);
+        const TempDir logs;
+        utils::writeFile(work / "a.yaml", configurations[0]);
+        utils::writeFile(work / "b.yaml", configurations[1]);
+        const pid_t first = start(work.path(), {"a.yaml"}, logs / "a");
+        std::this_thread::sleep_for(std::chrono::milliseconds(pair));
+        const pid_t second = start(work.path(), {"b.yaml"}, logs / "b");
+        EXPECT_EQ(wait(first), 0) << readFile(logs / "a");
+        EXPECT_EQ(wait(second), 0) << readFile(logs / "b");
+        for (const char* log : {"a", "b"})
+            waited += readFile(logs / log).find("waiting for another run that writes into") != std::string::npos;
+
+        // What the two runs one after the other leave: the files of the last, and those of the first that it does
+        // not write.
+        Fingerprint files = fingerprint(work.path());
+        files.erase("a.yaml");
+        files.erase("b.yaml");
+        files = withoutSeeds(files);
+        const auto whole = [&](int last) {
+            Fingerprint expected = alone[last];
+            expected.insert(alone[1 - last].begin(), alone[1 - last].end());
+            return differences(expected, files);
+        };
+        EXPECT_TRUE(whole(0).empty() || whole(1).empty())
+            << "pair " << pair << " mixes its files: " << PrintToString(whole(0)) << PrintToString(whole(1));
+        EXPECT_TRUE(passes(runTestbench(work / "vhdl", "fuzzing", "_demonstration"))) << "pair " << pair;
+    }
+    // Each run puts its files in place in a moment; they seldom meet there.
+    RecordProperty("waited", waited);
+}
+
+TEST(RunsAtOnce, TakeTurnsInAFolder) {
+    const EarlierRun work("synthesis_tool: ghdl\nfuzzing_test: {num_batches: 2}\n");
+    const Fingerprint before = fingerprint(work.path());
+    // Another run is putting its files into vhdl/.
+    const int lock = open((work / "vhdl").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    const TempDir logs;
+    const pid_t run = start(work.path(), {"later.yaml"}, logs / "errors");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (readFile(logs / "errors").find("waiting for another run") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_THAT(readFile(logs / "errors"),
+                HasSubstr("waiting for another run that writes into '" + (work / "vhdl").string() + "'\n"));
+    Fingerprint waiting = fingerprint(work.path());
+    EXPECT_FALSE(takeTemporaries(waiting).empty());
+    EXPECT_THAT(differences(before, waiting), IsEmpty());
+
+    close(lock);
+    EXPECT_EQ(wait(run), 0) << readFile(logs / "errors");
+    EXPECT_NE(readFile(work / "vhdl/TB_DavuRaviraVevo_fuzzing.testvectors"),
+              before.at("vhdl/TB_DavuRaviraVevo_fuzzing.testvectors"));
+    Fingerprint after = fingerprint(work.path());
+    EXPECT_THAT(takeTemporaries(after), IsEmpty());
+}
+
+TEST(OutputLinks, RefuseALinkToAnotherOutputOrToTheConfiguration) {
+    struct Case {
+        const char* link;
+        const char* target;
+        const char* complaint;
+    };
+    const Case cases[] = {
+        // The page does not exist yet: the link still leads to it.
+        {"vhdl/DavuRaviraVevo_inst.vhd", "../doc/index.html",
+         "vhdl/instantiation_template_vhdl 'vhdl/DavuRaviraVevo_inst.vhd' and doc/path 'doc/' (its file "
+         "'doc/index.html') are the same file"},
+        {"vhdl/ghdl.sh", "../config.yaml", "is the configuration file, which the run must not overwrite"},
+        {"doc/index.html", "../config.yaml", "is the configuration file, which the run must not overwrite"},
+    };
+    for (const auto& [link, target, complaint] : cases) {
+        const TempDir work;
+        utils::writeFile(work / "config.yaml", EARLIER);
+        create_directories(work / "vhdl");
+        create_directories(work / "doc");
+        create_symlink(target, work / link);
+        const Fingerprint before = fingerprint(work.path());
+        const CommandResult run = runCommand({generatorProgram(), "config.yaml"}, work.path());
+        EXPECT_EQ(run.exitCode, 1) << link;
+        EXPECT_THAT(run.err, HasSubstr(complaint)) << link;
+        EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << link;
     }
 }
 
-TEST(InterruptedRun, LeavesNoTestbenchThatPassesWhenAnErrorEndsIt) {
-    // The error comes once the fuzzing is over, when its waveforms cannot be written in full, but before the
-    // testbenches are complete. What was recorded of the run reaches the files whole.
-    const TempDir work;
-    utils::writeFile(work / "config.yaml",
-                     "synthesis_tool: ghdl\nfuzzing_test: {num_batches: 4}\ndoc: {disable: true}");
-    create_directories(work / "waveforms");
-    create_symlink("/dev/full", work / "waveforms/PacketIFCoreFuzzing.vcd");
-    const CommandResult run = runCommand({generatorProgram(), "config.yaml"}, work.path());
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_THAT(run.err, AllOf(HasSubstr("error: "), HasSubstr("PacketIFCoreFuzzing.vcd")));
-    EXPECT_FALSE(passes(runTestbench(work / "vhdl", "fuzzing", "_demonstration")));
-    EXPECT_FALSE(passes(runTestbench(work / "vhdl", "demonstration", "_fuzzing")));
+/// The files that the guide says each synthesis tool adds to the VHDL, by their paths.
+const std::map<std::string, std::set<std::string>> TOOL_FILES = {
+    {"none", {"vhdl/files.txt"}},
+    {"ghdl", {"vhdl/ghdl.sh"}},
+    {"intel_quartus",
+     {"vhdl/DavuRaviraVevo.tcl", "vhdl/DavuRaviraVevo.qsf", "vhdl/DavuRaviraVevo.qpf", "vhdl/clocks.sdc",
+      "vhdl/constraints.sdc", "vhdl/modelsim_TB_DavuRaviraVevo_demonstration.do",
+      "vhdl/modelsim_TB_DavuRaviraVevo_fuzzing.do"}},
+    {"xilinx_vivado", {"vhdl/vivado.tcl", "vhdl/clocks.xdc", "vhdl/constraints.xdc"}},
+};
+
+TEST(PlannedFiles, AreExactlyTheFilesOfEachSynthesisTool) {
+    // Every file that a run writes is planned, and every one planned must be written, or the run fails.
+    const std::string settings = "fuzzing_test: {num_batches: 1, num_cycles_per_batch: 16}\n";
+    const GeneratorRun plain("synthesis_tool: none\n" + settings);
+    ASSERT_TRUE(plain.succeeded());
+    // The VHDL files in the order of analysis, and what does not depend on the tool.
+    std::set<std::string> common = {"vhdl/TB_DavuRaviraVevo_fuzzing.testvectors", "vhdl/DavuRaviraVevo_inst.vhd"};
+    std::istringstream list(plain.read("vhdl/files.txt"));
+    for (std::string line; std::getline(list, line);)
+        if (!line.starts_with('#'))
+            common.insert("vhdl/" + (line.starts_with('"') ? line.substr(1, line.size() - 2) : line));
+    for (const std::string& file : plain.writtenFiles())
+        if (!file.starts_with("vhdl/"))
+            common.insert(file);
+    EXPECT_THAT(common, AllOf(Contains("vhdl/DavuRaviraVevo.vhd"), Contains("doc/index.html"),
+                              Contains("waveforms/PacketIFCoreFuzzing.vcd")));
+
+    for (const auto& [tool, files] : TOOL_FILES) {
+        const GeneratorRun run("synthesis_tool: " + tool + "\n" + settings);
+        ASSERT_TRUE(run.succeeded()) << tool;
+        std::set<std::string> expected = common;
+        expected.insert(files.begin(), files.end());
+        const std::vector<std::string> written = run.writtenFiles();
+        std::vector<std::string> unexpected;
+        std::ranges::set_difference(written, expected, std::back_inserter(unexpected));
+        std::vector<std::string> missing;
+        std::ranges::set_difference(expected, written, std::back_inserter(missing));
+        EXPECT_THAT(unexpected, IsEmpty()) << tool;
+        EXPECT_THAT(missing, IsEmpty()) << tool;
+    }
 }
 
 } // namespace

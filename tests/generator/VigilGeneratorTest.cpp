@@ -160,13 +160,13 @@ CommandResult generate(InterfaceKind kind, const std::string& invertedPin) {
     utils::writeFile("config.yaml", "synthesis_tool: ghdl");
     const char* const arguments[] = {"vigil-gen", "config.yaml"};
     testing::internal::CaptureStderr();
-    const int exitCode = generatorMainImpl(2, arguments, [&](const utils::YamlConfigTree& config,
-                                                             utils::OutputSet& outputs) {
-        VigilGenerator generator(config, outputs, kind);
-        DesignScope::get()->setTargetTechnology(std::make_unique<FaultyTechnology>(invertedPin));
-        generator.run();
-        return 0;
-    });
+    const int exitCode =
+        generatorMainImpl(2, arguments, [&](const utils::YamlConfigTree& config, utils::OutputSet& outputs) {
+            VigilGenerator generator(config, outputs, kind);
+            DesignScope::get()->setTargetTechnology(std::make_unique<FaultyTechnology>(invertedPin));
+            generator.run();
+            return 0;
+        });
     return {exitCode, "", testing::internal::GetCapturedStderr()};
 }
 
@@ -197,6 +197,8 @@ TEST(VigilGenerator, LeavesOnlyTheWaveformsOfAFaultyCoreAndFails) {
     };
     for (const auto& [pin, line] : faults) {
         const TempWorkingDir work;
+        ASSERT_EQ(generate(InterfaceKind::PACKET_IF, "none").exitCode, 0);
+        const Fingerprint earlier = fingerprint(work.path());
         const CommandResult result = generate(InterfaceKind::PACKET_IF, pin);
         size_t numLines = 0;
         for (size_t at = result.err.find(line); at != std::string::npos; at = result.err.find(line, at + 1))
@@ -204,10 +206,12 @@ TEST(VigilGenerator, LeavesOnlyTheWaveformsOfAFaultyCoreAndFails) {
         EXPECT_EQ(result.exitCode, 1) << pin;
         EXPECT_THAT(result.err, HasSubstr(line + "error: " + std::to_string(numLines) + " checks failed"));
         // They show why; nothing else of a core that is wrong is left, least of all a testbench that passes.
-        EXPECT_TRUE(exists(work / "waveforms/PacketIFCoreDemonstration.vcd"));
-        EXPECT_TRUE(exists(work / "waveforms/PacketIFCoreFuzzing.vcd"));
-        EXPECT_FALSE(exists(work / "vhdl"));
-        EXPECT_FALSE(exists(work / "doc"));
+        EXPECT_THAT(differences(earlier, fingerprint(work.path())),
+                    ElementsAre("waveforms/PacketIFCoreDemonstration.vcd: changed",
+                                "waveforms/PacketIFCoreFuzzing.vcd: changed"))
+            << pin;
+        const CommandResult ghdl = runCommand({"sh", "ghdl.sh"}, "vhdl");
+        EXPECT_TRUE(ghdl.exitCode == 0 && ghdl.output().find("error)") == std::string::npos) << ghdl.output();
     }
 }
 

@@ -27,6 +27,33 @@ std::string readFile(const std::filesystem::path& path) {
     return content.str();
 }
 
+Fingerprint fingerprint(const std::filesystem::path& directory) {
+    Fingerprint entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+        std::string& what = entries[entry.path().lexically_relative(directory)];
+        if (entry.is_symlink())
+            what = "link to " + read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            what = "folder";
+        else
+            what = readFile(entry.path());
+    }
+    return entries;
+}
+
+std::vector<std::string> differences(const Fingerprint& before, const Fingerprint& after) {
+    std::vector<std::string> found;
+    for (const auto& [path, what] : before)
+        if (const auto now = after.find(path); now == after.end())
+            found.push_back(path + ": gone");
+        else if (now->second != what)
+            found.push_back(path + ": changed");
+    for (const auto& [path, what] : after)
+        if (!before.contains(path))
+            found.push_back(path + ": new");
+    return found;
+}
+
 std::filesystem::path projectFile(const std::filesystem::path& relative) {
     return PROJECT_ROOT / relative;
 }

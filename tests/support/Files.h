@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace tsvl::test {
 
@@ -35,5 +37,12 @@ private:
 
 /// A file of the source tree, by its path from the project's root.
 [[nodiscard]] std::filesystem::path projectFile(const std::filesystem::path& relative);
+
+/// Everything below `directory` by its relative path: a file's bytes, "folder" for a folder, "link to T" for a link.
+using Fingerprint = std::map<std::string, std::string>;
+[[nodiscard]] Fingerprint fingerprint(const std::filesystem::path& directory);
+
+/// The paths whose entries differ between the two, each with how: "changed", "new" or "gone". Empty if they are alike.
+[[nodiscard]] std::vector<std::string> differences(const Fingerprint& before, const Fingerprint& after);
 
 } // namespace tsvl::test
