@@ -36,7 +36,6 @@ void readOutputSettings(const YamlConfigTree& section, bool& enabled, std::files
     path = section["path"].as(path.string());
 }
 
-
 /// "config value 'vhdl/library' (line 2)" where the configuration gives the setting, else its key.
 std::string placeOf(const YamlConfigTree& setting, std::string_view key) {
     return setting.isDefined() ? setting.where() : std::string(key);
@@ -124,8 +123,8 @@ const SynthesisToolChoice& findSynthesisTool(const std::string& tool, const Yaml
 
 Generator::Generator(const YamlConfigTree& config, utils::OutputSet& outputs, std::string title, std::string name,
                      const CoreTraits& core)
-    : m_config(config), m_title(std::move(title)), m_outputs(outputs),
-      m_configuredNames{vhdl::MAX_IDENTIFIER_LENGTH, core.longestNameAddition} {
+    : m_config(config), m_title(std::move(title)),
+      m_outputs(outputs), m_configuredNames{vhdl::MAX_IDENTIFIER_LENGTH, core.longestNameAddition} {
     m_settings.fuzzingTest = core.fuzzingTest;
     m_settings.library = std::move(name);
     m_config.declareKeys(configKeys());

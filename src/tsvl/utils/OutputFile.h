@@ -55,7 +55,8 @@ void writeFile(const std::filesystem::path& path, std::string_view content);
 [[nodiscard]] std::filesystem::path weaklyCanonicalOrAbsolute(const std::filesystem::path& path);
 
 /// Equal for two paths exactly when writing through one replaces what the other names, through any link (also one
-/// whose target does not exist yet), hard link or ".." that a writer would create folders for; "a/" and "a" are one folder. For sets of the files a run writes.
+/// whose target does not exist yet), hard link or ".." that a writer would create folders for; "a/" and "a" are one
+/// folder. For sets of the files a run writes.
 [[nodiscard]] std::string fileIdentity(const std::filesystem::path& path);
 /// Whether `a` and `b` are one file, or one folder, in the sense of `fileIdentity`.
 [[nodiscard]] bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b);

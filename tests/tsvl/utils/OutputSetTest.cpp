@@ -145,8 +145,9 @@ TEST(OutputSet, ChecksThatEachFileCanTakeItsPlaceBeforeTheFirstDoes) {
     writeFile(outputs, dir / "b", "later");
     // Something came in the way while the run wrote.
     fs::create_directory(dir / "b");
-    EXPECT_ERROR(FileError, "doc/path 'doc/' (its file '" + (dir / "b").string() + "') cannot be put in place: '" +
-                                (dir / "b").string() + "' is a folder",
+    EXPECT_ERROR(FileError,
+                 "doc/path 'doc/' (its file '" + (dir / "b").string() + "') cannot be put in place: '" +
+                     (dir / "b").string() + "' is a folder",
                  outputs.commit());
     EXPECT_EQ(test::readFile(dir / "a"), "earlier");
 }

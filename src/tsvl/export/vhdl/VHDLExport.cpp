@@ -165,8 +165,8 @@ void VHDLExport::createRecorders() {
             m_testbenchRecorders.push_back(
                 std::make_unique<TestbenchRecorder>(*m_outputs, *m_ast, *simulator, m_testbenchDestination, name));
         else
-            m_testbenchRecorders.push_back(
-                std::make_unique<FileBasedTestbenchRecorder>(*m_outputs, *m_ast, *simulator, m_testbenchDestination, name));
+            m_testbenchRecorders.push_back(std::make_unique<FileBasedTestbenchRecorder>(*m_outputs, *m_ast, *simulator,
+                                                                                        m_testbenchDestination, name));
         simulator->addCallbacks(m_testbenchRecorders.back().get());
     }
 }

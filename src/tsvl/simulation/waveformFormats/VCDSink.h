@@ -20,7 +20,8 @@ class VCDSink final : public WaveformRecorder {
 public:
     /// Writes files of `outputs`. A log file is created if one is named, and stays empty.
     VCDSink(utils::OutputSet& outputs, hlim::Circuit& circuit, Simulator& simulator,
-            const std::filesystem::path& fileName, const std::optional<std::filesystem::path>& logFileName = std::nullopt);
+            const std::filesystem::path& fileName,
+            const std::optional<std::filesystem::path>& logFileName = std::nullopt);
     /// The same, with files that are a set of their own: each takes its place once it is written in full.
     VCDSink(hlim::Circuit& circuit, Simulator& simulator, const std::filesystem::path& fileName,
             const std::optional<std::filesystem::path>& logFileName = std::nullopt);

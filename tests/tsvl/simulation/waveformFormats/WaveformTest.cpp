@@ -8,9 +8,9 @@
 #include "tsvl/simulation/ReferenceSimulator.h"
 #include "tsvl/simulation/waveformFormats/MemoryTraceRecorder.h"
 #include "tsvl/simulation/waveformFormats/VCDFile.h"
-#include "tsvl/utils/OutputSet.h"
 #include "tsvl/simulation/waveformFormats/VCDSink.h"
 #include "tsvl/state/support/StateText.h"
+#include "tsvl/utils/OutputSet.h"
 
 #include <gmock/gmock.h>
 
