@@ -283,6 +283,8 @@ struct YamlConfigTree::Place {
     std::string path;
     /// Shared by all trees taken from one root, and written to by their look-ups.
     std::shared_ptr<ConfigCoverage> coverage;
+    /// Where a key that is not found was looked for, to name it in errors.
+    std::shared_ptr<const Place> parent;
 
     void markReached(const Found& found) const {
         if (coverage)
@@ -346,7 +348,8 @@ YamlConfigTree::YamlConfigTree() : YamlConfigTree(Place{}) {}
 YamlConfigTree::YamlConfigTree(const YAML::Node& node, std::vector<PropertyTree> usedValues) {
     auto coverage = std::make_shared<ConfigCoverage>();
     const size_t document = coverage->addDocument(node, {}, {});
-    m_place = std::make_shared<const Place>(Place{{{node, document}}, std::move(usedValues), {}, std::move(coverage)});
+    m_place =
+        std::make_shared<const Place>(Place{{{node, document}}, std::move(usedValues), {}, std::move(coverage), {}});
 }
 
 YamlConfigTree::YamlConfigTree(Place place) : m_place(std::make_shared<const Place>(std::move(place))) {}
@@ -355,7 +358,7 @@ YamlConfigTree YamlConfigTree::fromText(const std::string& yaml) {
     const YAML::Node root = YAML::Load(yaml);
     auto coverage = std::make_shared<ConfigCoverage>();
     const size_t document = coverage->addDocument(root, {}, {}, findLayout(yaml).entryPlaces);
-    return YamlConfigTree(Place{{{root, document}}, {}, {}, std::move(coverage)});
+    return YamlConfigTree(Place{{{root, document}}, {}, {}, std::move(coverage), {}});
 }
 
 void YamlConfigTree::addFile(const std::string& path) {
@@ -377,7 +380,7 @@ void YamlConfigTree::addUsedValuesNode(const PropertyTree& record) {
 }
 
 YamlConfigTree YamlConfigTree::operator[](std::string_view key) const {
-    Place child{{}, {}, m_place->childPath(key), m_place->coverage};
+    Place child{{}, {}, m_place->childPath(key), m_place->coverage, {}};
     for (const PropertyTree& record : usedValues())
         child.usedValues.push_back(record[key]);
 
@@ -386,6 +389,8 @@ YamlConfigTree YamlConfigTree::operator[](std::string_view key) const {
     else
         for (const Found& found : m_place->nodes)
             m_place->collectMaps(found, key, child.nodes);
+    if (child.nodes.empty())
+        child.parent = m_place;
     return YamlConfigTree(std::move(child));
 }
 
@@ -394,8 +399,11 @@ YamlConfigTree YamlConfigTree::operator[](size_t index) const {
         return {};
     const Found& sequence = m_place->nodes.front();
     const YAML::Node element = index < arraySize() ? sequence.node[index] : YAML::Node(YAML::NodeType::Undefined);
-    return YamlConfigTree(Place{
-        {{element, sequence.document}}, usedValues(), m_place->childPath(std::to_string(index)), m_place->coverage});
+    return YamlConfigTree(Place{{{element, sequence.document}},
+                                usedValues(),
+                                m_place->childPath(std::to_string(index)),
+                                m_place->coverage,
+                                {}});
 }
 
 bool YamlConfigTree::isDefined() const {
@@ -465,7 +473,8 @@ std::vector<YamlConfigTree::Entry> YamlConfigTree::entries(bool markRead) const 
         Place value{{m_place->child(map, index++, entry.first, entry.second)},
                     usedValues(),
                     m_place->childPath(key),
-                    m_place->coverage};
+                    m_place->coverage,
+                    {}};
         if (markRead && seen.insert(key).second)
             m_place->markReached(value.nodes.front());
         entries.push_back({key, YamlConfigTree(std::move(value))});
@@ -492,11 +501,23 @@ const std::string& YamlConfigTree::path() const {
 }
 
 void YamlConfigTree::reject(std::string_view expected) const {
-    throw std::runtime_error(complaint(path(), firstNode(), expected));
+    throw std::runtime_error(where() + " must be " + std::string(expected) + ", but is " + describe(firstNode()));
 }
 
 std::string YamlConfigTree::where() const {
-    return placeOf(path(), firstNode());
+    std::string note = lineNoteOf(firstNode());
+    // An empty value has no place of its own, but its key has.
+    if (note.empty())
+        note = lineNote();
+    return (path().empty() ? "the configuration" : "config value '" + path() + "'") + note;
+}
+
+std::string YamlConfigTree::whereGiven() const {
+    return isDefined() ? where() : std::string();
+}
+
+std::string YamlConfigTree::placePrefix() const {
+    return placesPrefix({whereGiven()});
 }
 
 std::string YamlConfigTree::lineNote() const {
@@ -544,6 +565,24 @@ std::string YamlConfigTree::replaceEnvVars(std::string_view text) {
     return result.append(text);
 }
 
+std::string YamlConfigTree::expandEnvVars(const std::string& text) const {
+    if (text.find("$(") == text.npos)
+        return text;
+    try {
+        return replaceEnvVars(text);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(where() + ": " + error.what());
+    }
+}
+
+std::string placesPrefix(std::initializer_list<std::string_view> places) {
+    std::string prefix;
+    for (std::string_view place : places)
+        if (!place.empty())
+            prefix.append(prefix.empty() ? "" : " and ").append(place);
+    return prefix.empty() ? prefix : prefix + ": ";
+}
+
 std::vector<std::string> YamlConfigTree::warnings() const {
     return m_place->coverage ? m_place->coverage->warnings() : std::vector<std::string>{};
 }
@@ -582,8 +621,13 @@ bool YamlConfigTree::holdsOneNode() const {
 }
 
 const YAML::Node& YamlConfigTree::scalarNode(std::string_view expected) const {
-    if (!holdsOneNode())
-        throw std::runtime_error("non optional config value not found" + (path().empty() ? "" : ": " + path()));
+    if (!holdsOneNode()) {
+        std::string missing = "non optional config value not found" + (path().empty() ? "" : ": " + path());
+        // The key of the map where it is missing, rather than that map's first entry.
+        if (const auto& parent = m_place->parent; parent && !parent->nodes.empty() && !parent->path.empty())
+            missing += ", in config value '" + parent->path + "'" + YamlConfigTree(*parent).lineNote();
+        throw std::runtime_error(missing);
+    }
     if (!isScalar() || holdsNullCharacter(m_place->nodes.front().node))
         reject(expected);
     return m_place->nodes.front().node;

@@ -5,6 +5,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -120,6 +121,11 @@ public:
     [[nodiscard]] const std::string& path() const;
     /// "config value 'a/b' (line 3)", for messages.
     [[nodiscard]] std::string where() const;
+    /// `where` if the configuration gives the setting, else nothing: for a value that may be the program's own.
+    [[nodiscard]] std::string whereGiven() const;
+    /// "config value 'a/b' (line 3): " if the configuration gives the setting, else nothing: to begin a message on a
+    /// value that may be the program's own.
+    [[nodiscard]] std::string placePrefix() const;
     /// " (line 3)", the line of the key where the value stands in a file, else nothing: for messages that name the
     /// setting in their own words, as when its path would repeat a long name.
     [[nodiscard]] std::string lineNote() const;
@@ -165,6 +171,8 @@ private:
     [[nodiscard]] uint64_t toUnsigned(uint64_t max) const;
     [[nodiscard]] std::string toText() const;
     [[nodiscard]] const std::vector<PropertyTree>& usedValues() const;
+    /// `replaceEnvVars`, with this setting's place in its errors.
+    [[nodiscard]] std::string expandEnvVars(const std::string& text) const;
 
     template<class T>
     [[nodiscard]] T convert() const {
@@ -187,7 +195,7 @@ private:
     template<class T>
     [[nodiscard]] T use(T value) const {
         if constexpr (std::same_as<T, std::string>)
-            value = replaceEnvVars(value);
+            value = expandEnvVars(value);
         for (PropertyTree record : usedValues())
             record = value;
         return value;
@@ -196,6 +204,10 @@ private:
     /// Never changed once shared: assigning to a YAML::Node or a PropertyTree would write through the handle.
     std::shared_ptr<const Place> m_place;
 };
+
+/// "config value 'a' (line 1) and config value 'b' (line 2): " of those places that are not empty, or nothing: to
+/// begin a message on values that the configuration may give.
+[[nodiscard]] std::string placesPrefix(std::initializer_list<std::string_view> places);
 
 struct YamlConfigTree::Entry {
     std::string key;
