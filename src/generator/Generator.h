@@ -55,6 +55,8 @@ protected:
     std::map<std::string, tsvl::reporting::Figure*> m_docFigures;
     std::map<std::string, tsvl::reporting::Waveform*> m_docWaveforms;
 
+    /// The configuration's entry of the core's clock, the first: not defined for the default clock.
+    tsvl::utils::YamlConfigTree m_clockEntry;
     std::optional<tsvl::vhdl::VHDLExport> m_vhdlExport;
     /// The files that a subclass writes itself, added by `buildCore`; the run adds those of the export and the pages.
     OutputPlan m_outputPlan;
