@@ -173,15 +173,19 @@ void Generator::readVhdlSettings(const YamlConfigTree& vhdl) {
 }
 
 void Generator::readFuzzingTestSettings(const YamlConfigTree& fuzzingTest) {
-    auto& [numBatches, numCyclesPerBatch, reportProgress] = m_settings.fuzzingTest;
-    numBatches = fuzzingTest["num_batches"].as(numBatches);
-    numCyclesPerBatch = fuzzingTest["num_cycles_per_batch"].as(numCyclesPerBatch);
-    reportProgress = fuzzingTest["report_progress"].as(reportProgress);
+    FuzzingTestSettings& settings = m_settings.fuzzingTest;
+    settings.numBatches = fuzzingTest["num_batches"].as(settings.numBatches);
+    settings.numCyclesPerBatch = fuzzingTest["num_cycles_per_batch"].as(settings.numCyclesPerBatch);
+    settings.reportProgress = fuzzingTest["report_progress"].as(settings.reportProgress);
+    settings.numBatchesPlace = fuzzingTest["num_batches"].whereGiven();
+    settings.numCyclesPerBatchPlace = fuzzingTest["num_cycles_per_batch"].whereGiven();
 }
 
 void Generator::readClocks(const YamlConfigTree& clocks) {
     for (const auto& [name, entry] : clocks.mapEntries()) {
         ClockConfig& clock = m_settings.clocks.emplace_back();
+        if (m_settings.clocks.size() == 1)
+            m_clockEntry = entry;
         clock.m_name = name;
         clock.loadConfig(entry);
         checkIdentifier("clock name", name, entry);

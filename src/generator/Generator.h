@@ -66,6 +66,8 @@ protected:
     std::map<std::string, tsvl::reporting::Figure*> m_docFigures;
     std::map<std::string, tsvl::reporting::Waveform*> m_docWaveforms;
 
+    /// The configuration's entry of the core's clock, the first: not defined for the default clock.
+    tsvl::utils::YamlConfigTree m_clockEntry;
     std::optional<tsvl::vhdl::VHDLExport> m_vhdlExport;
     /// The files of the run. A subclass adds those that it writes itself in `buildCore`; the run adds those of the
     /// export and the pages.

@@ -13,6 +13,9 @@ struct FuzzingTestSettings {
     uint64_t numBatches = 0;
     uint64_t numCyclesPerBatch = 0;
     bool reportProgress = false;
+    /// Where the configuration gives the two counts, for errors; empty for a default.
+    std::string numBatchesPlace{};
+    std::string numCyclesPerBatchPlace{};
 };
 
 /// What a run writes and how long it tests. The design's own parameters are settings of its node groups.

@@ -19,7 +19,7 @@
 #include "tsvl/utils/Text.h"
 
 #include <iostream>
-#include <set>
+#include <map>
 
 using namespace tsvl;
 
@@ -43,31 +43,42 @@ bool needsReset(const hlim::Clock& clock) {
     return clock.getRegAttribs().resetType != hlim::RegisterAttributes::ResetType::NONE;
 }
 
-void checkPowerOnStateIsDefined(const ClockConfig& clock) {
+void checkPowerOnStateIsDefined(const ClockConfig& clock, const utils::YamlConfigTree& entry) {
     if (clock.m_initializeRegs == false && clock.m_resetType == ClockConfig::ResetType::NONE)
-        utils::throwDesignError(__FILE__, __LINE__, "m_clock->getRegAttribs().initializeRegs || *m_clockNeedsReset",
-                                "The clock was configured to not have a reset, while also disabling default value "
-                                "initialization of the registers. This leaves the circuit in an undefined state upon "
-                                "power-on from which it can not be recovered.");
+        utils::throwDesignError(
+            __FILE__, __LINE__, "m_clock->getRegAttribs().initializeRegs || *m_clockNeedsReset",
+            utils::placesPrefix({entry["reset_type"].whereGiven(), entry["initialize_registers"].whereGiven()}) +
+                "The clock was configured to not have a reset, while also disabling default value "
+                "initialization of the registers. This leaves the circuit in an undefined state "
+                "upon power-on from which it can not be recovered.");
 }
 
+/// Where the configuration gives the names of the library, the clock and the reset; empty for a default.
+struct NamePlaces {
+    std::string library;
+    std::string clock;
+    std::string reset;
+};
+
 /// The export would rename one of two namesakes, and the documentation would describe a port that doesn't exist.
-void checkPortNamesDiffer(const hlim::Circuit& circuit, const hlim::Clock& clock) {
-    std::set<std::string> takenNames;
-    const auto take = [&](const std::string& name) {
-        if (!takenNames.insert(utils::toLower(name)).second)
+void checkPortNamesDiffer(const hlim::Circuit& circuit, const hlim::Clock& clock, const NamePlaces& places) {
+    // Each name, in lower case, with the place of the setting that gave it.
+    std::map<std::string, std::string> takenNames;
+    const auto take = [&](const std::string& name, const std::string& place) {
+        const auto [taken, isNew] = takenNames.try_emplace(utils::toLower(name), place);
+        if (!isNew)
             throw std::runtime_error(
-                "the name '" + name +
+                utils::placesPrefix({taken->second, place}) + "the name '" + name +
                 "' is taken: the library, the clock, the reset and the core's other ports all need different names");
     };
 
     for (const auto& node : circuit.getNodes())
         if (node->is<hlim::Node_Pin>())
-            take(node->getName());
-    take(circuit.getRootNodeGroup()->getName());
-    take(clock.getName());
+            take(node->getName(), "");
+    take(circuit.getRootNodeGroup()->getName(), places.library);
+    take(clock.getName(), places.clock);
     if (needsReset(clock))
-        take(clock.getResetName());
+        take(clock.getResetName(), places.reset);
 }
 
 } // namespace
@@ -92,7 +103,9 @@ void VigilGenerator::writeInterfaceDocu(reporting::InterfaceDocumentation& docu)
 
 void VigilGenerator::buildCore() {
     Generator::buildCore();
-    checkPowerOnStateIsDefined(m_settings.clocks.front());
+    // A clock given by its period alone has no further settings.
+    const utils::YamlConfigTree clockSettings = m_clockEntry.isMap() ? m_clockEntry : utils::YamlConfigTree();
+    checkPowerOnStateIsDefined(m_settings.clocks.front(), clockSettings);
     const Clock clock(m_settings.clocks.front());
     const ClockScope clockScope(clock);
     m_clock = clock.getClk();
@@ -104,7 +117,12 @@ void VigilGenerator::buildCore() {
     m_design.postprocess();
 
     hlim::Circuit& circuit = m_design.getCircuit();
-    checkPortNamesDiffer(circuit, *m_clock);
+    checkPortNamesDiffer(circuit, *m_clock,
+                         {.library = m_config["vhdl"]["library"].whereGiven(),
+                          .clock = m_clockEntry.isDefined()
+                                       ? "config value '" + m_clockEntry.path() + "'" + m_clockEntry.lineNote()
+                                       : "",
+                          .reset = clockSettings["reset_name"].whereGiven()});
     checkSimulationsFit();
     attachRecorders();
     m_fuzzingSimulator.compileProgram(circuit);
@@ -232,8 +250,9 @@ std::string VigilGenerator::testbenchName(std::string_view run) const {
 }
 
 vigil::FuzzingSettings VigilGenerator::fuzzingSettings() const {
-    const auto& [numBatches, numCyclesPerBatch, reportProgress] = m_settings.fuzzingTest;
-    return {numBatches, numCyclesPerBatch, reportProgress};
+    const FuzzingTestSettings& fuzzing = m_settings.fuzzingTest;
+    return {fuzzing.numBatches, fuzzing.numCyclesPerBatch, fuzzing.reportProgress, fuzzing.numBatchesPlace,
+            fuzzing.numCyclesPerBatchPlace};
 }
 
 std::optional<std::filesystem::path> VigilGenerator::vcdFile(std::string_view run) const {

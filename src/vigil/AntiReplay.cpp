@@ -126,10 +126,12 @@ AntiReplay::WindowBounds AntiReplay::buildWindowCheck(const BVec& lastSequenceNu
 BVec AntiReplay::buildVirtualWindowSize() {
     const BitWidth commandWidth = m_cfg.virtual_window_width;
     if (commandWidth < 64_b && commandWidth.count() < m_cfg.windowSize())
-        utils::throwDesignError(__FILE__, __LINE__, "m_cmd.windowSize.getWidth().count() >= m_cfg.windowSize().bits()",
-                                "virtual window width must hold physical window size, but virtual_window_width " +
-                                    std::to_string(commandWidth.bits()) + " is too narrow for window_addr_width " +
-                                    std::to_string(m_cfg.window_addr_width.bits()) + '.');
+        utils::throwDesignError(
+            __FILE__, __LINE__, "m_cmd.windowSize.getWidth().count() >= m_cfg.windowSize().bits()",
+            utils::placesPrefix({m_cfg.places.virtual_window_width, m_cfg.places.window_addr_width}) +
+                "virtual window width must hold physical window size, but virtual_window_width " +
+                std::to_string(commandWidth.bits()) + " is too narrow for window_addr_width " +
+                std::to_string(m_cfg.window_addr_width.bits()) + '.');
 
     // The size of a two-word window is a power of two, and may then need one bit more than a command has.
     BVec next(std::max(commandWidth, BitWidth(std::bit_width(m_cfg.windowSize()))));

@@ -38,15 +38,16 @@ AntiReplay::Comparison AntiReplay::buildLastSequenceNumber() {
 
 BitWidth AntiReplay::stepCompareBitLimit() const {
     const uint64_t numberWidth = m_cmd.sequenceNumber.size();
-    const uint64_t bitsPerStep = GroupScope::getCurrentNodeGroup()
-                                     ->config("step_compare_bit_limit")
-                                     .as(defaultBitsPerStep(m_cfg.pipelining, numberWidth));
+    const utils::YamlConfigTree setting = GroupScope::getCurrentNodeGroup()->config("step_compare_bit_limit");
+    const uint64_t bitsPerStep = setting.as(defaultBitsPerStep(m_cfg.pipelining, numberWidth));
     if (bitsPerStep == 0 || bitsPerStep > numberWidth)
         return BitWidth(numberWidth);
 
-    TSVL_DESIGN_CHECK(numberWidth % bitsPerStep == 0,
-                      "sequence number with must be divisable by step_compare_bit_limit, but sequence_number_width " +
-                          std::to_string(numberWidth) + " is no multiple of " + std::to_string(bitsPerStep) + '.');
+    TSVL_DESIGN_CHECK(
+        numberWidth % bitsPerStep == 0,
+        utils::placesPrefix({setting.whereGiven(), m_cfg.places.sequence_number_width}) +
+            "sequence number with must be divisable by step_compare_bit_limit, but sequence_number_width " +
+            std::to_string(numberWidth) + " is no multiple of " + std::to_string(bitsPerStep) + '.');
     return BitWidth(bitsPerStep);
 }
 

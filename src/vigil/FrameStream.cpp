@@ -31,6 +31,7 @@ void readParameters(FrameStream& stream, const utils::YamlConfigTree& config) {
     stream.symbolWidth = config["dataBitsPerSymbol"].as(stream.symbolWidth);
     if (stream.symbolWidth == 0_b)
         config["dataBitsPerSymbol"].reject("at least 1");
+    stream.symbolWidthPlace = config["dataBitsPerSymbol"].whereGiven();
     stream.emptyWithinPacket = config["emptyWithinPacket"].as(stream.emptyWithinPacket);
     if (const utils::YamlConfigTree names = config["errorDescriptor"]; names.isDefined()) {
         if (!names.isSequence())
@@ -50,15 +51,18 @@ void readParameters(FrameStream& stream, const utils::YamlConfigTree& config) {
 }
 
 /// None for a stream without channels.
-std::optional<BitWidth> resolveChannelWidth(std::optional<BitWidth> channel_width, uint64_t maxChannel) {
+std::optional<BitWidth> resolveChannelWidth(std::optional<BitWidth> channel_width, uint64_t maxChannel,
+                                            const utils::YamlConfigTree& config) {
     if (maxChannel == 0)
         return channel_width;
 
     const BitWidth needed(utils::Log2C(maxChannel));
     if (channel_width && *channel_width < needed)
-        utils::throwInternalError(__FILE__, __LINE__, "*channel_width >= BitWidth::count(maxChannel)",
-                                  "channel_width " + std::to_string(channel_width->bits()) +
-                                      " is too narrow for maxChannel " + std::to_string(maxChannel) + '.');
+        utils::throwInternalError(
+            __FILE__, __LINE__, "*channel_width >= BitWidth::count(maxChannel)",
+            utils::placesPrefix({config["channel_width"].whereGiven(), config["maxChannel"].whereGiven()}) +
+                "channel_width " + std::to_string(channel_width->bits()) + " is too narrow for maxChannel " +
+                std::to_string(maxChannel) + '.');
     return channel_width.value_or(needed);
 }
 
@@ -92,7 +96,7 @@ void FrameStream::setupFromConfig(const utils::YamlConfigTree& config) {
     std::optional<BitWidth> error_width = readOptionalWidth(config["error_width"]);
     const std::optional<BitWidth> userdata_width = readOptionalWidth(config["userdata_width"]);
 
-    setupOptionalField(channel, has_channel, resolveChannelWidth(channel_width, maxChannel));
+    setupOptionalField(channel, has_channel, resolveChannelWidth(channel_width, maxChannel, config));
     data = data_width;
     if (!error_width && !errorDescriptor.empty())
         error_width = BitWidth(errorDescriptor.size());
@@ -101,9 +105,10 @@ void FrameStream::setupFromConfig(const utils::YamlConfigTree& config) {
                                                " bits wide, not one bit a name");
     setupOptionalField(error, has_error, error_width);
 
-    const std::string hint = "data_width " + std::to_string(data_width.bits()) +
-                             " must be one or more symbols of dataBitsPerSymbol " + std::to_string(symbolWidth.bits()) +
-                             '.';
+    const std::string hint =
+        utils::placesPrefix({config["data_width"].whereGiven(), config["dataBitsPerSymbol"].whereGiven()}) +
+        "data_width " + std::to_string(data_width.bits()) + " must be one or more symbols of dataBitsPerSymbol " +
+        std::to_string(symbolWidth.bits()) + '.';
     TSVL_DESIGN_CHECK(data_width.bits() % symbolWidth.bits() == 0, hint);
     TSVL_DESIGN_CHECK(data_width.bits() >= symbolWidth.bits(), hint);
     empty = BitWidth(utils::Log2C(data_width / symbolWidth));

@@ -41,6 +41,8 @@ struct FrameStream {
     tsvl::BVec userdata;
 
     tsvl::BitWidth symbolWidth{8};
+    /// Where the configuration gives `symbolWidth`, for errors; empty for the default.
+    std::string symbolWidthPlace;
     bool emptyWithinPacket = false;
     std::vector<std::string> errorDescriptor;
     bool firstSymbolInHighOrderBits = true;
@@ -52,8 +54,8 @@ struct FrameStream {
     bool has_userdata = false;
 
     TSVL_COMPOUND(valid, channel, data, error, empty, startofpacket, endofpacket, userdata, symbolWidth,
-                  emptyWithinPacket, errorDescriptor, firstSymbolInHighOrderBits, maxChannel, readyLatency,
-                  readyAllowance, has_channel, has_error, has_userdata)
+                  symbolWidthPlace, emptyWithinPacket, errorDescriptor, firstSymbolInHighOrderBits, maxChannel,
+                  readyLatency, readyAllowance, has_channel, has_error, has_userdata)
 };
 
 } // namespace vigil

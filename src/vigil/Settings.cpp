@@ -30,27 +30,36 @@ BitWidth bitsToAddress(uint64_t count) {
 }
 
 void checkWindowGeometry(const Settings& settings) {
+    const Settings::Places& places = settings.places;
+    const std::string origin = utils::placesPrefix({places.window_addr_width, places.memory_word_width});
     const std::string geometry = " The settings are " + describe("window_addr_width", settings.window_addr_width) +
                                  " and " + describe("memory_word_width", settings.memory_word_width) + '.';
     const uint64_t windowStorageWordWidth = settings.memory_word_width.bits();
-    TSVL_CHECK(windowStorageWordWidth > 1,
-               "Second stage memory must have at least two bits. Please contact us for single stage lookup support." +
-                   geometry);
+    TSVL_CHECK(
+        windowStorageWordWidth > 1,
+        utils::placesPrefix({places.memory_word_width}) +
+            "Second stage memory must have at least two bits. Please contact us for single stage lookup support." +
+            geometry);
 
     // The size of the window has to fit into a VHDL natural.
-    TSVL_DESIGN_CHECK(settings.window_addr_width < 32_b,
-                      describe("window_addr_width", settings.window_addr_width) + " must be less than 32.");
+    TSVL_DESIGN_CHECK(settings.window_addr_width < 32_b, utils::placesPrefix({places.window_addr_width}) +
+                                                             describe("window_addr_width", settings.window_addr_width) +
+                                                             " must be less than 32.");
     const uint64_t windowStorageBits = settings.window_addr_width.count();
     TSVL_CHECK(windowStorageBits > 1,
-               "Window size must hold at least two items. Please contact us for single item lookup support." +
+               utils::placesPrefix({places.window_addr_width}) +
+                   "Window size must hold at least two items. Please contact us for single item lookup support." +
                    geometry);
-    TSVL_CHECK(windowStorageBits > windowStorageWordWidth,
-               "Window storage must be at least two second stage memory words in size. Increase window_addr_width or "
-               "reduce memory_word_width." +
-                   geometry);
+    TSVL_CHECK(
+        windowStorageBits > windowStorageWordWidth,
+        origin +
+            "Window storage must be at least two second stage memory words in size. Increase window_addr_width or "
+            "reduce memory_word_width." +
+            geometry);
     TSVL_CHECK(windowStorageBits % windowStorageWordWidth == 0,
-               "Window storage must be a mutltiple of second stage memory word width. Change window_addr_width or "
-               "memory_word_width to meet this requirement." +
+               origin +
+                   "Window storage must be a mutltiple of second stage memory word width. Change window_addr_width or "
+                   "memory_word_width to meet this requirement." +
                    geometry);
 }
 
@@ -61,6 +70,16 @@ void Settings::readConfig() {
     window_addr_width = group->config("window_addr_width").as(window_addr_width);
     memory_word_width = group->config("memory_word_width").as(memory_word_width);
     pipelining = group->config("pipelining").as(pipelining);
+    places.window_addr_width = group->config("window_addr_width").whereGiven();
+    places.memory_word_width = group->config("memory_word_width").whereGiven();
+
+    // The widths of the command are settings of the top entity.
+    hlim::NodeGroup* top = group;
+    while (top->getParent())
+        top = top->getParent();
+    places.connection_addr_width = top->config("connection_addr_width").whereGiven();
+    places.virtual_window_width = top->config("virtual_window_width").whereGiven();
+    places.sequence_number_width = top->config("sequence_number_width").whereGiven();
 }
 
 void Settings::check() const {
@@ -70,12 +89,17 @@ void Settings::check() const {
     const std::string word = describe("memory_word_width", memory_word_width);
     const std::string limit = std::to_string(MAX_LOOKUP_WIDTH);
     TSVL_DESIGN_CHECK(sequence_number_width >= window_addr_width,
-                      describe("sequence_number_width", sequence_number_width) + " must be at least " + window + '.');
-    TSVL_DESIGN_CHECK(memory_word_width.bits() <= MAX_LOOKUP_WIDTH, word + " must be at most " + limit + '.');
+                      utils::placesPrefix({places.sequence_number_width, places.window_addr_width}) +
+                          describe("sequence_number_width", sequence_number_width) + " must be at least " + window +
+                          '.');
+    TSVL_DESIGN_CHECK(memory_word_width.bits() <= MAX_LOOKUP_WIDTH,
+                      utils::placesPrefix({places.memory_word_width}) + word + " must be at most " + limit + '.');
     TSVL_DESIGN_CHECK(windowStorageWords() <= MAX_LOOKUP_WIDTH,
-                      window + " with " + word + " gives a window of more than " + limit + " words.");
+                      utils::placesPrefix({places.window_addr_width, places.memory_word_width}) + window + " with " +
+                          word + " gives a window of more than " + limit + " words.");
     TSVL_DESIGN_CHECK(connection_addr_width + window_addr_width <= MAX_STORAGE_ADDR_WIDTH,
-                      describe("connection_addr_width", connection_addr_width) + " and " + window +
+                      utils::placesPrefix({places.connection_addr_width, places.window_addr_width}) +
+                          describe("connection_addr_width", connection_addr_width) + " and " + window +
                           " must add up to at most " + std::to_string(MAX_STORAGE_ADDR_WIDTH.bits()) + '.');
 }
 

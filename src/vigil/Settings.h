@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace vigil {
 
@@ -31,6 +32,16 @@ struct Settings {
     tsvl::BitWidth virtual_window_width{17};
     tsvl::BitWidth sequence_number_width{64};
     Pipelining pipelining = Pipelining::moderate;
+
+    /// Where the configuration gives each width, as "config value 'instance/AntiReplay0/window_addr_width' (line 3)",
+    /// for errors: empty for a default, or for a width that the design sets.
+    struct Places {
+        std::string window_addr_width{};
+        std::string memory_word_width{};
+        std::string connection_addr_width{};
+        std::string virtual_window_width{};
+        std::string sequence_number_width{};
+    } places{};
 };
 
 } // namespace vigil

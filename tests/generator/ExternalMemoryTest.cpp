@@ -132,11 +132,15 @@ TEST(ExternalMemory, WarnsOnceWhenItsPinsCannotHaveTheNamesItsPrefixAsksFor) {
 }
 
 TEST(ExternalMemory, NeedsAReadLatency) {
-    for (const char* latency : {", readLatency: 0", ""})
+    // The error names the setting that gives the 0, or that makes the memory external without a latency.
+    for (const auto& [latency, setting] : {std::pair{", readLatency: 0", "readLatency"}, {"", "type"}})
         EXPECT_TRUE(GeneratorRun("instance: {SecondLookupStage0/scl_memory0: {type: external, prefix: bitmap" +
                                  std::string(latency) + "}}")
-                        .failedWith("Hint: An EXTERNAL memory needs a \"readLatency\" of 1 or more, and the memory "
-                                    "\"bitmap\" in /FrameAdapter0/AntiReplay0/SecondLookupStage0/scl_memory0 has 0"))
+                        .failedWith("Hint: config value 'instance/SecondLookupStage0/scl_memory0/" +
+                                    std::string(setting) +
+                                    "' (line 1): An EXTERNAL memory needs a \"readLatency\" of 1 or more, and the "
+                                    "memory \"bitmap\" in /FrameAdapter0/AntiReplay0/SecondLookupStage0/scl_memory0 "
+                                    "has 0"))
             << latency;
 }
 

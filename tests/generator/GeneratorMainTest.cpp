@@ -92,8 +92,8 @@ TEST(GeneratorMain, BeginsEachRunOfAProcessAfresh) {
         // What a configuration without a folder of its own refuses is refused for that run alone.
         const CommandResult piped = readPathInProcess("/dev/null", "$(ConfigPath)/doc");
         EXPECT_EQ(piped.exitCode, 1);
-        EXPECT_THAT(piped.err, StartsWith("error: '$(ConfigPath)/doc' cannot use $(ConfigPath): the configuration "
-                                          "'/dev/null' is not a regular file"));
+        EXPECT_THAT(piped.err, StartsWith("error: config value 'path': '$(ConfigPath)/doc' cannot use $(ConfigPath): "
+                                          "the configuration '/dev/null' is not a regular file"));
         const CommandResult inFolder = readPathInProcess("config.yaml", "");
         EXPECT_EQ(inFolder.exitCode, 0) << run;
         EXPECT_EQ(inFolder.err, folder) << run;

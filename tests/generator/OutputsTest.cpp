@@ -161,8 +161,8 @@ TEST(Outputs, TakeAConfigurationThroughAPipeAndWriteIntoOne) {
     utils::writeFile(work / "piped.yaml", std::string(SHORT_RUN) + "doc: {path: '$(ConfigPath)/mydoc'}");
     const CommandResult result = runCommand({"bash", "-c", "cat piped.yaml | " + program + " /dev/stdin"}, work.path());
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_THAT(result.err, StartsWith("error: '$(ConfigPath)/mydoc' cannot use $(ConfigPath): the configuration "
-                                       "'/dev/stdin' is not a regular file"));
+    EXPECT_THAT(result.err, StartsWith("error: config value 'doc/path' (line 2): '$(ConfigPath)/mydoc' cannot use "
+                                       "$(ConfigPath): the configuration '/dev/stdin' is not a regular file"));
     EXPECT_THAT(snapshot(work.path()), SizeIs(1));
 }
 

@@ -94,7 +94,10 @@ void Clock::applyConfig(const ClockConfig& config) {
 
     m_clock->setName(config.m_name.value_or(m_clock->getName()));
     m_clock->setResetName(config.m_resetName.value_or(m_clock->getResetName()));
-    m_clock->setTriggerEvent(config.m_triggerEvent.value_or(m_clock->getTriggerEvent()));
+    if (config.m_triggerEvent) {
+        m_clock->setTriggerEvent(*config.m_triggerEvent);
+        m_clock->setTriggerEventPlace(config.m_triggerEventPlace);
+    }
     m_clock->setPhaseSynchronousWithParent(
         config.m_phaseSynchronousWithParent.value_or(m_clock->isPhaseSynchronousWithParent()));
 

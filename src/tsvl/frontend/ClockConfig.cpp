@@ -46,6 +46,7 @@ void ClockConfig::loadConfig(const utils::YamlConfigTree& config) {
     if (const utils::YamlConfigTree period = config["period"]; period.isDefined())
         m_absoluteFrequency = readFrequency(period);
     readIfGiven(config["clock_edge"], m_triggerEvent);
+    m_triggerEventPlace = config["clock_edge"].whereGiven();
     readIfGiven(config["reset_name"], m_resetName);
     readIfGiven(config["reset_type"], m_resetType);
     readIfGiven(config["memory_reset_type"], m_memoryResetType);

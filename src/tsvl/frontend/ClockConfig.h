@@ -34,6 +34,8 @@ struct ClockConfig {
     std::optional<std::string> m_name{};
     std::optional<std::string> m_resetName{};
     std::optional<TriggerEvent> m_triggerEvent{};
+    /// Where the configuration gives `m_triggerEvent`, for errors.
+    std::string m_triggerEventPlace{};
     std::optional<bool> m_phaseSynchronousWithParent{};
     /// Also holds for memories, unless they have a setting of their own.
     std::optional<ResetType> m_resetType{};

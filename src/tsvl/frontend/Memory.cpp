@@ -115,7 +115,7 @@ void Memory<Word>::applyTypeSettings() {
     hlim::NodeGroup* group = m_memoryNode->getGroup();
     const MemType type = group->config("type").as(MemType::DONT_CARE);
     if (const utils::YamlConfigTree readLatency = group->config("readLatency"); readLatency.isDefined())
-        setType(type, readLatency.as<size_t>());
+        setType(type, readLatency.as<size_t>(), readLatency.placePrefix());
     else if (type == MemType::EXTERNAL)
         m_memoryNode->setType(type);
     else
@@ -124,15 +124,21 @@ void Memory<Word>::applyTypeSettings() {
 
 template<class Word>
 void Memory<Word>::setType(MemType type, size_t readLatency) {
+    setType(type, readLatency, "");
+}
+
+template<class Word>
+void Memory<Word>::setType(MemType type, size_t readLatency, const std::string& origin) {
     hlim::NodeGroup* group = getNode()->getGroup();
-    TSVL_DESIGN_CHECK(readLatency <= MAX_READ_LATENCY, "The read latency " + std::to_string(readLatency) + " of " +
-                                                           group->getInstancePath() + " is above " +
+    TSVL_DESIGN_CHECK(readLatency <= MAX_READ_LATENCY, origin + "The read latency " + std::to_string(readLatency) +
+                                                           " of " + group->getInstancePath() + " is above " +
                                                            std::to_string(MAX_READ_LATENCY) + " cycles.");
     if (type != MemType::EXTERNAL) {
         const MemoryCapabilities::Choice c = queryCapabilities(type);
         TSVL_DESIGN_CHECK(readLatency >= c.totalReadLatency,
-                          "The specified read latency is less than what the target device reports is necessary for "
-                          "this kind of memory! The readLatency of " +
+                          origin +
+                              "The specified read latency is less than what the target device reports is necessary "
+                              "for this kind of memory! The readLatency of " +
                               group->getInstancePath() + " is " + std::to_string(readLatency) + ", and " +
                               std::to_string(c.totalReadLatency) + " is needed.");
     }

@@ -65,6 +65,8 @@ public:
 
 private:
     void applyTypeSettings();
+    /// `origin` begins the errors, to name the setting that gave `readLatency`.
+    void setType(MemType type, size_t readLatency, const std::string& origin);
 
     hlim::CountedNodeHandle<hlim::Node_Memory> m_memoryNode;
     size_t m_numWords = 0;

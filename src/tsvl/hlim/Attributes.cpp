@@ -34,15 +34,17 @@ AttributeValue readAttribute(const utils::YamlConfigTree& setting) {
 void Attributes::loadConfig(const utils::YamlConfigTree& config) {
     for (const auto& entry : config.mapEntries()) {
         const std::string& name = entry.key;
+        const std::string origin = entry.value.where() + ": ";
         TSVL_DESIGN_CHECK(utils::isVhdlBasicIdentifier(name),
-                          "The name of attribute '" + name + "' is no VHDL identifier");
+                          origin + "The name of attribute '" + name + "' is no VHDL identifier");
 
         // Unlike the entry's own value, a look-up records what it reads under the attribute's name.
         const AttributeValue attribute = readAttribute(config[name]);
-        TSVL_DESIGN_CHECK(utils::isVhdlBasicIdentifier(attribute.type),
-                          "The type '" + attribute.type + "' of attribute '" + name + "' is no VHDL identifier");
+        TSVL_DESIGN_CHECK(utils::isVhdlBasicIdentifier(attribute.type), origin + "The type '" + attribute.type +
+                                                                            "' of attribute '" + name +
+                                                                            "' is no VHDL identifier");
         TSVL_DESIGN_CHECK(!attribute.value.empty() && isVhdlText(attribute.value),
-                          "The value of attribute '" + name +
+                          origin + "The value of attribute '" + name +
                               "' is empty or holds a character that VHDL does not allow");
         userDefinedVendorAttributes[ALL_VENDORS][name] = attribute;
     }

@@ -33,6 +33,7 @@ void Clock::copySettingsFrom(const Clock& other) {
     m_name = other.m_name;
     m_resetName = other.m_resetName;
     m_triggerEvent = other.m_triggerEvent;
+    m_triggerEventPlace = other.m_triggerEventPlace;
     m_phaseSynchronousWithParent = other.m_phaseSynchronousWithParent;
     m_regAttributes = other.m_regAttributes;
 }

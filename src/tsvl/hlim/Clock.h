@@ -37,6 +37,10 @@ public:
     void setResetName(std::string name) { m_resetName = std::move(name); }
     [[nodiscard]] TriggerEvent getTriggerEvent() const { return m_triggerEvent; }
     void setTriggerEvent(TriggerEvent event) { m_triggerEvent = event; }
+    /// Where the configuration sets the edge, such as "config value 'clocks/clk/clock_edge' (line 3)", for errors;
+    /// empty where it does not.
+    [[nodiscard]] const std::string& getTriggerEventPlace() const { return m_triggerEventPlace; }
+    void setTriggerEventPlace(std::string place) { m_triggerEventPlace = std::move(place); }
     [[nodiscard]] bool isActiveEdge(bool rising) const {
         return m_triggerEvent != (rising ? TriggerEvent::FALLING : TriggerEvent::RISING);
     }
@@ -87,6 +91,7 @@ private:
     std::string m_name = "clk";
     std::string m_resetName = "reset";
     TriggerEvent m_triggerEvent = TriggerEvent::RISING;
+    std::string m_triggerEventPlace;
     bool m_phaseSynchronousWithParent = true;
     RegisterAttributes m_regAttributes;
     std::set<NodePort> m_clockedNodes;

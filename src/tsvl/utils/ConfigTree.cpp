@@ -295,6 +295,8 @@ struct YamlConfigTree::Place {
     std::shared_ptr<ConfigCoverage> coverage;
     /// Never null.
     std::shared_ptr<Context> context;
+    /// Where a key that is not found was looked for, to name it in errors.
+    std::shared_ptr<const Place> parent;
 
     void markReached(const Found& found) const {
         if (coverage)
@@ -353,13 +355,13 @@ struct YamlConfigTree::Place {
     }
 };
 
-YamlConfigTree::YamlConfigTree() : YamlConfigTree(Place{{}, {}, {}, nullptr, std::make_shared<Context>()}) {}
+YamlConfigTree::YamlConfigTree() : YamlConfigTree(Place{{}, {}, {}, nullptr, std::make_shared<Context>(), {}}) {}
 
 YamlConfigTree::YamlConfigTree(const YAML::Node& node, std::vector<PropertyTree> usedValues) {
     auto coverage = std::make_shared<ConfigCoverage>();
     const size_t document = coverage->addDocument(node, {}, {});
     m_place = std::make_shared<const Place>(
-        Place{{{node, document}}, std::move(usedValues), {}, std::move(coverage), std::make_shared<Context>()});
+        Place{{{node, document}}, std::move(usedValues), {}, std::move(coverage), std::make_shared<Context>(), {}});
 }
 
 YamlConfigTree::YamlConfigTree(Place place) : m_place(std::make_shared<const Place>(std::move(place))) {}
@@ -368,7 +370,7 @@ YamlConfigTree YamlConfigTree::fromText(const std::string& yaml) {
     const YAML::Node root = YAML::Load(yaml);
     auto coverage = std::make_shared<ConfigCoverage>();
     const size_t document = coverage->addDocument(root, {}, {}, findLayout(yaml).entryPlaces);
-    return YamlConfigTree(Place{{{root, document}}, {}, {}, std::move(coverage), std::make_shared<Context>()});
+    return YamlConfigTree(Place{{{root, document}}, {}, {}, std::move(coverage), std::make_shared<Context>(), {}});
 }
 
 void YamlConfigTree::addFile(const std::string& path) {
@@ -390,7 +392,7 @@ void YamlConfigTree::addUsedValuesNode(const PropertyTree& record) {
 }
 
 YamlConfigTree YamlConfigTree::operator[](std::string_view key) const {
-    Place child{{}, {}, m_place->childPath(key), m_place->coverage, m_place->context};
+    Place child{{}, {}, m_place->childPath(key), m_place->coverage, m_place->context, {}};
     for (const PropertyTree& record : usedValues())
         child.usedValues.push_back(record[key]);
 
@@ -399,19 +401,22 @@ YamlConfigTree YamlConfigTree::operator[](std::string_view key) const {
     else
         for (const Found& found : m_place->nodes)
             m_place->collectMaps(found, key, child.nodes);
+    if (child.nodes.empty())
+        child.parent = m_place;
     return YamlConfigTree(std::move(child));
 }
 
 YamlConfigTree YamlConfigTree::operator[](size_t index) const {
     if (!isSequence())
-        return YamlConfigTree(Place{{}, {}, {}, m_place->coverage, m_place->context});
+        return YamlConfigTree(Place{{}, {}, {}, m_place->coverage, m_place->context, {}});
     const Found& sequence = m_place->nodes.front();
     const YAML::Node element = index < arraySize() ? sequence.node[index] : YAML::Node(YAML::NodeType::Undefined);
     return YamlConfigTree(Place{{{element, sequence.document}},
                                 usedValues(),
                                 m_place->childPath(std::to_string(index)),
                                 m_place->coverage,
-                                m_place->context});
+                                m_place->context,
+                                {}});
 }
 
 bool YamlConfigTree::isDefined() const {
@@ -482,7 +487,8 @@ std::vector<YamlConfigTree::Entry> YamlConfigTree::entries(bool markRead) const 
                     usedValues(),
                     m_place->childPath(key),
                     m_place->coverage,
-                    m_place->context};
+                    m_place->context,
+                    {}};
         if (markRead && seen.insert(key).second)
             m_place->markReached(value.nodes.front());
         entries.push_back({key, YamlConfigTree(std::move(value))});
@@ -509,11 +515,23 @@ const std::string& YamlConfigTree::path() const {
 }
 
 void YamlConfigTree::reject(std::string_view expected) const {
-    throw std::runtime_error(complaint(path(), firstNode(), expected));
+    throw std::runtime_error(where() + " must be " + std::string(expected) + ", but is " + describe(firstNode()));
 }
 
 std::string YamlConfigTree::where() const {
-    return placeOf(path(), firstNode());
+    std::string note = lineNoteOf(firstNode());
+    // An empty value has no place of its own, but its key has.
+    if (note.empty())
+        note = lineNote();
+    return (path().empty() ? "the configuration" : "config value '" + path() + "'") + note;
+}
+
+std::string YamlConfigTree::whereGiven() const {
+    return isDefined() ? where() : std::string();
+}
+
+std::string YamlConfigTree::placePrefix() const {
+    return placesPrefix({whereGiven()});
 }
 
 std::string YamlConfigTree::lineNote() const {
@@ -557,7 +575,13 @@ std::string YamlConfigTree::replaceEnvVars(std::string_view text) {
 }
 
 std::string YamlConfigTree::substituteEnvVars(std::string_view text) const {
-    return substitute(text, m_place->context->refusedEnvVars);
+    if (text.find("$(") == text.npos)
+        return std::string(text);
+    try {
+        return substitute(text, m_place->context->refusedEnvVars);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(where() + ": " + error.what());
+    }
 }
 
 void YamlConfigTree::refuseEnvVar(const std::string& name, std::string reason) {
@@ -570,6 +594,14 @@ void YamlConfigTree::setTraceStream(std::ostream* stream) {
 
 TraceLine YamlConfigTree::trace() const {
     return TraceLine(m_place->context->trace);
+}
+
+std::string placesPrefix(std::initializer_list<std::string_view> places) {
+    std::string prefix;
+    for (std::string_view place : places)
+        if (!place.empty())
+            prefix.append(prefix.empty() ? "" : " and ").append(place);
+    return prefix.empty() ? prefix : prefix + ": ";
 }
 
 std::vector<std::string> YamlConfigTree::warnings() const {
@@ -625,8 +657,13 @@ bool YamlConfigTree::holdsOneNode() const {
 }
 
 const YAML::Node& YamlConfigTree::scalarNode(std::string_view expected) const {
-    if (!holdsOneNode())
-        throw std::runtime_error("non optional config value not found" + (path().empty() ? "" : ": " + path()));
+    if (!holdsOneNode()) {
+        std::string missing = "non optional config value not found" + (path().empty() ? "" : ": " + path());
+        // The key of the map where it is missing, rather than that map's first entry.
+        if (const auto& parent = m_place->parent; parent && !parent->nodes.empty() && !parent->path.empty())
+            missing += ", in config value '" + parent->path + "'" + YamlConfigTree(*parent).lineNote();
+        throw std::runtime_error(missing);
+    }
     if (!isScalar() || holdsNullCharacter(m_place->nodes.front().node))
         reject(expected);
     return m_place->nodes.front().node;

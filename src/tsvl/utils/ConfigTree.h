@@ -7,6 +7,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -124,6 +125,11 @@ public:
     [[nodiscard]] const std::string& path() const;
     /// "config value 'a/b' (line 3)", for messages.
     [[nodiscard]] std::string where() const;
+    /// `where` if the configuration gives the setting, else nothing: for a value that may be the program's own.
+    [[nodiscard]] std::string whereGiven() const;
+    /// "config value 'a/b' (line 3): " if the configuration gives the setting, else nothing: to begin a message on a
+    /// value that may be the program's own.
+    [[nodiscard]] std::string placePrefix() const;
     /// " (line 3)", the line of the key where the value stands in a file, else nothing: for messages that name the
     /// setting in their own words, as when its path would repeat a long name.
     [[nodiscard]] std::string lineNote() const;
@@ -183,6 +189,7 @@ private:
     [[nodiscard]] uint64_t toUnsigned(uint64_t max) const;
     [[nodiscard]] std::string toText() const;
     [[nodiscard]] const std::vector<PropertyTree>& usedValues() const;
+    /// `replaceEnvVars` with the refusals of the root, and this setting's place in its errors.
     [[nodiscard]] std::string substituteEnvVars(std::string_view text) const;
 
     template<class T>
@@ -215,6 +222,10 @@ private:
     /// Never changed once shared: assigning to a YAML::Node or a PropertyTree would write through the handle.
     std::shared_ptr<const Place> m_place;
 };
+
+/// "config value 'a' (line 1) and config value 'b' (line 2): " of those places that are not empty, or nothing: to
+/// begin a message on values that the configuration may give.
+[[nodiscard]] std::string placesPrefix(std::initializer_list<std::string_view> places);
 
 struct YamlConfigTree::Entry {
     std::string key;

@@ -1,5 +1,6 @@
 #include "vigil/verification/FrameStreamTestProcess.h"
 
+#include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/Exceptions.h"
 
 namespace vigil {
@@ -8,7 +9,8 @@ FrameStreamTestProcess::FrameStreamTestProcess(const tsvl::Clock& clock, const F
                                                const tsvl::Bit& ready)
     : m_clock(clock), m_stream(stream), m_ready(ready) {
     TSVL_DESIGN_CHECK(bytesPerSymbol() != 0 && stream.symbolWidth.divisibleBy(8),
-                      "dataBitsPerSymbol " + std::to_string(stream.symbolWidth.bits()) +
+                      tsvl::utils::placesPrefix({stream.symbolWidthPlace}) + "dataBitsPerSymbol " +
+                          std::to_string(stream.symbolWidth.bits()) +
                           " must be a multiple of 8, because test packets consist of bytes.");
 }
 

@@ -53,7 +53,8 @@ MemoryCapabilities::Choice MemoryCapabilities::select(hlim::NodeGroup* group, co
         return {.inputRegs = false, .totalReadLatency = 0};
     if (request.allows(SizeCategory::MEDIUM))
         return {.inputRegs = true, .totalReadLatency = 1};
-    TSVL_DESIGN_FAIL("No suitable memory configuration could be found. The default technology capabilities are "
+    TSVL_DESIGN_FAIL(group->config("type").placePrefix() +
+                     "No suitable memory configuration could be found. The default technology capabilities are "
                      "limited to SMALL and MEDIUM memories! Check the type of " +
                      group->getInstancePath() + '.');
 }

@@ -18,7 +18,7 @@ namespace tsvl::hlim {
 namespace {
 
 /// The settings read here, so that a run that stops early does not take them for misspelt ones.
-const NodeGroup::SettingNames SETTINGS{"prefix"};
+const NodeGroup::SettingNames SETTINGS{"prefix", "readLatency", "type"};
 
 using ConvertedPort = ExternalMemoryModel::ConvertedPort;
 
@@ -184,14 +184,14 @@ void MemoryGroup::warnOfRenamedPins(const std::string& firstName, const std::str
 }
 
 void MemoryGroup::replaceWithIOPins(Circuit& circuit) {
+    NodeGroup* settings = m_nodeGroup->getParent();
     if (m_memory->hasDefinedPowerOnState())
         utils::throwInternalError(__FILE__, __LINE__, "!sim::anyDefined(m_memory->getPowerOnState())",
-                                  "No power on state for external memory possible! The " + describeMemory() +
+                                  settings->config("type").placePrefix() +
+                                      "No power on state for external memory possible! The " + describeMemory() +
                                       " needs one.");
     getHelperGroup();
-    m_nodeGroup->getParent()
-        ->config(Node_Memory::KIND_SETTING)
-        .warnNoEffect("the " + describeMemory() + " is EXTERNAL");
+    settings->config(Node_Memory::KIND_SETTING).warnNoEffect("the " + describeMemory() + " is EXTERNAL");
 
     utils::PropertyTree& properties = m_nodeGroup->getProperties();
     properties["numPorts"] = m_readPorts.size() + m_writePorts.size();
@@ -204,8 +204,10 @@ void MemoryGroup::replaceWithIOPins(Circuit& circuit) {
     model.clock = findSingleClock(*this);
     const bool isDontCare = policy == "DONT_CARE";
     // Without latency registers no hazard logic frees the reads from the order of the writes.
+    const utils::YamlConfigTree readLatency = settings->config("readLatency");
     TSVL_DESIGN_CHECK(isDontCare || m_memory->getRequiredReadLatency() > 0,
-                      "An EXTERNAL memory needs a \"readLatency\" of 1 or more, and the " + describeMemory() +
+                      (readLatency.isDefined() ? readLatency : settings->config("type")).placePrefix() +
+                          "An EXTERNAL memory needs a \"readLatency\" of 1 or more, and the " + describeMemory() +
                           " has 0 (it may lack a readLatency setting, which has no default for external memory). "
                           "Its reads and writes would stay ordered, but the simulation model for external memory "
                           "only supports DONT_CARE as the cross port read during write policy.");

@@ -9,18 +9,19 @@ namespace tsvl::scl::arch {
 
 namespace {
 
-std::unique_ptr<FPGADevice> createDevice(const std::string& vendor) {
+std::unique_ptr<FPGADevice> createDevice(const utils::YamlConfigTree& setting) {
+    const std::string vendor = setting.as<std::string>();
     if (vendor == "intel")
         return std::make_unique<intel::IntelDevice>();
     if (vendor == "xilinx")
         return std::make_unique<xilinx::XilinxDevice>();
-    TSVL_DESIGN_FAIL("Unknown target technology vendor: " + vendor);
+    TSVL_DESIGN_FAIL(setting.placePrefix() + "Unknown target technology vendor: " + vendor);
 }
 
 } // namespace
 
 std::unique_ptr<TargetTechnology> technologyFromConfig(const utils::YamlConfigTree& config) {
-    std::unique_ptr<FPGADevice> device = createDevice(config["vendor"].as<std::string>());
+    std::unique_ptr<FPGADevice> device = createDevice(config["vendor"]);
     device->fromConfig(config);
     return device;
 }

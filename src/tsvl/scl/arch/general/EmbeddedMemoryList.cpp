@@ -15,15 +15,16 @@ void EmbeddedMemoryList::add(std::unique_ptr<EmbeddedMemory> memory) {
 const EmbeddedMemory* EmbeddedMemoryList::select(hlim::NodeGroup* group,
                                                  const MemoryCapabilities::Request& request) const {
     const utils::YamlConfigTree setting = group->config(KIND_SETTING);
-    return setting.isDefined() ? selectByName(setting.as<std::string>()) : selectByDepth(request);
+    return setting.isDefined() ? selectByName(setting) : selectByDepth(request);
 }
 
-const EmbeddedMemory* EmbeddedMemoryList::selectByName(const std::string& name) const {
+const EmbeddedMemory* EmbeddedMemoryList::selectByName(const utils::YamlConfigTree& setting) const {
+    const std::string name = setting.as<std::string>();
     const auto named =
         std::ranges::find(m_embeddedMemories, name, [](const auto& kind) { return kind->getDesc().memoryName; });
     const EmbeddedMemory* memChoice = named == m_embeddedMemories.end() ? nullptr : named->get();
-    TSVL_DESIGN_CHECK(memChoice != nullptr,
-                      "The specified memory_block " + name + " is unknown or not available for the targeted device!");
+    TSVL_DESIGN_CHECK(memChoice != nullptr, setting.placePrefix() + "The specified memory_block " + name +
+                                                " is unknown or not available for the targeted device!");
     return memChoice;
 }
 

@@ -25,7 +25,7 @@ public:
     [[nodiscard]] const std::vector<std::unique_ptr<EmbeddedMemory>>& getMemories() const { return m_embeddedMemories; }
 
 private:
-    [[nodiscard]] const EmbeddedMemory* selectByName(const std::string& name) const;
+    [[nodiscard]] const EmbeddedMemory* selectByName(const utils::YamlConfigTree& setting) const;
     [[nodiscard]] const EmbeddedMemory* selectByDepth(const MemoryCapabilities::Request& request) const;
 
     std::vector<std::unique_ptr<EmbeddedMemory>> m_embeddedMemories;

@@ -50,9 +50,11 @@ void FPGADevice::fromConfig(const utils::YamlConfigTree& config) {
     if (const utils::YamlConfigTree customComposition = config["custom_composition"]; customComposition.isDefined())
         setupCustomComposition(customComposition);
     else if (!m_device.empty())
-        setupDevice(m_device);
+        setupDevice(m_device, config["device"].placePrefix());
+    else if (!m_family.empty())
+        setupFamily(m_family, config["family"].placePrefix());
     else
-        setupFamily(m_family.empty() ? m_table.defaultFamily : m_family);
+        setupFamily(m_table.defaultFamily);
 
     // A part number tells its family.
     if (!family.empty() && family != m_family)
@@ -69,13 +71,14 @@ std::vector<std::string_view> FPGADevice::featureKeys() const {
 void FPGADevice::setupCustomComposition(const utils::YamlConfigTree& customComposition) {
     if (customComposition.isScalar() || customComposition.isSequence())
         customComposition.reject("a map from features to true or false");
+    m_compositionOrigin = customComposition.placePrefix();
     for (const Feature& feature : m_table.features)
         if (customComposition[feature.key].as(false))
             feature.addTo(*this);
 }
 
-void FPGADevice::setupDevice(std::string device) {
-    const Family& family = decodeDevice(device);
+void FPGADevice::setupDevice(std::string device, std::string_view origin) {
+    const Family& family = decodeDevice(device, origin);
     m_vendor = m_table.vendor;
     m_family = family.name;
     m_device = std::move(device);
@@ -85,20 +88,20 @@ void FPGADevice::setupDevice(std::string device) {
             feature.addTo(*this);
 }
 
-void FPGADevice::setupFamily(std::string_view familyName) {
+void FPGADevice::setupFamily(std::string_view familyName, std::string_view origin) {
     const auto family = std::ranges::find(m_table.families, familyName, &Family::name);
     if (family == m_table.families.end())
-        TSVL_DESIGN_FAIL("The device family " + std::string(familyName) +
+        TSVL_DESIGN_FAIL(std::string(origin) + "The device family " + std::string(familyName) +
                          " is not among the supported device families. Use custom_composition to specify the "
                          "device's hardware features.");
     setupDevice(std::string(family->defaultDevice));
 }
 
-const FPGADevice::Family& FPGADevice::decodeDevice(const std::string& device) const {
+const FPGADevice::Family& FPGADevice::decodeDevice(const std::string& device, std::string_view origin) const {
     for (const Family& family : m_table.families)
         if (family.hasDevice(device))
             return family;
-    TSVL_DESIGN_FAIL("The device string " + device +
+    TSVL_DESIGN_FAIL(std::string(origin) + "The device string " + device +
                      " does not match the pattern of any of the known device families. Specify a familiy or use "
                      "custom_composition to specify the device's hardware features.");
 }

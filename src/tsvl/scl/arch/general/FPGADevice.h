@@ -27,13 +27,15 @@ public:
     void fromConfig(const utils::YamlConfigTree& config);
     /// Adds the features whose keys are true. Vendor, family and device stay as they are.
     void setupCustomComposition(const utils::YamlConfigTree& customComposition);
-    /// Decodes a part number.
-    void setupDevice(std::string device);
+    /// Decodes a part number. `origin` begins its errors, to name the setting that gave it.
+    void setupDevice(std::string device, std::string_view origin = {});
 
     [[nodiscard]] const std::string& getVendor() const { return m_vendor; }
     /// Both may be empty for a custom composition, and are then any text that was configured.
     [[nodiscard]] const std::string& getFamily() const { return m_family; }
     [[nodiscard]] const std::string& getDevice() const { return m_device; }
+    /// "config value 'target_technology/custom_composition' (line 3): " for a configured composition, else nothing.
+    [[nodiscard]] const std::string& getCompositionOrigin() const { return m_compositionOrigin; }
     [[nodiscard]] const EmbeddedMemoryList& getEmbeddedMemoryList() const { return m_embeddedMemoryList; }
     /// The keys of a custom composition.
     [[nodiscard]] std::vector<std::string_view> featureKeys() const;
@@ -64,7 +66,7 @@ protected:
     explicit FPGADevice(VendorTable table);
 
     /// Sets up the family's default device.
-    void setupFamily(std::string_view familyName);
+    void setupFamily(std::string_view familyName, std::string_view origin = {});
 
     /// The two kinds of `Feature::addTo`.
     template<class Kind>
@@ -77,12 +79,13 @@ protected:
     }
 
 private:
-    [[nodiscard]] const Family& decodeDevice(const std::string& device) const;
+    [[nodiscard]] const Family& decodeDevice(const std::string& device, std::string_view origin) const;
 
     VendorTable m_table;
     std::string m_vendor;
     std::string m_family;
     std::string m_device;
+    std::string m_compositionOrigin;
     EmbeddedMemoryList m_embeddedMemoryList;
     GenericMemoryCapabilities m_memoryCapabilities{*this};
     FifoCapabilities m_fifoCapabilities;

@@ -8,10 +8,12 @@ namespace tsvl::scl::arch {
 
 MemoryCapabilities::Choice GenericMemoryCapabilities::select(hlim::NodeGroup* group, const Request& request) const {
     const EmbeddedMemory* memChoice = m_targetDevice.getEmbeddedMemoryList().select(group, request);
+    const utils::YamlConfigTree type = group->config("type");
     TSVL_DESIGN_CHECK(
         memChoice != nullptr,
-        "No suitable memory configuration could be found. Usually this means that the memory was "
-        "restricted to a single size category that doesn't exist on the target device. Check the type of " +
+        (type.isDefined() ? type.placePrefix() : m_targetDevice.getCompositionOrigin()) +
+            "No suitable memory configuration could be found. Usually this means that the memory was "
+            "restricted to a single size category that doesn't exist on the target device. Check the type of " +
             group->getInstancePath() + ", and a custom_composition.");
 
     const EmbeddedMemoryDesc& desc = memChoice->getDesc();

@@ -10,13 +10,15 @@
 #include "tsvl/scl/arch/general/MemorySignals.h"
 #include "tsvl/scl/arch/general/MemoryTools.h"
 #include "tsvl/utils/BitManipulation.h"
+#include "tsvl/utils/ConfigTree.h"
 
 namespace tsvl::scl::arch::xilinx {
 
 namespace {
 
 std::string notRising(const hlim::Clock* clock) {
-    return "Xilinx memory primitives need a rising clock edge, which the clock '" + clock->getName() +
+    return utils::placesPrefix({clock->getTriggerEventPlace()}) +
+           "Xilinx memory primitives need a rising clock edge, which the clock '" + clock->getName() +
            "' does not use.";
 }
 
