@@ -55,6 +55,13 @@ void checkPortNamesDiffer(const hlim::Circuit& circuit, const hlim::Clock& clock
         take(clock.getResetName());
 }
 
+/// "config value 'clocks/clock/period' (line 3)" where the configuration gives the clock's period, else its key.
+std::string periodPlace(const utils::YamlConfigTree& clocks, const std::string& name) {
+    const utils::YamlConfigTree entry = clocks[name];
+    const utils::YamlConfigTree period = entry.isScalar() ? entry : entry["period"];
+    return period.isDefined() ? period.where() : "clocks/" + name + "/period";
+}
+
 } // namespace
 
 VigilGenerator::VigilGenerator(const utils::YamlConfigTree& config, InterfaceKind interfaceKind)
@@ -130,10 +137,15 @@ void VigilGenerator::checkSimulationsFit() {
             vhdl::checkFitsVhdlTime(testbench.name, testbench.cycles, frequency);
         }
 
-    // Without VHDL, the simulator's own count of time is the limit.
-    (void)utils::timeOfCycles(vigil::fuzzingCycles(*m_clock, m_settings.fuzzingTest), frequency);
+    if (hasPacketInterface() && m_settings.waveformsEnabled)
+        sim::VCDSink::checkClock(m_clock->getName(), frequency, periodPlace(m_config["clocks"], m_clock->getName()));
+
+    // With VHDL or without, the simulator's own count of time is a limit.
+    std::vector<uint64_t> runs{vigil::fuzzingCycles(*m_clock, m_settings.fuzzingTest)};
     if (hasPacketInterface())
-        (void)utils::timeOfCycles(m_packetTestbench->demonstrationCycles(), frequency);
+        runs.push_back(m_packetTestbench->demonstrationCycles());
+    for (const uint64_t cycles : runs)
+        sim::ReferenceSimulator::checkTimesFit(*m_clock, utils::timeOfCycles(cycles, frequency));
 }
 
 std::vector<VigilGenerator::Testbench> VigilGenerator::testbenches() {

@@ -3,6 +3,7 @@
 #include "tsvl/frontend/ConditionalScope.h"
 #include "tsvl/frontend/DesignScope.h"
 #include "tsvl/hlim/coreNodes/Node_Register.h"
+#include "tsvl/simulation/ReferenceSimulator.h"
 #include "tsvl/utils/Exceptions.h"
 
 namespace tsvl {
@@ -47,6 +48,7 @@ Clock::Clock(const ClockConfig& config) {
     TSVL_DESIGN_CHECK(*config.m_absoluteFrequency != 0, "The clock '" + name + "' has a frequency of 0 Hz.");
 
     m_clock = DesignScope::requireCircuit().createClock<hlim::RootClock>(name, *config.m_absoluteFrequency);
+    sim::ReferenceSimulator::checkHalfPeriodFits(*m_clock);
     applyConfig(config);
 }
 

@@ -58,7 +58,7 @@ void ClockConfig::loadConfig(const utils::YamlConfigTree& config) {
 std::ostream& operator<<(std::ostream& stream, const ClockConfig& config) {
     stream << config.m_name.value_or("");
     if (config.m_absoluteFrequency)
-        stream << ", period: " << std::llround(boost::rational_cast<double>(*config.m_absoluteFrequency) / 1e6)
+        stream << ", period: " << std::llround(utils::rational_cast<double>(*config.m_absoluteFrequency) / 1e6)
                << " MHz";
     printIfGiven(stream, "clock edge", config.m_triggerEvent);
     printIfGiven(stream, "reset name", config.m_resetName);

@@ -24,6 +24,12 @@ public:
     explicit ReferenceSimulator(std::shared_ptr<ResetValueCache> resetValues);
     ~ReferenceSimulator() override;
 
+    /// Throws a design error, with the time that does not fit, unless every time that a run of `runTime` from power-on
+    /// computes for `clock` fits into a ClockRational: its toggles, the first one after the end too, and its reset.
+    static void checkTimesFit(const hlim::Clock& clock, const hlim::ClockRational& runTime);
+    /// The same for half the clock's period alone, which every simulation of a circuit that it drives computes.
+    static void checkHalfPeriodFits(const hlim::Clock& clock);
+
     void compileProgram(hlim::Circuit& circuit, const std::set<hlim::NodePort>& outputs = {},
                         bool ignoreSimulationProcesses = false) override;
     /// Compiles only the logic between `outputs` and the nearest registers: enough to read them after `powerOn`.

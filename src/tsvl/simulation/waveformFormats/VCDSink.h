@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace tsvl::sim {
 
@@ -22,6 +24,10 @@ public:
     /// Closes the file, to which nothing is added any more. Throws a runtime error naming it unless it was written in
     /// full. The destructor closes it too, but cannot tell.
     void finish();
+
+    /// Throws a design error that begins with `place`, if given, unless the file's picoseconds show every edge of a
+    /// clock of `frequency` at a time of its own: half its period must be at least 1 ps.
+    static void checkClock(const std::string& name, const utils::Rational& frequency, std::string_view place = {});
 
     void onClock(const hlim::Clock* clock, bool level) override { writeLevel(m_clocks, clock, level); }
     void onReset(const hlim::Clock* clock, bool level) override { writeLevel(m_resets, clock, level); }
