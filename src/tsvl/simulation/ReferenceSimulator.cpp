@@ -39,7 +39,8 @@ ClockRational toggleTime(const ClockRational& halfPeriod, uint64_t toggles) {
     return halfPeriod * toggles;
 }
 
-ClockRational resetDuration(const ClockRational& minResetTime, uint64_t minResetCycles, const ClockRational& frequency) {
+ClockRational resetDuration(const ClockRational& minResetTime, uint64_t minResetCycles,
+                            const ClockRational& frequency) {
     return std::max(minResetTime, ClockRational(minResetCycles) / frequency);
 }
 
@@ -74,9 +75,10 @@ void ReferenceSimulator::checkTimesFit(const Clock& clock, const ClockRational& 
     const ClockRational halfPeriod = halfPeriodOf(clock);
     try {
         (void)resetDuration(clock.getMinResetTime(), clock.getMinResetCycles(), clock.getAbsoluteFrequency());
-        // The run ends at the first toggle after its time, which is the last one it computes. Of the toggles
-        // before, the one of the largest count that shares no factor with the half period's denominator has the
-        // largest numerator; none past it can be larger than its own count.
+        // A run computes the time of every toggle up to the first after its end. The numerator of a toggle's time
+        // is at most its count times that of the half period, and exactly that where the count shares no factor with
+        // the half period's denominator: so the largest comes at that last toggle or between it and the last such
+        // count, a few toggles before.
         uint64_t toggles = utils::wholeSteps(runTime, halfPeriod);
         TSVL_CHECK(toggles < UINT64_MAX);
         for (++toggles; toggles != 0; --toggles) {
@@ -164,7 +166,8 @@ bool ReferenceSimulator::powerOnResets() {
 
 void ReferenceSimulator::scheduleNextToggle(size_t pin) {
     ClockState& clock = m_clockState[pin];
-    m_nextEvents.push({.kind = Event::Kind::CLOCK, .time = toggleTime(clock.halfPeriod, ++clock.toggles), .index = pin});
+    m_nextEvents.push(
+        {.kind = Event::Kind::CLOCK, .time = toggleTime(clock.halfPeriod, ++clock.toggles), .index = pin});
 }
 
 void ReferenceSimulator::reevaluate() {

@@ -62,7 +62,8 @@ Rational combine(const Rational& a, const Rational& b, bool subtract) {
 } // namespace
 
 RationalOverflow::RationalOverflow(const std::string& figure)
-    : std::overflow_error("the exact figure " + figure + " is no fraction of two unsigned 64-bit numbers"), m_figure(figure) {}
+    : std::overflow_error("the exact figure " + figure + " is no fraction of two unsigned 64-bit numbers"),
+      m_figure(figure) {}
 
 Rational::Rational(uint64_t numerator, uint64_t denominator) {
     if (denominator == 0)
@@ -116,8 +117,8 @@ float ratioAsFloat(const Rational& part, const Rational& whole, uint64_t scale) 
 uint64_t wholeSteps(const Rational& time, const Rational& step) {
     if (step.numerator() == 0)
         throw std::domain_error("bad rational: zero denominator");
-    const __uint128_t steps = __uint128_t(time.numerator()) * step.denominator() /
-                              (__uint128_t(time.denominator()) * step.numerator());
+    const __uint128_t steps =
+        __uint128_t(time.numerator()) * step.denominator() / (__uint128_t(time.denominator()) * step.numerator());
     if (steps > UINT64_MAX)
         overflow(cpp_int(steps), 1);
     return uint64_t(steps);
