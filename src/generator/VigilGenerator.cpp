@@ -155,19 +155,31 @@ void VigilGenerator::buildDavuRaviraVevo(const Clock& clock) {
 
 void VigilGenerator::checkSimulationsFit() {
     const utils::Rational frequency = m_clock->getAbsoluteFrequency();
+    // Each limit is one of the clock's period, and of the run's length where that counts too.
+    const std::string& period = m_settings.clocks.front().m_absoluteFrequencyPlace;
+    const FuzzingTestSettings& fuzzing = m_settings.fuzzingTest;
+    const std::string fuzzingPlaces =
+        utils::placesPrefix({period, fuzzing.numBatchesPlace, fuzzing.numCyclesPerBatchPlace});
+    const std::string periodPrefix = utils::placesPrefix({period});
     if (m_settings.vhdlEnabled)
         for (const Testbench& testbench : testbenches()) {
             if (testbench.inlineTestVectors)
-                vhdl::TestbenchRecorder::checkClock(m_clock->getName(), frequency);
+                vhdl::TestbenchRecorder::checkClock(m_clock->getName(), frequency, periodPrefix);
             else
-                vhdl::FileBasedTestbenchRecorder::checkClock(m_clock->getName(), frequency);
-            vhdl::checkFitsVhdlTime(testbench.name, testbench.cycles, frequency);
+                vhdl::FileBasedTestbenchRecorder::checkClock(m_clock->getName(), frequency, periodPrefix);
+            vhdl::checkFitsVhdlTime(testbench.name, testbench.cycles, frequency,
+                                    testbench.inlineTestVectors ? periodPrefix : fuzzingPlaces);
         }
 
-    // Without VHDL, the simulator's own count of time is the limit.
-    (void)utils::timeOfCycles(vigil::fuzzingCycles(*m_clock, fuzzingSettings()), frequency);
+    if (hasPacketInterface() && m_settings.waveformsEnabled)
+        sim::VCDSink::checkClock(m_clock->getName(), frequency, period);
+
+    // With VHDL or without, the simulator's own count of time is a limit.
+    sim::ReferenceSimulator::checkTimesFit(
+        *m_clock, utils::timeOfCycles(vigil::fuzzingCycles(*m_clock, fuzzingSettings()), frequency), fuzzingPlaces);
     if (hasPacketInterface())
-        (void)utils::timeOfCycles(m_packetTestbench->demonstrationCycles(), frequency);
+        sim::ReferenceSimulator::checkTimesFit(
+            *m_clock, utils::timeOfCycles(m_packetTestbench->demonstrationCycles(), frequency), periodPrefix);
 }
 
 std::vector<VigilGenerator::Testbench> VigilGenerator::testbenches() {

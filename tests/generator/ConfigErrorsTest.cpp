@@ -127,7 +127,7 @@ TEST(ConfigErrors, AcceptTheValuesAtTheLimits) {
     // The most cycles that the fuzzing may have: it is the VHDL's time that refuses them, not their count.
     const GeneratorRun longest("fuzzing_test: {num_batches: 1, num_cycles_per_batch: 0x1000000000000}");
     EXPECT_TRUE(longest.failedWith("The testbench 'TB_DavuRaviraVevo_fuzzing' would run for 2814749"));
-    EXPECT_THAT(longest.result().err, Not(HasSubstr("num_cycles_per_batch")));
+    EXPECT_THAT(longest.result().err, Not(HasSubstr("is more than can be simulated")));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "tsvl/frontend/ConditionalScope.h"
 #include "tsvl/frontend/DesignScope.h"
 #include "tsvl/hlim/coreNodes/Node_Register.h"
+#include "tsvl/simulation/ReferenceSimulator.h"
+#include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/Exceptions.h"
 
 namespace tsvl {
@@ -44,9 +46,11 @@ Clock::Clock(const ClockConfig& config) {
         !config.m_frequencyMultiplier,
         "A root clock mustmust not have a parent relative frequency multiplier defined through it's ClockConfig!");
     const std::string name = config.m_name.value_or("sysclk");
-    TSVL_DESIGN_CHECK(*config.m_absoluteFrequency != 0, "The clock '" + name + "' has a frequency of 0 Hz.");
+    const std::string place = utils::placesPrefix({config.m_absoluteFrequencyPlace});
+    TSVL_DESIGN_CHECK(*config.m_absoluteFrequency != 0, place + "The clock '" + name + "' has a frequency of 0 Hz.");
 
     m_clock = DesignScope::requireCircuit().createClock<hlim::RootClock>(name, *config.m_absoluteFrequency);
+    sim::ReferenceSimulator::checkHalfPeriodFits(*m_clock, place);
     applyConfig(config);
 }
 

@@ -41,10 +41,13 @@ hlim::ClockRational readFrequency(const utils::YamlConfigTree& setting) {
 void ClockConfig::loadConfig(const utils::YamlConfigTree& config) {
     if (config.isScalar()) {
         m_absoluteFrequency = readFrequency(config);
+        m_absoluteFrequencyPlace = config.whereGiven();
         return;
     }
-    if (const utils::YamlConfigTree period = config["period"]; period.isDefined())
+    if (const utils::YamlConfigTree period = config["period"]; period.isDefined()) {
         m_absoluteFrequency = readFrequency(period);
+        m_absoluteFrequencyPlace = period.whereGiven();
+    }
     readIfGiven(config["clock_edge"], m_triggerEvent);
     m_triggerEventPlace = config["clock_edge"].whereGiven();
     readIfGiven(config["reset_name"], m_resetName);
@@ -66,7 +69,7 @@ utils::ConfigKeys ClockConfig::configKeys() {
 std::ostream& operator<<(std::ostream& stream, const ClockConfig& config) {
     stream << config.m_name.value_or("");
     if (config.m_absoluteFrequency)
-        stream << ", period: " << std::llround(boost::rational_cast<double>(*config.m_absoluteFrequency) / 1e6)
+        stream << ", period: " << std::llround(utils::rational_cast<double>(*config.m_absoluteFrequency) / 1e6)
                << " MHz";
     printIfGiven(stream, "clock edge", config.m_triggerEvent);
     printIfGiven(stream, "reset name", config.m_resetName);

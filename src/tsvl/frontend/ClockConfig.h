@@ -29,6 +29,8 @@ struct ClockConfig {
 
     /// In Hz, for root clocks.
     std::optional<hlim::ClockRational> m_absoluteFrequency{};
+    /// Where the configuration gives `m_absoluteFrequency`, for errors.
+    std::string m_absoluteFrequencyPlace{};
     /// Relative to the parent, for derived clocks.
     std::optional<hlim::ClockRational> m_frequencyMultiplier{};
     std::optional<std::string> m_name{};

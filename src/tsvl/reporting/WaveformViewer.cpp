@@ -29,8 +29,14 @@ size_t rowTop(size_t index) {
     return HEAD_HEIGHT + ROW_HEIGHT * index;
 }
 
-uint64_t toNanoseconds(Rational time) {
-    return uint64_t(__uint128_t(time.numerator()) * 1'000'000'000 / time.denominator());
+/// Rounded down, in as many digits as it takes: 2^64 s are more nanoseconds than 64 bits count.
+std::string toNanoseconds(Rational time) {
+    __uint128_t nanoseconds = __uint128_t(time.numerator()) * 1'000'000'000 / time.denominator();
+    std::string digits;
+    do
+        digits.insert(digits.begin(), char('0' + int(nanoseconds % 10)));
+    while ((nanoseconds /= 10) != 0);
+    return digits;
 }
 
 /// The stretch of a row between two changes.
@@ -161,8 +167,8 @@ private:
             return NAME_WIDTH;
         if (time > m_shown.end)
             return PICTURE_WIDTH;
-        const Rational share = (time - m_shown.start) / (m_shown.end - m_shown.start);
-        return boost::rational_cast<float>(share) * (PICTURE_WIDTH - NAME_WIDTH) + NAME_WIDTH;
+        return utils::ratioAsFloat(time - m_shown.start, m_shown.end - m_shown.start) * (PICTURE_WIDTH - NAME_WIDTH) +
+               NAME_WIDTH;
     }
 
     void writeBackground(const Row&, size_t index) {

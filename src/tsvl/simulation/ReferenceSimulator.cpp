@@ -9,8 +9,11 @@
 #include "tsvl/simulation/RunTimeSimulationContext.h"
 #include "tsvl/simulation/StaticEvaluation.h"
 #include "tsvl/simulation/WaitClock.h"
+#include "tsvl/utils/Exceptions.h"
 
 #include <algorithm>
+#include <numeric>
+#include <string>
 
 namespace tsvl::sim {
 
@@ -31,15 +34,63 @@ ClockRational halfPeriodOf(const Clock& clock) {
     return ClockRational(1, 2) / clock.getAbsoluteFrequency();
 }
 
+/// When a clock toggles for the `toggles`th time.
+ClockRational toggleTime(const ClockRational& halfPeriod, uint64_t toggles) {
+    return halfPeriod * toggles;
+}
+
+ClockRational resetDuration(const ClockRational& minResetTime, uint64_t minResetCycles,
+                            const ClockRational& frequency) {
+    return std::max(minResetTime, ClockRational(minResetCycles) / frequency);
+}
+
 /// For a clock that the program does not use: when its edge would come if it did.
 ClockRational nextActiveEdge(const Clock& clock, const ClockRational& now) {
     const ClockRational halfPeriod = halfPeriodOf(clock);
-    const uint64_t nextToggle = boost::rational_cast<uint64_t>(now / halfPeriod) + 1;
+    const uint64_t nextToggle = utils::wholeSteps(now, halfPeriod) + 1;
     const bool rises = startsHigh(*clock.getClockPinSource()) == (nextToggle % 2 == 0);
-    return halfPeriod * (clock.isActiveEdge(rises) ? nextToggle : nextToggle + 1);
+    return toggleTime(halfPeriod, clock.isActiveEdge(rises) ? nextToggle : nextToggle + 1);
+}
+
+[[noreturn]] void refuseTime(const Clock& clock, std::string_view what, const utils::RationalOverflow& overflow,
+                             std::string_view advice, std::string_view prefix = {}) {
+    utils::throwDesignError(__FILE__, __LINE__, "timesFit",
+                            std::string(prefix) + std::string(what) + " of the clock '" + clock.getName() +
+                                "' would be " + overflow.figure() +
+                                " s, which a simulation cannot count exactly in 64 bits. " + std::string(advice));
 }
 
 } // namespace
+
+void ReferenceSimulator::checkHalfPeriodFits(const Clock& clock, std::string_view prefix) {
+    try {
+        (void)halfPeriodOf(clock);
+    } catch (const utils::RationalOverflow& overflow) {
+        refuseTime(clock, "Half a period", overflow, "Choose a lower frequency.", prefix);
+    }
+}
+
+void ReferenceSimulator::checkTimesFit(const Clock& clock, const ClockRational& runTime, std::string_view prefix) {
+    checkHalfPeriodFits(clock, prefix);
+    const ClockRational halfPeriod = halfPeriodOf(clock);
+    try {
+        (void)resetDuration(clock.getMinResetTime(), clock.getMinResetCycles(), clock.getAbsoluteFrequency());
+        // A run computes the time of every toggle up to the first after its end. The numerator of a toggle's time
+        // is at most its count times that of the half period, and exactly that where the count shares no factor with
+        // the half period's denominator: so the largest comes at that last toggle or between it and the last such
+        // count, a few toggles before.
+        uint64_t toggles = utils::wholeSteps(runTime, halfPeriod);
+        TSVL_CHECK(toggles < UINT64_MAX);
+        for (++toggles; toggles != 0; --toggles) {
+            (void)toggleTime(halfPeriod, toggles);
+            if (std::gcd(toggles, halfPeriod.denominator()) == 1)
+                break;
+        }
+    } catch (const utils::RationalOverflow& overflow) {
+        refuseTime(clock, "A time of the simulation", overflow, "Choose a shorter clock period or fewer cycles.",
+                   prefix);
+    }
+}
 
 ReferenceSimulator::ReferenceSimulator() : ReferenceSimulator(nullptr) {}
 
@@ -103,7 +154,7 @@ bool ReferenceSimulator::powerOnResets() {
         const auto& reset = m_program->getClockPins().resetPins[pin];
         setReset(pin, assertedLevel(*reset.source));
         const ClockRational duration =
-            std::max(reset.minResetTime, ClockRational(reset.minResetCycles) / reset.source->getAbsoluteFrequency());
+            resetDuration(reset.minResetTime, reset.minResetCycles, reset.source->getAbsoluteFrequency());
         if (duration.numerator() == 0) {
             setReset(pin, !m_resetState[pin]);
         } else {
@@ -116,7 +167,8 @@ bool ReferenceSimulator::powerOnResets() {
 
 void ReferenceSimulator::scheduleNextToggle(size_t pin) {
     ClockState& clock = m_clockState[pin];
-    m_nextEvents.push({.kind = Event::Kind::CLOCK, .time = clock.halfPeriod * ++clock.toggles, .index = pin});
+    m_nextEvents.push(
+        {.kind = Event::Kind::CLOCK, .time = toggleTime(clock.halfPeriod, ++clock.toggles), .index = pin});
 }
 
 void ReferenceSimulator::reevaluate() {

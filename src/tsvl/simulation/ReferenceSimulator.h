@@ -24,6 +24,14 @@ public:
     explicit ReferenceSimulator(std::shared_ptr<ResetValueCache> resetValues);
     ~ReferenceSimulator() override;
 
+    /// Throws a design error, with the time that does not fit, unless every time that a run of `runTime` from power-on
+    /// computes for `clock` fits into a ClockRational: its toggles, the first one after the end too, and its reset.
+    /// `prefix` begins the text: where the configuration gives what makes the times so long.
+    static void checkTimesFit(const hlim::Clock& clock, const hlim::ClockRational& runTime,
+                              std::string_view prefix = {});
+    /// The same for half the clock's period alone, which every simulation of a circuit that it drives computes.
+    static void checkHalfPeriodFits(const hlim::Clock& clock, std::string_view prefix = {});
+
     void compileProgram(hlim::Circuit& circuit, const std::set<hlim::NodePort>& outputs = {},
                         bool ignoreSimulationProcesses = false) override;
     /// Compiles only the logic between `outputs` and the nearest registers: enough to read them after `powerOn`.

@@ -228,8 +228,9 @@ def vcd_fault(text):
             while next(body, "$end") != "$end":
                 pass
         elif word.startswith("#"):
-            if not word[1:].isdigit() or int(word[1:]) < time:
-                return f"its time goes back to {word}"
+            # A time written twice shows two steps of the simulation, or two edges of a clock, at one time.
+            if not word[1:].isdigit() or int(word[1:]) <= time:
+                return f"its time {'repeats' if word[1:].isdigit() and int(word[1:]) == time else 'goes back'} at {word}"
             time = int(word[1:])
         elif word.startswith("$"):
             continue
@@ -241,9 +242,17 @@ def vcd_fault(text):
     return None if time >= 0 else "it holds no time"
 
 
+PAGE_TIMES = re.compile(r"var startTime_ns = (\d+);\s*var endTime_ns = (\d+);")
+
+
 def check_recordings(sandbox):
-    """That no recording of a run is empty, and that each waveform file can be read."""
+    """That no recording of a run is empty, that each waveform file can be read, and that each waveform of the data
+    sheet ends after it starts."""
     for file in sandbox.files():
+        if file.name == "waveforms.html":
+            for start, end in PAGE_TIMES.findall(file.read_text(errors="replace")):
+                if int(end) < int(start):
+                    raise Finding(f"draws a waveform that ends at {end} ns, before it starts at {start} ns")
         if file.suffix in (".vcd", ".testvectors") and file.stat().st_size == 0:
             raise Finding(f"reports success over the empty {os.path.relpath(file, sandbox.work)}")
         if file.suffix == ".vcd" and (fault := vcd_fault(file.read_text(errors="replace"))):

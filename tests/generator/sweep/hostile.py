@@ -55,6 +55,9 @@ DEFAULT_FUZZING = (2, 64)
 
 TINY_PERIODS = ["5 ps", "7.999 ps", "0.001 ps", "8 ps", "8.001 ps", "1 ps", "0.5 ps", "7 ps", "200 GHz", "125 GHz",
                 "124.999 GHz", "1 THz"]
+# Clocks whose half period is under the picosecond of the waveforms' timescale, and the least that are not.
+UNDER_TWO_PS = ["1.999 ps", "1.5 ps", "1 ps", "0.5 ps", "0.002 ps", "0.001 ps", "500.001 GHz", "600 GHz", "1 THz"]
+TWO_PS_OR_MORE = ["2 ps", "2.001 ps", "3 ps", "500 GHz", "499.999 GHz"]
 TRAILING_TEXTS = ["5 ns extra", "5 ns 5", "10 MHz x", "5 ns ns", "5ns!", "5 ns;", "5 ns\tjunk", "100 MHz 100 MHz"]
 BOGUS_TOOLS = ["bogus", "quartus", "ghdl_sim", "Vivado2", "none!"]
 ODD_PREFIXES = ["abc_", "a b", "1abc", "_abc", "a__b", "a-b", "caf\u00e9"]
@@ -235,6 +238,44 @@ def tiny_period(dice, ghdl):
     return timed(dice, ghdl, dice.pick(*TINY_PERIODS), dice.pick((0, 1), (1, 17), (1, 64)))
 
 
+def unbounded_time(dice, ghdl):
+    """Periods and frequencies up to 2^64 with VHDL off, so that only the simulator's own count of time bounds them."""
+    fuzzing = dice.pick((0, 64), (1, 1), (1, 1150), (2, 64), (3, 150))
+    if dice.flag():
+        unit = dice.pick(*UNITS)
+        count = dice.pick(2**63 - 1, 2**63, 2**64 - 1, 2**64, 15000000000000001, 4610533385081117,
+                          dice.rng.randrange(1, 2**64), 2**64 // dice.pick(1, 2, 1034, 2305, 4001, 4003) + dice.pick(-1, 0, 1))
+        period = f"{count} {unit}"
+    else:
+        # Thousandths of a KHz are whole Hz.
+        hertz = dice.pick(2**63 - 1, 2**63, 2**63 + 1, 2**64 - 2, 2**64 - 1, 2**64, dice.rng.randrange(1, 2**64))
+        period = f"{hertz // 1000}.{hertz % 1000:03} KHz"
+    hostile = timed(dice, False, period, fuzzing)
+    outputs = {"vhdl": {"disable": True}, "synthesis_tool": "none"} | \
+        {section: {"disable": dice.flag()} for section in ("doc", "waveforms")}
+    # The first run writes to the same outputs, so that what it leaves counts as theirs.
+    return dataclasses.replace(hostile, base=hostile.base | outputs, settings=hostile.settings | outputs)
+
+
+def tiny_clock(dice, ghdl):
+    """A clock under 2 ps, or just not, with VHDL and waveforms on or off: waveforms must show each of its edges."""
+    vhdl, waveforms = dice.flag(), dice.flag()
+    # The demonstration testbench of a 2 fs clock fails its checks under GHDL: a fault of its own, not of waveforms.
+    period = dice.pick(*(p for p in UNDER_TWO_PS if not vhdl or p != "0.002 ps"), *TWO_PS_OR_MORE)
+    batches, cycles = dice.pick((0, 1), (0, 64), (1, 17))
+    hostile = timed(dice, ghdl, period, (batches, cycles))
+    outputs = {"vhdl": {"disable": not vhdl}, "waveforms": {"disable": not waveforms}} | \
+        ({} if vhdl else {"synthesis_tool": "none"})
+    base, settings = hostile.base | outputs, hostile.settings | outputs
+    if not waveforms or period not in UNDER_TWO_PS:
+        return dataclasses.replace(hostile, base=base, settings=settings)
+    # The testbenches are asked first: of test vectors, under 8 ps, and of the demonstration, under 2 fs.
+    only_waveforms = not vhdl or (batches == 0 and period != "0.001 ps")
+    mentions = hostile.mentions + ([["waveform"], ["line"]] if only_waveforms else [])
+    return dataclasses.replace(hostile, base=base, settings=settings, must_fail="waveforms of a clock under 2 ps",
+                               mentions=mentions)
+
+
 def trailing_text(dice, ghdl):
     hostile = timed(dice, ghdl, dice.pick(*TRAILING_TEXTS), DEFAULT_FUZZING)
     return dataclasses.replace(hostile, must_fail="text after the unit of a period", mentions=[["period"]])
@@ -306,7 +347,8 @@ def no_batches(dice, ghdl):
 
 
 CLASSES = [clashing_outputs, template_folder, configuration_as_output, trace_onto_output, huge_period, huge_cycles,
-           tiny_period, trailing_text, unit_name, bogus_tool, odd_prefix, no_batches, misspelt_keys]
+           tiny_period, trailing_text, unit_name, bogus_tool, odd_prefix, no_batches, misspelt_keys,
+           unbounded_time, tiny_clock]
 
 
 def draw(number, dice, ghdl):
@@ -327,7 +369,10 @@ def run_time_limits(hostile, sentence):
 
 
 def shortest_runs(hostile):
-    """The least time that each testbench runs, known from the configuration alone."""
+    """The least time that each testbench runs, known from the configuration alone. None without VHDL."""
+    vhdl = hostile.settings.get("vhdl", {})
+    if isinstance(vhdl, dict) and vhdl.get("disable") is True:
+        return {}
     batches, cycles = hostile.fuzzing
     times = {"demonstration": SHORTEST_DEMONSTRATION * hostile.period}
     if batches:

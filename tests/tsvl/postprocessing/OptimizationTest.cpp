@@ -9,6 +9,7 @@
 #include "tsvl/postprocessing/optimization/Passes.h"
 #include "tsvl/state/support/StateText.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace tsvl::hlim {

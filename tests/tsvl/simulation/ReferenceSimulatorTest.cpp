@@ -138,6 +138,60 @@ TEST(ReferenceSimulator, RunsEachClockOnItsOwnEdgesAtExactTimes) {
     EXPECT_EQ(b.log, "r0=0 i0=0 f0=0 i5=1 f20/3=1 r10=1 f40/3=2 i15=2 r20=2 f20=3");
 }
 
+TEST(ReferenceSimulator, ChecksBeforehandThatEveryTimeOfARunFits) {
+    // Half a period is d/2 s: the time of each odd toggle has the numerator d times its count. A run of 614 cycles
+    // ends at the 1229th toggle, the last whose time fits. One of 615 ends before 2^64 s, at 615 d, but its 1231st
+    // toggle comes at 1231 d / 2.
+    constexpr uint64_t PERIOD = 15'000'000'000'000'001;
+    const auto run = [](Bench& b, uint64_t cycles) { b.simulator.advance(ClockRational(cycles) * PERIOD); };
+    {
+        Bench b;
+        Clock* clock = b.circuit.createClock<RootClock>("slow", ClockRational(1, PERIOD));
+        clock->getRegAttribs().resetType = Reset::NONE;
+        counter(b, clock);
+        EXPECT_NO_THROW(sim::ReferenceSimulator::checkTimesFit(*clock, ClockRational(614) * PERIOD));
+        EXPECT_ERROR(utils::DesignError, "'slow' would be 18465000000000001231/2 s",
+                     sim::ReferenceSimulator::checkTimesFit(*clock, ClockRational(615) * PERIOD));
+        // In whole seconds: just before toggle 1230, and just after 1231, where the last toggle's time, 616 d, fits.
+        EXPECT_NO_THROW(sim::ReferenceSimulator::checkTimesFit(*clock, 615 * PERIOD - 1));
+        EXPECT_ERROR(utils::DesignError, "'slow' would be 18465000000000001231/2 s",
+                     sim::ReferenceSimulator::checkTimesFit(*clock, 9'232'500'000'000'000'616ULL));
+
+        // What the check foresees is what the run computes.
+        b.start();
+        run(b, 614);
+        EXPECT_EQ(b.simulator.getCurrentSimulationTime(), ClockRational(614) * PERIOD);
+        b.simulator.powerOn();
+        EXPECT_ERROR(utils::RationalOverflow, "18465000000000001231/2", run(b, 615));
+
+        // A reset of more cycles than the run has, too.
+        clock->setMinResetCycles(1229);
+        EXPECT_NO_THROW(sim::ReferenceSimulator::checkTimesFit(*clock, PERIOD));
+        clock->setMinResetCycles(1230);
+        EXPECT_ERROR(utils::DesignError, "would be 18450000000000001230/1 s",
+                     sim::ReferenceSimulator::checkTimesFit(*clock, PERIOD));
+    }
+
+    // Half a period of 2^63 Hz is 2^-64 s.
+    const std::pair<ClockRational, const char*> frequencies[] = {
+        {(uint64_t{1} << 63) - 1, nullptr},
+        {{UINT64_MAX, 2}, nullptr},
+        {uint64_t{1} << 63, "Half a period of the clock 'fast' would be 1/18446744073709551616 s"},
+        {UINT64_MAX, "would be 1/36893488147419103230 s"},
+    };
+    for (const auto& [frequency, complaint] : frequencies) {
+        Bench b;
+        const Clock* clock = b.circuit.createClock<RootClock>("fast", frequency);
+        if (complaint) {
+            EXPECT_ERROR(utils::DesignError, complaint, sim::ReferenceSimulator::checkHalfPeriodFits(*clock));
+            EXPECT_ERROR(utils::DesignError, complaint, sim::ReferenceSimulator::checkTimesFit(*clock, 0));
+        } else {
+            EXPECT_NO_THROW(sim::ReferenceSimulator::checkTimesFit(*clock, ClockRational(1000) / frequency))
+                << frequency;
+        }
+    }
+}
+
 TEST(ReferenceSimulator, WaitsOnAnUnusedClockAsIfItWereUsed) {
     for (const Edge parentEdge : {Edge::RISING, Edge::FALLING, Edge::RISING_AND_FALLING}) {
         for (const Edge edge : {Edge::RISING, Edge::FALLING, Edge::RISING_AND_FALLING}) {

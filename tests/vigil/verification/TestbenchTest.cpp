@@ -2,11 +2,13 @@
 #include "tsvl/frontend/Operators.h"
 #include "tsvl/frontend/SignalTap.h"
 #include "tsvl/frontend/SimSigHandle.h"
+#include "tsvl/hlim/Circuit.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/simulation/ReferenceSimulator.h"
 #include "tsvl/state/support/StateText.h"
 #include "vigil/support/ConfiguredDesign.h"
 #include "vigil/verification/CommandOnlyTestbench.h"
+#include "vigil/verification/FuzzingSettings.h"
 #include "vigil/verification/PacketIFTestbench.h"
 
 #include <gmock/gmock.h>
@@ -181,6 +183,20 @@ TEST(PacketIFTestbench, RefusesWhatItCannotSimulate) {
     EXPECT_ERROR(utils::DesignError, "dataBitsPerSymbol 12",
                  fuzz("frame_stream: {dataBitsPerSymbol: 12, data_width: 24}", {}));
     EXPECT_ERROR(utils::InternalError, "processed", fuzz("", {}, [](PacketIFCore& core) { core.result.valid = '1'; }));
+}
+
+TEST(FuzzingSettings, CountUpTo2To48CyclesAndNoMore) {
+    hlim::Circuit circuit;
+    const hlim::Clock& clock = *circuit.createClock<hlim::RootClock>("clk", hlim::ClockRational(100'000'000));
+    constexpr uint64_t MOST = uint64_t{1} << 48;
+    constexpr uint64_t ROOT = uint64_t{1} << 24;
+    const std::pair<uint64_t, uint64_t> accepted[] = {{MOST, 1}, {1, MOST}, {ROOT, ROOT}};
+    for (const auto& [batches, cycles] : accepted)
+        EXPECT_EQ(fuzzingCycles(clock, {.numBatches = batches, .numCyclesPerBatch = cycles}), MOST) << batches;
+    const std::pair<uint64_t, uint64_t> refused[] = {{MOST + 1, 1}, {1, MOST + 1}, {ROOT + 1, ROOT}, {ROOT, ROOT + 1}};
+    for (const auto& [batches, cycles] : refused)
+        EXPECT_ERROR(utils::DesignError, "is more than can be simulated",
+                     fuzzingCycles(clock, {.numBatches = batches, .numCyclesPerBatch = cycles}));
 }
 
 TEST(CommandOnlyTestbench, PassesASoundCoreAndFailsAWrongOne) {

@@ -54,9 +54,10 @@ void FileBasedTestbenchRecorder::finish() {
     }
 }
 
-void FileBasedTestbenchRecorder::checkClock(const std::string& name, const utils::Rational& frequency) {
-    TSVL_DESIGN_CHECK(frequency <= MAX_FREQUENCY_IN_HZ,
-                      "The period of the clock '" + name + "' is less than the 8 ps that test vectors need.");
+void FileBasedTestbenchRecorder::checkClock(const std::string& name, const utils::Rational& frequency,
+                                            std::string_view prefix) {
+    TSVL_DESIGN_CHECK(frequency <= MAX_FREQUENCY_IN_HZ, std::string(prefix) + "The period of the clock '" + name +
+                                                            "' is less than the 8 ps that test vectors need.");
 }
 
 void FileBasedTestbenchRecorder::onPowerOn() {

@@ -80,10 +80,10 @@ void TestbenchRecorder::onPowerOn() {
     m_inProcess = true;
 }
 
-void TestbenchRecorder::checkClock(const std::string& name, const utils::Rational& frequency) {
+void TestbenchRecorder::checkClock(const std::string& name, const utils::Rational& frequency, std::string_view prefix) {
     const Femtoseconds halfPeriod = interpolate(0, utils::Rational(1) / frequency, 2);
-    TSVL_DESIGN_CHECK(halfPeriod.count != 0,
-                      "Half a period of the clock '" + name + "' is less than the 1 fs that VHDL can wait for.");
+    TSVL_DESIGN_CHECK(halfPeriod.count != 0, std::string(prefix) + "Half a period of the clock '" + name +
+                                                 "' is less than the 1 fs that VHDL can wait for.");
 }
 
 void TestbenchRecorder::writeClockProcess(const TestbenchPorts::Line& clock, const std::string& label) {

@@ -20,7 +20,8 @@ public:
 
     /// The design error that a clock named `name`, of `frequency`, would raise at power-on, to ask before anything is
     /// written.
-    static void checkClock(const std::string& name, const utils::Rational& frequency);
+    /// `prefix` begins its text: where the configuration gives the period.
+    static void checkClock(const std::string& name, const utils::Rational& frequency, std::string_view prefix = {});
 
     void onPowerOn() override;
     /// A design error once the run is longer than VHDL's TIME can count.

@@ -36,9 +36,10 @@ bool endsInVhdlTime(const Integer& numerator, const Integer& denominator) {
     return numerator * FEMTOSECONDS_PER_SECOND < (Integer(INT64_MAX) + 1) * denominator;
 }
 
-[[noreturn]] void refuseVhdlTime(std::string_view testbench, const cpp_int& seconds) {
+[[noreturn]] void refuseVhdlTime(std::string_view testbench, const cpp_int& seconds, std::string_view prefix = {}) {
     utils::throwDesignError(__FILE__, __LINE__, "endsInVhdlTime",
-                            "The testbench '" + std::string(testbench) + "' would run for " + seconds.str() +
+                            std::string(prefix) + "The testbench '" + std::string(testbench) + "' would run for " +
+                                seconds.str() +
                                 " s, but the time of a VHDL simulation ends after 9223 s. Choose a shorter clock "
                                 "period or fewer cycles.");
 }
@@ -68,12 +69,13 @@ void checkFitsVhdlTime(std::string_view testbench, const utils::Rational& time) 
         refuseVhdlTime(testbench, time.numerator() / time.denominator());
 }
 
-void checkFitsVhdlTime(std::string_view testbench, uint64_t cycles, const utils::Rational& frequency) {
+void checkFitsVhdlTime(std::string_view testbench, uint64_t cycles, const utils::Rational& frequency,
+                       std::string_view prefix) {
     // Up to 2^64 periods of up to 2^64 s: a product that only a wider integer holds.
     const cpp_int seconds = cpp_int(cycles) * frequency.denominator();
     const cpp_int cyclesPerSecond = frequency.numerator();
     if (!endsInVhdlTime(seconds, cyclesPerSecond))
-        refuseVhdlTime(testbench, seconds / cyclesPerSecond);
+        refuseVhdlTime(testbench, seconds / cyclesPerSecond, prefix);
 }
 
 std::string formatTime(Femtoseconds time) {

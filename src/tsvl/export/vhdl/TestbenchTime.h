@@ -32,8 +32,10 @@ inline constexpr uint32_t FEMTOSECOND_FRACTIONS = 1'000'000'000;
 /// Throws a design error unless a testbench can run until `time`: GHDL counts femtoseconds in 64 signed bits, so the
 /// time of its simulations ends after 9223 s, and it stops there as if the testbench had passed.
 void checkFitsVhdlTime(std::string_view testbench, const utils::Rational& time);
-/// The same for a run of `cycles` periods of a clock of `frequency`, however long that is.
-void checkFitsVhdlTime(std::string_view testbench, uint64_t cycles, const utils::Rational& frequency);
+/// The same for a run of `cycles` periods of a clock of `frequency`, however long that is. `prefix` begins the text:
+/// where the configuration gives what makes the run so long.
+void checkFitsVhdlTime(std::string_view testbench, uint64_t cycles, const utils::Rational& frequency,
+                       std::string_view prefix = {});
 
 /// A time that tells cheaply how far another is from it.
 class Picoseconds {

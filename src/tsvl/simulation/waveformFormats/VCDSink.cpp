@@ -4,6 +4,7 @@
 #include "tsvl/hlim/NodeGroup.h"
 #include "tsvl/simulation/Simulator.h"
 #include "tsvl/simulation/waveformFormats/VCDFile.h"
+#include "tsvl/utils/Exceptions.h"
 #include "tsvl/utils/OutputFile.h"
 #include "tsvl/utils/OutputSet.h"
 
@@ -16,6 +17,8 @@ namespace tsvl::sim {
 namespace {
 
 constexpr std::string_view END_OF_SCOPE = "$upscope $end\n";
+/// Whose half period is 1 ps, the timescale.
+constexpr uint64_t MAX_FREQUENCY_IN_HZ = 500'000'000'000;
 
 /// Counts through all strings of printable characters, the first character fastest.
 std::string identifierCode(size_t index) {
@@ -115,7 +118,16 @@ void VCDSink::finish() {
     m_vcdFile->close();
 }
 
+void VCDSink::checkClock(const std::string& name, const utils::Rational& frequency, std::string_view place) {
+    TSVL_DESIGN_CHECK(frequency <= MAX_FREQUENCY_IN_HZ,
+                      (place.empty() ? "" : std::string(place) + ": ") + "half a period of the clock '" + name +
+                          "' is less than the 1 ps that waveforms show, so that two of its edges would be written "
+                          "at one time.");
+}
+
 void VCDSink::initialize() {
+    for (const Line& line : m_clocks)
+        checkClock(line.clock->getName(), line.clock->getAbsoluteFrequency());
     assignCodes();
     m_vcdFile->writeText("$date\n" + localTime() + "\n$end\n");
     m_vcdFile->writeText("$version\nTesvel simulation output\n$end\n");

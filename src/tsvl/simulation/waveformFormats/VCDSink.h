@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace tsvl::utils {
 class OutputSet;
@@ -31,6 +33,10 @@ public:
     /// naming it unless it was written in full. The destructor of a sink with a set of its own closes it too, unless
     /// an error unwinds the stack, but cannot tell.
     void finish();
+
+    /// Throws a design error that begins with `place`, if given, unless the file's picoseconds show every edge of a
+    /// clock of `frequency` at a time of its own: half its period must be at least 1 ps.
+    static void checkClock(const std::string& name, const utils::Rational& frequency, std::string_view place = {});
 
     void onClock(const hlim::Clock* clock, bool level) override { writeLevel(m_clocks, clock, level); }
     void onReset(const hlim::Clock* clock, bool level) override { writeLevel(m_resets, clock, level); }

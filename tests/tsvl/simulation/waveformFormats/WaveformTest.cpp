@@ -28,7 +28,7 @@ using utils::Rational;
 const Rational PERIOD(1, 100'000'000);
 
 uint64_t picoseconds(const Rational& time) {
-    return boost::rational_cast<uint64_t>(time * uint64_t{1'000'000'000'000});
+    return utils::rational_cast<uint64_t>(time * uint64_t{1'000'000'000'000});
 }
 
 /// For each signal by name, the times in picoseconds at which it takes a new value. Signals start out undefined.

@@ -8,6 +8,8 @@
 #include "tsvl/scl/support/VendorModels.h"
 #include "tsvl/utils/Exceptions.h"
 
+#include <algorithm>
+
 namespace tsvl::test {
 namespace {
 
