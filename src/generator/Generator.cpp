@@ -31,9 +31,11 @@ namespace {
 
 constexpr uint64_t DEFAULT_FREQUENCY_IN_HZ = 100'000'000;
 
-void readOutputSettings(const YamlConfigTree& section, bool& enabled, std::filesystem::path& path) {
+void readOutputSettings(const YamlConfigTree& section, bool& enabled, std::filesystem::path& path, std::string& place) {
     enabled = !section["disable"].as(!enabled);
-    path = section["path"].as(path.string());
+    const YamlConfigTree setting = section["path"];
+    path = setting.as(path.string());
+    place = setting.whereGiven();
 }
 
 /// "config value 'vhdl/library' (line 2)" where the configuration gives the setting, else its key.
@@ -147,10 +149,13 @@ void Generator::readSettings() {
     // Each section is read to its end at once, so that what it holds unread can be told even if a later step fails.
     readVhdlSettings(m_config["vhdl"]);
     m_config["vhdl"].settle();
-    m_settings.synthesisTool = m_config["synthesis_tool"].as(m_settings.synthesisTool);
-    readOutputSettings(m_config["doc"], m_settings.docEnabled, m_settings.docPath);
+    const YamlConfigTree tool = m_config["synthesis_tool"];
+    m_settings.synthesisTool = tool.as(m_settings.synthesisTool);
+    m_settings.places.synthesisTool = tool.whereGiven();
+    readOutputSettings(m_config["doc"], m_settings.docEnabled, m_settings.docPath, m_settings.places.docPath);
     m_config["doc"].settle();
-    readOutputSettings(m_config["waveforms"], m_settings.waveformsEnabled, m_settings.waveformsPath);
+    readOutputSettings(m_config["waveforms"], m_settings.waveformsEnabled, m_settings.waveformsPath,
+                       m_settings.places.waveformsPath);
     m_config["waveforms"].settle();
     readFuzzingTestSettings(m_config["fuzzing_test"]);
     m_config["fuzzing_test"].settle();
@@ -159,15 +164,19 @@ void Generator::readSettings() {
 }
 
 void Generator::readVhdlSettings(const YamlConfigTree& vhdl) {
-    readOutputSettings(vhdl, m_settings.vhdlEnabled, m_settings.vhdlPath);
+    readOutputSettings(vhdl, m_settings.vhdlEnabled, m_settings.vhdlPath, m_settings.places.vhdlPath);
     const std::filesystem::path directory = vhdl::destinationFolder(m_settings.vhdlPath);
-    m_settings.testbenchPath = vhdl["testbench_path"].as(directory.string());
+    const YamlConfigTree testbenchPath = vhdl["testbench_path"];
+    m_settings.testbenchPath = testbenchPath.as(directory.string());
+    m_settings.places.testbenchPath = testbenchPath.whereGiven();
 
     m_settings.library = vhdl["library"].as(m_settings.library);
     checkIdentifier("vhdl/library", m_settings.library, vhdl["library"]);
 
     const std::filesystem::path defaultTemplate = directory / (m_settings.library + "_inst.vhd");
-    const std::string templatePath = vhdl["instantiation_template_vhdl"].as(defaultTemplate.string());
+    const YamlConfigTree templateSetting = vhdl["instantiation_template_vhdl"];
+    const std::string templatePath = templateSetting.as(defaultTemplate.string());
+    m_settings.places.instantiationTemplate = templateSetting.whereGiven();
     if (!utils::equalsIgnoringCase(templatePath, "No"))
         m_settings.instantiationTemplate = templatePath;
 }
@@ -251,7 +260,7 @@ void Generator::run() {
 
     finishDocu(docu);
     if (m_settings.docEnabled)
-        writeOutput("doc/path", m_settings.docPath, [&] { docu.writeOutput(m_outputs); });
+        writeOutput("doc/path", m_settings.docPath, m_settings.places.docPath, [&] { docu.writeOutput(m_outputs); });
 
     if (numFailedChecks != 0) {
         // The waveforms show what went wrong; no testbench of a core that is wrong is left to pass.
@@ -315,21 +324,26 @@ std::string Generator::resetPlace(const std::string& clock) const {
 
 void Generator::checkOutputPlan(const reporting::InterfaceDocumentation& docu) {
     utils::OutputSet& plan = m_outputs;
+    const GeneratorSettings::Places& places = m_settings.places;
     if (m_vhdlExport) {
         const std::string& tool = m_settings.synthesisTool;
         for (const auto& [kind, path] : m_vhdlExport->plannedFiles()) {
             using enum vhdl::VHDLExport::FileKind;
             switch (kind) {
-            case DESIGN: plan.add(path, "vhdl/path", m_settings.vhdlPath.string()); break;
-            case TESTBENCH: plan.add(path, "vhdl/testbench_path", m_settings.testbenchPath.string()); break;
-            case TOOL: plan.add(path, "synthesis_tool", tool); break;
-            case TEMPLATE: plan.add(path, "vhdl/instantiation_template_vhdl", path.string()); break;
+            case DESIGN: plan.add(path, "vhdl/path", m_settings.vhdlPath.string(), places.vhdlPath); break;
+            case TESTBENCH:
+                plan.add(path, "vhdl/testbench_path", m_settings.testbenchPath.string(), places.testbenchPath);
+                break;
+            case TOOL: plan.add(path, "synthesis_tool", tool, places.synthesisTool); break;
+            case TEMPLATE:
+                plan.add(path, "vhdl/instantiation_template_vhdl", path.string(), places.instantiationTemplate);
+                break;
             }
         }
     }
     if (m_settings.docEnabled)
         for (const std::filesystem::path& path : docu.plannedFiles())
-            plan.add(path, "doc/path", m_settings.docPath.string());
+            plan.add(path, "doc/path", m_settings.docPath.string(), places.docPath);
     plan.check();
 }
 

@@ -36,4 +36,15 @@ struct GeneratorSettings {
     std::string synthesisTool = "none";
     /// Never empty once read, and the first has a frequency.
     std::vector<tsvl::ClockConfig> clocks;
+
+    /// Where the configuration gives each setting that places files, to begin the errors that name it: "config value
+    /// 'vhdl/path' (line 2)"; empty for a default.
+    struct Places {
+        std::string vhdlPath;
+        std::string testbenchPath;
+        std::string instantiationTemplate;
+        std::string synthesisTool;
+        std::string docPath;
+        std::string waveformsPath;
+    } places;
 };

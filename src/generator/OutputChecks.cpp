@@ -1,6 +1,7 @@
 #include "generator/OutputChecks.h"
 
 #include "tsvl/export/vhdl/VHDLExport.h"
+#include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/OutputFile.h"
 
 #include <exception>
@@ -16,13 +17,15 @@ constexpr std::string_view VHDL_PATH = "vhdl/path";
 constexpr std::string_view TESTBENCH_PATH = "vhdl/testbench_path";
 constexpr std::string_view TEMPLATE_PATH = "vhdl/instantiation_template_vhdl";
 
-[[noreturn]] void throwNaming(const std::exception& error, std::string_view setting, const fs::path& path) {
-    throw std::runtime_error(std::string(error.what()) + " (in the output of " + std::string(setting) + " '" +
-                             path.string() + "')");
+[[noreturn]] void throwNaming(const std::exception& error, std::string_view setting, const fs::path& path,
+                              std::string_view place) {
+    throw std::runtime_error(utils::placesPrefix({place}) + error.what() + " (in the output of " +
+                             std::string(setting) + " '" + path.string() + "')");
 }
 
-void checkNamedFile(const fs::path& file, std::string_view setting) {
-    utils::checkCanWrite(file, setting);
+/// The setting as the checks name it: where the configuration gives it first, unless it is a default.
+std::string named(std::string_view setting, const std::string& place) {
+    return utils::placesPrefix({place}) + std::string(setting);
 }
 
 std::string_view settingOfVhdlFolder(const GeneratorSettings& settings, const fs::path& folder) {
@@ -47,28 +50,30 @@ bool isFileError(const std::exception& error) {
 } // namespace
 
 void checkOutputs(const GeneratorSettings& settings) {
+    const GeneratorSettings::Places& places = settings.places;
     if (settings.vhdlEnabled) {
         if (vhdl::isSingleFileDestination(settings.vhdlPath))
-            checkNamedFile(settings.vhdlPath, VHDL_PATH);
+            utils::checkCanWrite(settings.vhdlPath, named(VHDL_PATH, places.vhdlPath));
         else
-            utils::checkCanWriteInto(settings.vhdlPath, VHDL_PATH);
-        utils::checkCanWriteInto(settings.testbenchPath, TESTBENCH_PATH);
+            utils::checkCanWriteInto(settings.vhdlPath, named(VHDL_PATH, places.vhdlPath));
+        utils::checkCanWriteInto(settings.testbenchPath, named(TESTBENCH_PATH, places.testbenchPath));
         if (settings.instantiationTemplate)
-            checkNamedFile(*settings.instantiationTemplate, TEMPLATE_PATH);
+            utils::checkCanWrite(*settings.instantiationTemplate, named(TEMPLATE_PATH, places.instantiationTemplate));
     }
     if (settings.docEnabled)
-        utils::checkCanWriteInto(settings.docPath, "doc/path");
+        utils::checkCanWriteInto(settings.docPath, named("doc/path", places.docPath));
     if (settings.waveformsEnabled)
-        utils::checkCanWriteInto(settings.waveformsPath, "waveforms/path");
+        utils::checkCanWriteInto(settings.waveformsPath, named("waveforms/path", places.waveformsPath));
 }
 
-void writeOutput(std::string_view setting, const fs::path& path, const std::function<void()>& write) {
+void writeOutput(std::string_view setting, const fs::path& path, std::string_view place,
+                 const std::function<void()>& write) {
     try {
         write();
     } catch (const std::exception& error) {
         if (!isFileError(error))
             throw;
-        throwNaming(error, setting, path);
+        throwNaming(error, setting, path, place);
     }
 }
 
@@ -78,11 +83,15 @@ void writeVhdlOutput(const GeneratorSettings& settings, const std::function<void
     } catch (const utils::FileError& error) {
         const fs::path& file = error.path();
         if (settings.instantiationTemplate && utils::isSameFile(file, *settings.instantiationTemplate))
-            throwNaming(error, TEMPLATE_PATH, file);
+            throwNaming(error, TEMPLATE_PATH, file, settings.places.instantiationTemplate);
         const std::string_view setting = settingOfVhdlFolder(settings, file.parent_path());
-        throwNaming(error, setting, setting == VHDL_PATH ? settings.vhdlPath : settings.testbenchPath);
+        const bool isVhdl = setting == VHDL_PATH;
+        throwNaming(error, setting, isVhdl ? settings.vhdlPath : settings.testbenchPath,
+                    isVhdl ? settings.places.vhdlPath : settings.places.testbenchPath);
     } catch (const fs::filesystem_error& error) {
         const std::string_view setting = settingOfVhdlFolder(settings, error.path1());
-        throwNaming(error, setting, setting == VHDL_PATH ? settings.vhdlPath : settings.testbenchPath);
+        const bool isVhdl = setting == VHDL_PATH;
+        throwNaming(error, setting, isVhdl ? settings.vhdlPath : settings.testbenchPath,
+                    isVhdl ? settings.places.vhdlPath : settings.places.testbenchPath);
     }
 }

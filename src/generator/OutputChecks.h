@@ -11,8 +11,10 @@
 /// in the way of the files is checked once all of them are known, and again before they are put in place.
 void checkOutputs(const GeneratorSettings& settings);
 
-/// Runs `write`, which writes into the place that `setting` chose, and names the setting in its errors.
-void writeOutput(std::string_view setting, const std::filesystem::path& path, const std::function<void()>& write);
+/// Runs `write`, which writes into the place that `setting` chose, and names the setting in its errors: also where the
+/// configuration gives it, `place`, unless that is empty.
+void writeOutput(std::string_view setting, const std::filesystem::path& path, std::string_view place,
+                 const std::function<void()>& write);
 
 /// Runs `write`, the export, and names the setting that chose the place of a file it could not write.
 void writeVhdlOutput(const GeneratorSettings& settings, const std::function<void()>& write);

@@ -204,13 +204,15 @@ void VigilGenerator::attachRecorders() {
     if (!m_settings.waveformsEnabled)
         return;
     if (hasFuzzingRun())
-        m_outputs.add(*vcdFile("Fuzzing"), "waveforms/path", m_settings.waveformsPath.string());
-    m_outputs.add(*vcdFile("Demonstration"), "waveforms/path", m_settings.waveformsPath.string());
+        m_outputs.add(*vcdFile("Fuzzing"), "waveforms/path", m_settings.waveformsPath.string(),
+                      m_settings.places.waveformsPath);
+    m_outputs.add(*vcdFile("Demonstration"), "waveforms/path", m_settings.waveformsPath.string(),
+                  m_settings.places.waveformsPath);
 }
 
 void VigilGenerator::openWaveformFiles() {
     hlim::Circuit& circuit = m_design.getCircuit();
-    writeOutput("waveforms/path", m_settings.waveformsPath, [&] {
+    writeOutput("waveforms/path", m_settings.waveformsPath, m_settings.places.waveformsPath, [&] {
         if (hasFuzzingRun())
             m_fuzzingVcd.emplace(m_outputs, circuit, m_fuzzingSimulator, *vcdFile("Fuzzing")).addAllPins();
         m_demonstrationVcd.emplace(m_outputs, circuit, m_demonstrationSimulator, *vcdFile("Demonstration"))
@@ -237,7 +239,7 @@ size_t VigilGenerator::runSimulations() {
     m_packetTestbench->runDemonstration();
     m_packetTestbench->runFuzzing(std::cout);
     if (m_settings.waveformsEnabled)
-        writeOutput("waveforms/path", m_settings.waveformsPath, [&] {
+        writeOutput("waveforms/path", m_settings.waveformsPath, m_settings.places.waveformsPath, [&] {
             m_demonstrationVcd->finish();
             if (m_fuzzingVcd)
                 m_fuzzingVcd->finish();

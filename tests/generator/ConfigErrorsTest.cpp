@@ -40,6 +40,15 @@ const Refusal REFUSALS[] = {
      "clock was configured to not have a reset"},
     {std::string(NO_OUTPUTS) + "clocks:\n  clk:\n    attributes: {'a b': x}\n",
      "config value 'clocks/clk/attributes/a b' (line 7): The name of attribute 'a b' is no VHDL identifier"},
+    // Outputs that meet, also through a link that the run would follow, and one at the clock's period.
+    {"vhdl:\n  path: out/index.html\ndoc:\n  path: out/\n",
+     "config value 'vhdl/path' (line 2) and config value 'doc/path' (line 4): vhdl/path 'out/index.html' and doc/path "
+     "'out/' (its file 'out/index.html') are the same file"},
+    {"vhdl:\n  instantiation_template_vhdl: config.yaml\n",
+     "config value 'vhdl/instantiation_template_vhdl' (line 2): vhdl/instantiation_template_vhdl 'config.yaml' is the "
+     "configuration file"},
+    {"fuzzing_test: {num_batches: 0}\nclocks:\n  clock: {period: 1 ps}\n",
+     "config value 'clocks/clock/period' (line 3): half a period of the clock 'clock' is less than the 1 ps"},
     // The fuzzing.
     {std::string(NO_FILES) + "fuzzing_test:\n  num_cycles_per_batch: 0\n",
      "config value 'fuzzing_test/num_cycles_per_batch' (line 5): num_cycles_per_batch must not be 0"},

@@ -121,7 +121,7 @@ TEST(Outputs, RefuseWhatTheConfigurationGivesAwayBeforeAnEarlierRunsFilesAreTouc
 TEST(Outputs, BlameTheFolderOnlyForTheErrorsOfFiles) {
     const auto messageOf = [](const std::function<void()>& fail) {
         try {
-            writeOutput("doc/path", "doc/", fail);
+            writeOutput("doc/path", "doc/", {}, fail);
         } catch (const std::exception& error) {
             return std::string(error.what());
         }
@@ -167,6 +167,7 @@ TEST(Outputs, TakeAConfigurationThroughAPipeAndWriteIntoOne) {
 }
 
 TEST(Outputs, NameTheSettingOfAPlaceThatCannotBeWrittenBeforeTheSimulations) {
+    // Each begins with where the configuration gives the setting, on the line after the short run's.
     const std::pair<const char*, const char*> early[] = {
         {"doc: {path: file/doc}", "doc/path 'file/doc' cannot be written: 'file' is not a folder"},
         {"waveforms: {path: file}", "waveforms/path 'file' cannot be written: 'file' is not a folder"},
@@ -176,7 +177,9 @@ TEST(Outputs, NameTheSettingOfAPlaceThatCannotBeWrittenBeforeTheSimulations) {
         {"vhdl: {instantiation_template_vhdl: file/t.vhd}", "vhdl/instantiation_template_vhdl 'file/t.vhd'"},
         {"vhdl: {instantiation_template_vhdl: .}", "vhdl/instantiation_template_vhdl '.' cannot be written: it is"},
     };
-    for (const auto& [settings, complaint] : early) {
+    for (const auto& [settings, setting] : early) {
+        const std::string_view key = std::string_view(setting).substr(0, std::string_view(setting).find(' '));
+        const std::string complaint = "config value '" + std::string(key) + "' (line 2): " + setting;
         const TempDir work;
         utils::writeFile(work / "file", "");
         utils::writeFile(work / "config.yaml", std::string(SHORT_RUN) + settings);
@@ -193,7 +196,8 @@ TEST(Outputs, NameTheSettingOfAPlaceThatCannotBeWrittenBeforeTheSimulations) {
         permissions(work / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         utils::writeFile(work / "config.yaml", std::string(SHORT_RUN) + "doc: {path: locked/doc}");
         const CommandResult result = runCommand({generatorProgram(), "config.yaml"}, work.path());
-        EXPECT_THAT(result.err, StartsWith("error: doc/path 'locked/doc' cannot be written: 'locked': Permission"));
+        EXPECT_THAT(result.err, StartsWith("error: config value 'doc/path' (line 2): doc/path 'locked/doc' cannot be "
+                                           "written: 'locked': Permission"));
         permissions(work / "locked", std::filesystem::perms::owner_all);
     }
 }
@@ -213,7 +217,8 @@ TEST(Outputs, NameTheSettingOfAFileThatCannotBeWritten) {
         {"vhdl/merge.vhd", "error: cannot open 'vhdl/merge.vhd' for writing: Is a directory",
          "(in the output of vhdl/path 'vhdl/')"},
         {"tb/TB_DavuRaviraVevo_demonstration.vhd",
-         "error: cannot open 'tb/TB_DavuRaviraVevo_demonstration.vhd' for writing: Is a directory",
+         "error: config value 'vhdl/testbench_path' (line 2): cannot open 'tb/TB_DavuRaviraVevo_demonstration.vhd' "
+         "for writing: Is a directory",
          "(in the output of vhdl/testbench_path 'tb')"},
     };
     for (const auto& [blocked, complaint, setting] : cases) {

@@ -181,7 +181,7 @@ OutputSet::~OutputSet() {
     m_createdFolders.clear();
 }
 
-void OutputSet::add(const fs::path& file, std::string setting, std::string value) {
+void OutputSet::add(const fs::path& file, std::string setting, std::string value, std::string where) {
     if (const Entry* known = find(file); known && known->file == file && known->setting == setting)
         return;
     auto entry = std::make_unique<Entry>();
@@ -189,6 +189,7 @@ void OutputSet::add(const fs::path& file, std::string setting, std::string value
     entry->place = finalPlace(file);
     entry->setting = std::move(setting);
     entry->value = std::move(value);
+    entry->where = std::move(where);
     m_byPlace.try_emplace(entry->place.string(), entry.get());
     m_entries.push_back(std::move(entry));
 }
@@ -234,6 +235,18 @@ std::string OutputSet::describe(const Entry& entry) {
     return text;
 }
 
+std::string OutputSet::placesOf(std::initializer_list<const Entry*> entries) {
+    // As the errors of the configuration begin: "config value 'a' (line 1) and config value 'b' (line 2): ".
+    std::vector<std::string_view> places;
+    for (const Entry* entry : entries)
+        if (!entry->where.empty() && std::ranges::find(places, entry->where) == places.end())
+            places.push_back(entry->where);
+    std::string prefix;
+    for (std::string_view place : places)
+        prefix.append(prefix.empty() ? "" : " and ").append(place);
+    return prefix.empty() ? prefix : prefix + ": ";
+}
+
 std::string OutputSet::describe(const fs::path& file) const {
     const Entry* entry = find(file);
     return entry ? describe(*entry) : std::string();
@@ -251,19 +264,21 @@ void OutputSet::check() {
             continue;
         }
         if (!entry.file.has_filename())
-            throw std::runtime_error(describe(entry) + " names a folder, but a file is written there");
+            throw std::runtime_error(placesOf({&entry}) + describe(entry) +
+                                     " names a folder, but a file is written there");
         const std::string setting =
             entry.file.string() == entry.value ? entry.setting : entry.setting + " '" + entry.value + "': its file";
         for (const auto& [input, role] : m_inputs) {
             std::error_code error;
             if (fs::is_regular_file(input, error) && isSameFile(entry.file, input))
-                throw std::runtime_error(setting + " '" + entry.file.string() + "' is " + role +
+                throw std::runtime_error(placesOf({&entry}) + setting + " '" + entry.file.string() + "' is " + role +
                                          ", which the run must not overwrite");
         }
 
         const auto [first, isNew] = files.try_emplace(fileIdentity(entry.file), &entry);
         if (!isNew)
-            throw std::runtime_error(describe(*first->second) + " and " + describe(entry) + " are the same file");
+            throw std::runtime_error(placesOf({first->second, &entry}) + describe(*first->second) + " and " +
+                                     describe(entry) + " are the same file");
 
         std::error_code error;
         for (fs::path folder = entry.place.parent_path(); !folder.empty(); folder = folder.parent_path()) {
@@ -274,8 +289,8 @@ void OutputSet::check() {
     }
     for (const auto& [identity, entry] : files)
         if (const auto folder = folders.find(identity); folder != folders.end())
-            throw std::runtime_error(describe(*entry) + " is a folder that " + describe(*folder->second) +
-                                     " is written into");
+            throw std::runtime_error(placesOf({entry, folder->second}) + describe(*entry) + " is a folder that " +
+                                     describe(*folder->second) + " is written into");
 
     for (const Entry* entry : early) {
         const std::string identity = fileIdentity(entry->file);
@@ -283,11 +298,13 @@ void OutputSet::check() {
         const auto abandon = [&] { m_early.erase(entry->place.string()); };
         if (const auto file = files.find(identity); file != files.end()) {
             abandon();
-            throw std::runtime_error(describe(*file->second) + " and " + name + " are the same file");
+            throw std::runtime_error(placesOf({file->second}) + describe(*file->second) + " and " + name +
+                                     " are the same file");
         }
         if (const auto folder = folders.find(identity); folder != folders.end()) {
             abandon();
-            throw std::runtime_error(name + " is a folder that " + describe(*folder->second) + " is written into");
+            throw std::runtime_error(placesOf({folder->second}) + name + " is a folder that " +
+                                     describe(*folder->second) + " is written into");
         }
     }
     for (const Entry* entry : early)
@@ -441,7 +458,7 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select) {
     // Whatever could stop a file from taking its place, before the first does.
     for (const Entry* entry : chosen) {
         const auto fail = [&](const std::string& reason) {
-            throw FileError(entry->file, describe(*entry) + " cannot be put in place", reason);
+            throw FileError(entry->file, placesOf({entry}) + describe(*entry) + " cannot be put in place", reason);
         };
         struct stat status {};
         if (lstat(entry->place.c_str(), &status) == 0) {
@@ -461,7 +478,7 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select) {
         if (stat(entry->place.c_str(), &status) == 0 && S_ISREG(status.st_mode))
             (void)chmod(entry->temporary->c_str(), status.st_mode & 07777);
         if (rename(entry->temporary->c_str(), entry->place.c_str()) != 0)
-            throw FileError(entry->file, describe(*entry) + " cannot be put in place",
+            throw FileError(entry->file, placesOf({entry}) + describe(*entry) + " cannot be put in place",
                             '\'' + entry->place.string() + "': " + systemReason(errno));
         std::erase(m_temporaries, entry->temporary->string());
         entry->temporary.reset();

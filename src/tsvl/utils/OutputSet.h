@@ -37,8 +37,9 @@ public:
     OutputSet& operator=(const OutputSet&) = delete;
 
     /// Adds `file` to the set. `setting` is the key that chose it, and `value` what the key says: "vhdl/path", "vhdl/".
-    /// Adding a file again with the same setting changes nothing.
-    void add(const std::filesystem::path& file, std::string setting, std::string value);
+    /// `where` is where the configuration gives the key, which begins the errors that name it: "config value
+    /// 'vhdl/path' (line 2)"; empty for a default. Adding a file again with the same setting changes nothing.
+    void add(const std::filesystem::path& file, std::string setting, std::string value, std::string where = {});
     /// A file that the run reads, which none of its outputs may replace. Only regular files are guarded, since writing
     /// to a pipe or a terminal destroys nothing. `role` names it in messages: "the configuration file".
     void protect(const std::filesystem::path& input, std::string role);
@@ -88,6 +89,7 @@ private:
         std::filesystem::path place; ///< Where it ends: `file` with all links followed.
         std::string setting;
         std::string value;
+        std::string where; ///< Where the configuration gives the setting.
         std::optional<std::filesystem::path> temporary;
         bool written = false;
         bool placed = false;
@@ -105,6 +107,8 @@ private:
     [[nodiscard]] Entry* find(const std::filesystem::path& file);
     [[nodiscard]] const Entry* find(const std::filesystem::path& file) const;
     [[nodiscard]] static std::string describe(const Entry& entry);
+    /// Where the configuration gives the settings of `entries`, to begin an error.
+    [[nodiscard]] static std::string placesOf(std::initializer_list<const Entry*> entries);
     void startEarly(Entry& entry, Early& early);
     void createFolders(const std::filesystem::path& folder, const std::filesystem::path& file);
     void removeStaleTemporaries(const std::filesystem::path& folder);
