@@ -4,6 +4,7 @@ Each case first makes a run with default paths into its folder, so that a refusa
 of that run that changed. The outputs of such a run are listed here, with the words by which an error may name them.
 """
 
+import copy
 import dataclasses
 from fractions import Fraction
 
@@ -313,18 +314,22 @@ def misspelt_keys(dice, ghdl):
     """Misspellings beside keys that must be given, and in sections that the run has not reached when it fails."""
     failure, words, misspelt = dice.pick(*FAILURES)
     settings = {"synthesis_tool": "ghdl" if ghdl else dice.pick(*TOOLS)}
-    merge(settings, failure)
+    # Copies, since merging into them would change the tables for the cases that follow.
+    merge(settings, copy.deepcopy(failure))
     misspelt = [misspelt] if misspelt else []
     for _ in range(dice.pick(1, 2, 3)):
         place, key, value = dice.pick(*MISSPELLINGS)
         if (place, key) not in misspelt:
-            merge(settings, nest(place, {key: value}))
+            merge(settings, nest(place, {key: copy.deepcopy(value)}))
             misspelt.append((place, key))
     # A target technology needs its vendor, or the run would fail there first.
     if "target_technology" in settings and not {"vendor", "vendr"} & settings["target_technology"].keys():
         settings["target_technology"]["vendor"] = "intel"
     paths = ["/".join(f'"{part}"' if part == "/" else part for part in place + [key]) for place, key in misspelt]
-    return Hostile({}, settings, must_fail="a setting that makes no sense", mentions=[[words]], misspelt=paths)
+    # A composition whose one block is misspelt holds no block, which fails on its own, and may do so first.
+    alternatives = [words, "custom_composition"] if "custom_composition" in settings.get("target_technology", {}) \
+        else [words]
+    return Hostile({}, settings, must_fail="a setting that makes no sense", mentions=[alternatives], misspelt=paths)
 
 
 def nest(place, settings):
