@@ -34,6 +34,15 @@ std::string_view settingOfVhdlFolder(const GeneratorSettings& settings, const fs
     return isTestbenchFolder && utils::isSameFile(folder, settings.testbenchPath) ? TESTBENCH_PATH : VHDL_PATH;
 }
 
+/// Names the setting, of the design's or of the testbenches', that chose `folder`.
+[[noreturn]] void throwNamingFolder(const std::exception& error, const GeneratorSettings& settings,
+                                    const fs::path& folder) {
+    const std::string_view setting = settingOfVhdlFolder(settings, folder);
+    const bool isVhdl = setting == VHDL_PATH;
+    throwNaming(error, setting, isVhdl ? settings.vhdlPath : settings.testbenchPath,
+                isVhdl ? settings.places.vhdlPath : settings.places.testbenchPath);
+}
+
 /// A file error, also one that another error was raised for.
 bool isFileError(const std::exception& error) {
     if (dynamic_cast<const utils::FileError*>(&error) || dynamic_cast<const fs::filesystem_error*>(&error))
@@ -84,14 +93,8 @@ void writeVhdlOutput(const GeneratorSettings& settings, const std::function<void
         const fs::path& file = error.path();
         if (settings.instantiationTemplate && utils::isSameFile(file, *settings.instantiationTemplate))
             throwNaming(error, TEMPLATE_PATH, file, settings.places.instantiationTemplate);
-        const std::string_view setting = settingOfVhdlFolder(settings, file.parent_path());
-        const bool isVhdl = setting == VHDL_PATH;
-        throwNaming(error, setting, isVhdl ? settings.vhdlPath : settings.testbenchPath,
-                    isVhdl ? settings.places.vhdlPath : settings.places.testbenchPath);
+        throwNamingFolder(error, settings, file.parent_path());
     } catch (const fs::filesystem_error& error) {
-        const std::string_view setting = settingOfVhdlFolder(settings, error.path1());
-        const bool isVhdl = setting == VHDL_PATH;
-        throwNaming(error, setting, isVhdl ? settings.vhdlPath : settings.testbenchPath,
-                    isVhdl ? settings.places.vhdlPath : settings.places.testbenchPath);
+        throwNamingFolder(error, settings, error.path1());
     }
 }

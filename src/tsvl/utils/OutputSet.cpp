@@ -198,13 +198,17 @@ void OutputSet::protect(const fs::path& input, std::string role) {
     m_inputs.emplace_back(fs::absolute(input), std::move(role));
 }
 
-std::ostream& OutputSet::addEarly(const fs::path& file, std::string setting) {
+void OutputSet::checkIsNoInput(const fs::path& file, const std::string& setting, const std::string& prefix) const {
     for (const auto& [input, role] : m_inputs) {
         std::error_code error;
         if (fs::is_regular_file(input, error) && isSameFile(file, input))
-            throw std::runtime_error(setting + " '" + file.string() + "' is " + role +
+            throw std::runtime_error(prefix + setting + " '" + file.string() + "' is " + role +
                                      ", which the run must not overwrite");
     }
+}
+
+std::ostream& OutputSet::addEarly(const fs::path& file, std::string setting) {
+    checkIsNoInput(file, setting, {});
     add(file, setting, file.string());
     Entry& entry = *m_entries.back();
     entry.early = true;
@@ -217,15 +221,6 @@ std::ostream& OutputSet::addEarly(const fs::path& file, std::string setting) {
 OutputSet::Entry* OutputSet::find(const fs::path& file) {
     const auto found = m_byPlace.find(finalPlace(file).string());
     return found == m_byPlace.end() ? nullptr : found->second;
-}
-
-const OutputSet::Entry* OutputSet::find(const fs::path& file) const {
-    const auto found = m_byPlace.find(finalPlace(file).string());
-    return found == m_byPlace.end() ? nullptr : found->second;
-}
-
-bool OutputSet::contains(const fs::path& file) const {
-    return find(file) != nullptr;
 }
 
 std::string OutputSet::describe(const Entry& entry) {
@@ -247,20 +242,15 @@ std::string OutputSet::placesOf(std::initializer_list<const Entry*> entries) {
     return prefix.empty() ? prefix : prefix + ": ";
 }
 
-std::string OutputSet::describe(const fs::path& file) const {
-    const Entry* entry = find(file);
-    return entry ? describe(*entry) : std::string();
-}
-
 void OutputSet::check() {
     // By identity: the first entry of each file, and of each folder that the writers create or write into.
     std::map<std::string, const Entry*> files;
     std::map<std::string, const Entry*> folders;
-    std::vector<const Entry*> early;
+    std::vector<Entry*> early;
     for (const auto& owned : m_entries) {
         const Entry& entry = *owned;
         if (entry.early) {
-            early.push_back(&entry);
+            early.push_back(owned.get());
             continue;
         }
         if (!entry.file.has_filename())
@@ -268,12 +258,7 @@ void OutputSet::check() {
                                      " names a folder, but a file is written there");
         const std::string setting =
             entry.file.string() == entry.value ? entry.setting : entry.setting + " '" + entry.value + "': its file";
-        for (const auto& [input, role] : m_inputs) {
-            std::error_code error;
-            if (fs::is_regular_file(input, error) && isSameFile(entry.file, input))
-                throw std::runtime_error(placesOf({&entry}) + setting + " '" + entry.file.string() + "' is " + role +
-                                         ", which the run must not overwrite");
-        }
+        checkIsNoInput(entry.file, setting, placesOf({&entry}));
 
         const auto [first, isNew] = files.try_emplace(fileIdentity(entry.file), &entry);
         if (!isNew)
@@ -307,9 +292,9 @@ void OutputSet::check() {
                                      describe(*folder->second) + " is written into");
         }
     }
-    for (const Entry* entry : early)
+    for (Entry* entry : early)
         if (const auto found = m_early.find(entry->place.string()); found != m_early.end())
-            startEarly(*const_cast<Entry*>(entry), *found->second);
+            startEarly(*entry, *found->second);
 }
 
 void OutputSet::startEarly(Entry& entry, Early& early) {

@@ -53,8 +53,6 @@ public:
     /// starts the early outputs.
     void check();
 
-    /// Whether `file` is an output of the set.
-    [[nodiscard]] bool contains(const std::filesystem::path& file) const;
     /// Opens a new temporary for `file`, which must be in the set, creating its folders. Returns its path. Throws a
     /// FileError naming `file` if it cannot be created.
     [[nodiscard]] std::filesystem::path openTemporary(const std::filesystem::path& file);
@@ -80,9 +78,6 @@ public:
     /// Removes every temporary and the folders created for them. Safe in a signal handler.
     void removeTemporaries() const noexcept;
 
-    /// The setting and value that chose `file`, for messages: "vhdl/path 'vhdl/'". Empty if it is none of the set.
-    [[nodiscard]] std::string describe(const std::filesystem::path& file) const;
-
 private:
     struct Entry {
         std::filesystem::path file;
@@ -105,7 +100,8 @@ private:
     };
 
     [[nodiscard]] Entry* find(const std::filesystem::path& file);
-    [[nodiscard]] const Entry* find(const std::filesystem::path& file) const;
+    /// Throws, with `prefix` and naming `setting`, if writing `file` would replace a protected input.
+    void checkIsNoInput(const std::filesystem::path& file, const std::string& setting, const std::string& prefix) const;
     [[nodiscard]] static std::string describe(const Entry& entry);
     /// Where the configuration gives the settings of `entries`, to begin an error.
     [[nodiscard]] static std::string placesOf(std::initializer_list<const Entry*> entries);

@@ -132,7 +132,7 @@ void VHDLExport::write(hlim::Circuit& circuit, utils::OutputSet& outputs) {
     createRecorders();
     writeToolFiles(circuit);
     if (!m_instantiationTemplatePath.empty())
-        vhdl::writeInstantiationTemplate(outputs, *m_ast, m_library, m_instantiationTemplatePath);
+        writeInstantiationTemplate(outputs, m_instantiationTemplatePath);
 }
 
 utils::OutputSet& VHDLExport::outputs() const {
@@ -147,10 +147,8 @@ std::vector<std::string> VHDLExport::getTestbenchNames() const {
     return names;
 }
 
-void VHDLExport::writeInstantiationTemplate(const std::filesystem::path& path) const {
+void VHDLExport::writeInstantiationTemplate(utils::OutputSet& outputs, const std::filesystem::path& path) const {
     TSVL_CHECK(m_ast != nullptr);
-    utils::OutputSet outputs(utils::OutputSet::Placement::ON_CLOSE);
-    outputs.add(path, "", path.string());
     vhdl::writeInstantiationTemplate(outputs, *m_ast, m_library, path);
 }
 

@@ -72,9 +72,9 @@ public:
     /// The files of a prepared circuit, and the testbench recorders that will write theirs, all of them files of
     /// `outputs`, which must outlive the recorders.
     void write(hlim::Circuit& circuit, utils::OutputSet& outputs);
-    /// An entity "example" that shows how to instantiate the top entity, as a file of its own. Needs an exported
+    /// An entity "example" that shows how to instantiate the top entity, as a file of `outputs`. Needs a prepared
     /// circuit.
-    void writeInstantiationTemplate(const std::filesystem::path& path) const;
+    void writeInstantiationTemplate(utils::OutputSet& outputs, const std::filesystem::path& path) const;
     /// Those that the writers of `write` open their files in.
     [[nodiscard]] utils::OutputSet& outputs() const;
     /// Completes the testbenches, once the simulations have run. Throws if one could not be written in full.
