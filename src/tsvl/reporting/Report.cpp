@@ -17,9 +17,7 @@ Page& Report::addPage(std::string title, std::string fileName) {
 }
 
 void Report::writeOutput() {
-    utils::OutputSet outputs(utils::OutputSet::Placement::ON_CLOSE);
-    for (const std::filesystem::path& file : plannedFiles())
-        outputs.add(file, "", file.string());
+    utils::OutputSet outputs(plannedFiles());
     writeOutput(outputs);
 }
 

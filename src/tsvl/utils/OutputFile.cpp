@@ -65,8 +65,7 @@ void writeFile(OutputSet& outputs, const fs::path& path, std::string_view conten
 }
 
 void writeFile(const fs::path& path, std::string_view content) {
-    OutputSet outputs(OutputSet::Placement::ON_CLOSE);
-    outputs.add(path, "", path.string());
+    OutputSet outputs({path});
     writeFile(outputs, path, content);
 }
 

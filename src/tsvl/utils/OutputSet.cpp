@@ -171,6 +171,11 @@ SignalsHeld::~SignalsHeld() {
 
 OutputSet::OutputSet(Placement placement) : m_placement(placement) {}
 
+OutputSet::OutputSet(const std::vector<fs::path>& files) : OutputSet(Placement::ON_CLOSE) {
+    for (const fs::path& file : files)
+        add(file, "", file.string());
+}
+
 OutputSet::~OutputSet() {
     for (auto& [identity, early] : m_early)
         if (early->started)

@@ -31,6 +31,8 @@ public:
     };
 
     explicit OutputSet(Placement placement = Placement::AT_COMMIT);
+    /// A set of `files` that no setting chose, each of which takes its place once it is written in full.
+    explicit OutputSet(const std::vector<std::filesystem::path>& files);
     /// Removes every temporary that was not put in place, and the folders that only they needed.
     ~OutputSet();
     OutputSet(const OutputSet&) = delete;

@@ -75,9 +75,10 @@ VHDLExport& VHDLExport::addTestbenchRecorder(sim::Simulator& simulator, std::str
 
 void VHDLExport::exportCircuit(hlim::Circuit& circuit) {
     prepare(circuit);
-    m_ownOutputs = std::make_unique<utils::OutputSet>(utils::OutputSet::Placement::ON_CLOSE);
+    std::vector<std::filesystem::path> files;
     for (const auto& [kind, path] : plannedFiles())
-        m_ownOutputs->add(path, "", path.string());
+        files.push_back(path);
+    m_ownOutputs = std::make_unique<utils::OutputSet>(files);
     write(circuit, *m_ownOutputs);
 }
 

@@ -66,10 +66,10 @@ VCDSink::Files VCDSink::openFiles(utils::OutputSet* outputs, const std::filesyst
                                   const std::optional<std::filesystem::path>& logFileName) {
     Files files;
     if (!outputs) {
-        files.own = std::make_unique<utils::OutputSet>(utils::OutputSet::Placement::ON_CLOSE);
-        files.own->add(fileName, "", fileName.string());
+        std::vector<std::filesystem::path> own{fileName};
         if (logFileName)
-            files.own->add(*logFileName, "", logFileName->string());
+            own.push_back(*logFileName);
+        files.own = std::make_unique<utils::OutputSet>(own);
         outputs = files.own.get();
     }
     try {

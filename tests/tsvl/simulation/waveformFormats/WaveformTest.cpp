@@ -257,8 +257,7 @@ TEST(VCDSink, TimesAreExactPicosecondsRoundedDown) {
         {{UINT64_MAX, 2}, "#9223372036854775807500000000000\n"},
     };
     for (const auto& [time, line] : cases) {
-        utils::OutputSet outputs(utils::OutputSet::Placement::ON_CLOSE);
-        outputs.add(dir / "time.vcd", "", "time.vcd");
+        utils::OutputSet outputs({dir / "time.vcd"});
         VCDFile file(outputs, dir / "time.vcd");
         file.writeTime(time);
         file.close();
