@@ -15,15 +15,6 @@ using namespace testing;
 
 constexpr std::string_view SHORT_RUN = "fuzzing_test: {num_batches: 0}\n";
 
-/// Every file below `directory`, by its relative path, with its content.
-std::map<std::string, std::string> snapshot(const std::filesystem::path& directory) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory))
-        if (!entry.is_directory())
-            files[entry.path().lexically_relative(directory)] = readFile(entry.path());
-    return files;
-}
-
 TEST(Outputs, NeverReplaceTheConfigurationFile) {
     const std::pair<std::string, std::vector<std::string>> cases[] = {
         {"vhdl: {path: config.yaml}", {"config.yaml"}},
@@ -107,14 +98,14 @@ TEST(Outputs, RefuseWhatTheConfigurationGivesAwayBeforeAnEarlierRunsFilesAreTouc
         std::filesystem::copy(earlier.path(), work.path(), std::filesystem::copy_options::recursive);
         const bool ownFile = std::string_view(configFile) == "c.yaml";
         utils::writeFile(work / configFile, ownFile ? outputs + yaml : yaml);
-        const auto before = snapshot(work.path());
+        const auto before = fingerprint(work.path());
 
         std::vector<std::string> command{generatorProgram(), configFile};
         command.insert(command.end(), arguments.begin(), arguments.end());
         const CommandResult result = runCommand(command, work.path());
         EXPECT_EQ(result.exitCode, 1) << configFile << ": " << yaml;
         EXPECT_THAT(result.err, AllOf(StartsWith("error: "), HasSubstr(complaint))) << yaml;
-        EXPECT_EQ(snapshot(work.path()), before) << configFile << ": " << yaml;
+        EXPECT_EQ(fingerprint(work.path()), before) << configFile << ": " << yaml;
     }
 }
 
@@ -163,7 +154,7 @@ TEST(Outputs, TakeAConfigurationThroughAPipeAndWriteIntoOne) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.err, StartsWith("error: config value 'doc/path' (line 2): '$(ConfigPath)/mydoc' cannot use "
                                        "$(ConfigPath): the configuration '/dev/stdin' is not a regular file"));
-    EXPECT_THAT(snapshot(work.path()), SizeIs(1));
+    EXPECT_THAT(fingerprint(work.path()), SizeIs(1));
 }
 
 TEST(Outputs, NameTheSettingOfAPlaceThatCannotBeWrittenBeforeTheSimulations) {
