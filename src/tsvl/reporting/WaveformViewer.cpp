@@ -7,6 +7,8 @@
 #include "tsvl/simulation/waveformFormats/MemoryTrace.h"
 #include "tsvl/utils/Exceptions.h"
 
+#include <boost/multiprecision/cpp_int.hpp>
+
 namespace tsvl::reporting {
 
 namespace {
@@ -31,12 +33,7 @@ size_t rowTop(size_t index) {
 
 /// Rounded down, in as many digits as it takes: 2^64 s are more nanoseconds than 64 bits count.
 std::string toNanoseconds(Rational time) {
-    __uint128_t nanoseconds = __uint128_t(time.numerator()) * 1'000'000'000 / time.denominator();
-    std::string digits;
-    do
-        digits.insert(digits.begin(), char('0' + int(nanoseconds % 10)));
-    while ((nanoseconds /= 10) != 0);
-    return digits;
+    return boost::multiprecision::cpp_int(__uint128_t(time.numerator()) * 1'000'000'000 / time.denominator()).str();
 }
 
 /// The stretch of a row between two changes.

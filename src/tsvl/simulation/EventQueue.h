@@ -9,11 +9,6 @@
 
 namespace tsvl::sim {
 
-/// Orders two times exactly, without the divisions of the rational's own comparison.
-[[nodiscard]] inline bool isEarlier(const hlim::ClockRational& a, const hlim::ClockRational& b) {
-    return __uint128_t(a.numerator()) * b.denominator() < __uint128_t(b.numerator()) * a.denominator();
-}
-
 struct Event {
     enum class Kind { CLOCK, RESET, RESUME };
 
@@ -25,8 +20,8 @@ struct Event {
 
     /// Later in time, then in kind, then in index.
     bool operator>(const Event& other) const {
-        if (time != other.time)
-            return isEarlier(other.time, time);
+        if (const auto order = time <=> other.time; order != 0)
+            return order > 0;
         return kind != other.kind ? kind > other.kind : index > other.index;
     }
 };

@@ -202,8 +202,8 @@ void ReferenceSimulator::advanceEvent() {
 
 void ReferenceSimulator::advance(const ClockRational& seconds) {
     const ClockRational target = m_simulationTime + seconds;
-    while (!m_abortCalled && isEarlier(m_simulationTime, target)) {
-        if (m_nextEvents.empty() || isEarlier(target, m_nextEvents.top().time))
+    while (!m_abortCalled && m_simulationTime < target) {
+        if (m_nextEvents.empty() || target < m_nextEvents.top().time)
             m_simulationTime = target;
         else
             advanceEvent();

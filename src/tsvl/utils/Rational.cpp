@@ -11,55 +11,43 @@ namespace {
 
 using boost::multiprecision::cpp_int;
 
-[[noreturn]] void overflow(const cpp_int& numerator, const cpp_int& denominator) {
+/// `sign`, then numerator/denominator in lowest terms.
+[[noreturn]] void overflow(const cpp_int& numerator, const cpp_int& denominator, std::string_view sign = {}) {
     const cpp_int common = gcd(numerator, denominator);
-    throw RationalOverflow(cpp_int(numerator / common).str() + '/' + cpp_int(denominator / common).str());
-}
-
-Rational combine(const Rational& a, const Rational& b, bool subtract);
-
-/// Where a - b is below 0: its figure is that of b - a.
-[[noreturn]] void negative(const Rational& a, const Rational& b) {
-    try {
-        const Rational below = combine(b, a, true);
-        throw RationalOverflow('-' + std::to_string(below.numerator()) + '/' + std::to_string(below.denominator()));
-    } catch (const RationalOverflow& overflow) {
-        if (overflow.figure().starts_with('-'))
-            throw;
-        throw RationalOverflow('-' + overflow.figure());
-    }
-}
-
-/// Of numbers that are already coprime.
-Rational fitting(__uint128_t numerator, __uint128_t denominator) {
-    if (numerator > UINT64_MAX || denominator > UINT64_MAX)
-        overflow(cpp_int(numerator), cpp_int(denominator));
-    return {uint64_t(numerator), uint64_t(denominator)};
+    throw RationalOverflow(std::string(sign) + cpp_int(numerator / common).str() + '/' +
+                           cpp_int(denominator / common).str());
 }
 
 uint64_t gcdWith(__uint128_t big, uint64_t small) {
     return std::gcd(uint64_t(big % small), small);
 }
 
+} // namespace
+
+Rational Rational::fitting(__uint128_t numerator, __uint128_t denominator) {
+    if (numerator > UINT64_MAX || denominator > UINT64_MAX)
+        overflow(cpp_int(numerator), cpp_int(denominator));
+    return {Reduced{}, uint64_t(numerator), uint64_t(denominator)};
+}
+
 /// a + b or a - b, in the way of keeping the terms small that dividing by the denominators' divisor gives.
-Rational combine(const Rational& a, const Rational& b, bool subtract) {
-    const uint64_t common = std::gcd(a.denominator(), b.denominator());
-    const uint64_t aShare = a.denominator() / common;
-    const uint64_t bShare = b.denominator() / common;
-    const __uint128_t left = __uint128_t(a.numerator()) * bShare;
-    const __uint128_t right = __uint128_t(b.numerator()) * aShare;
+Rational Rational::combine(const Rational& a, const Rational& b, bool subtract) {
+    const uint64_t common = std::gcd(a.m_denominator, b.m_denominator);
+    const uint64_t aShare = a.m_denominator / common;
+    const uint64_t bShare = b.m_denominator / common;
+    const __uint128_t left = __uint128_t(a.m_numerator) * bShare;
+    const __uint128_t right = __uint128_t(b.m_numerator) * aShare;
+    // Below 0: the figure is that of b - a, with its sign.
     if (subtract && left < right)
-        negative(a, b);
+        overflow(cpp_int(right - left), cpp_int(a.m_denominator) * bShare, "-");
     const __uint128_t numerator = subtract ? left - right : left + right;
     if (!subtract && numerator < left)
-        overflow(cpp_int(left) + right, cpp_int(a.denominator()) * bShare);
+        overflow(cpp_int(left) + right, cpp_int(a.m_denominator) * bShare);
     if (numerator == 0)
         return {};
     const uint64_t reduction = gcdWith(numerator, common);
-    return fitting(numerator / reduction, __uint128_t(aShare) * (b.denominator() / reduction));
+    return fitting(numerator / reduction, __uint128_t(aShare) * (b.m_denominator / reduction));
 }
-
-} // namespace
 
 RationalOverflow::RationalOverflow(const std::string& figure)
     : std::overflow_error("the exact figure " + figure + " is no fraction of two unsigned 64-bit numbers"),
@@ -74,11 +62,11 @@ Rational::Rational(uint64_t numerator, uint64_t denominator) {
 }
 
 Rational operator+(const Rational& a, const Rational& b) {
-    return combine(a, b, false);
+    return Rational::combine(a, b, false);
 }
 
 Rational operator-(const Rational& a, const Rational& b) {
-    return combine(a, b, true);
+    return Rational::combine(a, b, true);
 }
 
 Rational operator*(const Rational& a, const Rational& b) {
@@ -86,17 +74,14 @@ Rational operator*(const Rational& a, const Rational& b) {
         return {};
     const uint64_t across = std::gcd(a.m_numerator, b.m_denominator);
     const uint64_t back = std::gcd(b.m_numerator, a.m_denominator);
-    return fitting(__uint128_t(a.m_numerator / across) * (b.m_numerator / back),
-                   __uint128_t(a.m_denominator / back) * (b.m_denominator / across));
+    return Rational::fitting(__uint128_t(a.m_numerator / across) * (b.m_numerator / back),
+                             __uint128_t(a.m_denominator / back) * (b.m_denominator / across));
 }
 
 Rational operator/(const Rational& a, const Rational& b) {
     if (b.m_numerator == 0)
         throw std::domain_error("bad rational: zero denominator");
-    Rational inverse;
-    inverse.m_numerator = b.m_denominator;
-    inverse.m_denominator = b.m_numerator;
-    return a * inverse;
+    return a * Rational(Rational::Reduced{}, b.m_denominator, b.m_numerator);
 }
 
 std::ostream& operator<<(std::ostream& stream, const Rational& value) {
@@ -109,8 +94,6 @@ float ratioAsFloat(const Rational& part, const Rational& whole, uint64_t scale) 
     const cpp_int numerator = cpp_int(part.numerator()) * whole.denominator() * scale;
     const cpp_int denominator = cpp_int(part.denominator()) * whole.numerator();
     const cpp_int common = gcd(numerator, denominator);
-    if (common == 0)
-        return 0;
     return cpp_int(numerator / common).convert_to<float>() / cpp_int(denominator / common).convert_to<float>();
 }
 
@@ -125,17 +108,13 @@ uint64_t wholeSteps(const Rational& time, const Rational& step) {
 }
 
 Rational timeOfCycles(uint64_t cycles, const Rational& frequency) {
-    if (frequency.numerator() == 0)
-        return Rational(cycles) / frequency; // The error of a division by zero.
-
-    // cycles * d / n, with d / n the period and so coprime: only the numerator can outgrow 64 bits.
-    const uint64_t common = std::gcd(cycles, frequency.numerator());
-    const uint64_t denominator = frequency.numerator() / common;
-    const __uint128_t numerator = __uint128_t(cycles / common) * frequency.denominator();
-    if (numerator > UINT64_MAX)
+    try {
+        return Rational(cycles) / frequency;
+    } catch (const RationalOverflow&) {
         throw std::runtime_error(std::to_string(cycles) + " cycles of the clock take " +
-                                 cpp_int(numerator / denominator).str() + " s, more than a simulation can count");
-    return {uint64_t(numerator), denominator};
+                                 cpp_int(cpp_int(cycles) * frequency.denominator() / frequency.numerator()).str() +
+                                 " s, more than a simulation can count");
+    }
 }
 
 } // namespace tsvl::utils

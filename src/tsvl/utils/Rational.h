@@ -54,6 +54,13 @@ public:
     }
 
 private:
+    /// Of terms that are already coprime, and a denominator that is not 0.
+    struct Reduced {};
+    constexpr Rational(Reduced, uint64_t numerator, uint64_t denominator)
+        : m_numerator(numerator), m_denominator(denominator) {}
+    [[nodiscard]] static Rational fitting(__uint128_t numerator, __uint128_t denominator);
+    [[nodiscard]] static Rational combine(const Rational& a, const Rational& b, bool subtract);
+
     template<std::integral Integer>
     static constexpr uint64_t fromInteger(Integer value) {
         if (std::cmp_less(value, 0))
