@@ -156,27 +156,22 @@ void VigilGenerator::buildDavuRaviraVevo(const Clock& clock) {
 void VigilGenerator::checkSimulationsFit() {
     const utils::Rational frequency = m_clock->getAbsoluteFrequency();
     // Each limit is one of the clock's period, and of the run's length where that counts too.
-    const std::string& period = m_settings.clocks.front().m_absoluteFrequencyPlace;
-    const FuzzingTestSettings& fuzzing = m_settings.fuzzingTest;
-    const std::string fuzzingPlaces =
-        utils::placesPrefix({period, fuzzing.numBatchesPlace, fuzzing.numCyclesPerBatchPlace});
-    const std::string periodPrefix = utils::placesPrefix({period});
+    const std::string periodPrefix = utils::placesPrefix({period()});
     if (m_settings.vhdlEnabled)
         for (const Testbench& testbench : testbenches()) {
             if (testbench.inlineTestVectors)
                 vhdl::TestbenchRecorder::checkClock(m_clock->getName(), frequency, periodPrefix);
             else
                 vhdl::FileBasedTestbenchRecorder::checkClock(m_clock->getName(), frequency, periodPrefix);
-            vhdl::checkFitsVhdlTime(testbench.name, testbench.cycles, frequency,
-                                    testbench.inlineTestVectors ? periodPrefix : fuzzingPlaces);
+            vhdl::checkFitsVhdlTime(testbench.name, testbench.cycles, frequency, testbench.lengthPlaces);
         }
 
     if (hasPacketInterface() && m_settings.waveformsEnabled)
-        sim::VCDSink::checkClock(m_clock->getName(), frequency, period);
+        sim::VCDSink::checkClock(m_clock->getName(), frequency, periodPrefix);
 
     // With VHDL or without, the simulator's own count of time is a limit.
     sim::ReferenceSimulator::checkTimesFit(
-        *m_clock, utils::timeOfCycles(vigil::fuzzingCycles(*m_clock, fuzzingSettings()), frequency), fuzzingPlaces);
+        *m_clock, utils::timeOfCycles(vigil::fuzzingCycles(*m_clock, fuzzingSettings()), frequency), fuzzingPlaces());
     if (hasPacketInterface())
         sim::ReferenceSimulator::checkTimesFit(
             *m_clock, utils::timeOfCycles(m_packetTestbench->demonstrationCycles(), frequency), periodPrefix);
@@ -186,12 +181,12 @@ std::vector<VigilGenerator::Testbench> VigilGenerator::testbenches() {
     std::vector<Testbench> testbenches;
     if (hasFuzzingRun())
         testbenches.push_back({testbenchName("fuzzing"), m_fuzzingSimulator, /*inlineTestVectors=*/false,
-                               vigil::fuzzingCycles(*m_clock, fuzzingSettings())});
+                               vigil::fuzzingCycles(*m_clock, fuzzingSettings()), fuzzingPlaces()});
     // The demonstration ends when its script is done, which is known only once it has run. Its recorder refuses a
     // longer run then, but the files would be half written: so the time it is given must fit.
     if (hasPacketInterface())
         testbenches.push_back({testbenchName(DEMONSTRATION_RUN), m_demonstrationSimulator, /*inlineTestVectors=*/true,
-                               m_packetTestbench->demonstrationCycles()});
+                               m_packetTestbench->demonstrationCycles(), utils::placesPrefix({period()})});
     return testbenches;
 }
 
@@ -257,6 +252,11 @@ void VigilGenerator::finishDocu(reporting::InterfaceDocumentation& docu) {
         documentation::showDemonstration(m_docWaveforms, m_demonstrationTrace, m_signals);
     documentation::renderBlockDiagram(m_docFigures.at("ipcore_blockdiagram")->content(), root, m_interfaceKind,
                                       m_signals.getTooltips());
+}
+
+std::string VigilGenerator::fuzzingPlaces() const {
+    const FuzzingTestSettings& fuzzing = m_settings.fuzzingTest;
+    return utils::placesPrefix({period(), fuzzing.numBatchesPlace, fuzzing.numCyclesPerBatchPlace});
 }
 
 std::string VigilGenerator::testbenchName(std::string_view run) const {

@@ -35,6 +35,8 @@ private:
         bool inlineTestVectors;
         /// How long its simulation runs at most, the reset included.
         uint64_t cycles;
+        /// Where the configuration gives what sets that length, to begin the errors of a run too long.
+        std::string lengthPlaces;
     };
 
     /// Before anything is written: each simulation must be one that the simulator can count, and that the recorder of
@@ -49,6 +51,10 @@ private:
     /// Whether the fuzzing runs in a simulation of its own, with its testbench and waveforms.
     [[nodiscard]] bool hasFuzzingRun() const { return m_settings.fuzzingTest.numBatches != 0; }
     [[nodiscard]] std::string testbenchName(std::string_view run) const;
+    /// Where the configuration gives the clock's period; empty for the default.
+    [[nodiscard]] const std::string& period() const { return m_settings.clocks.front().m_absoluteFrequencyPlace; }
+    /// Where it gives what sets the length of the fuzzing, to begin an error: the period and the counts.
+    [[nodiscard]] std::string fuzzingPlaces() const;
     [[nodiscard]] vigil::FuzzingSettings fuzzingSettings() const;
     [[nodiscard]] std::optional<std::filesystem::path> vcdFile(std::string_view run) const;
 

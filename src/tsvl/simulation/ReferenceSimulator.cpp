@@ -62,17 +62,16 @@ ClockRational nextActiveEdge(const Clock& clock, const ClockRational& now) {
 
 } // namespace
 
-void ReferenceSimulator::checkHalfPeriodFits(const Clock& clock, std::string_view prefix) {
+ClockRational ReferenceSimulator::checkHalfPeriodFits(const Clock& clock, std::string_view prefix) {
     try {
-        (void)halfPeriodOf(clock);
+        return halfPeriodOf(clock);
     } catch (const utils::RationalOverflow& overflow) {
         refuseTime(clock, "Half a period", overflow, "Choose a lower frequency.", prefix);
     }
 }
 
 void ReferenceSimulator::checkTimesFit(const Clock& clock, const ClockRational& runTime, std::string_view prefix) {
-    checkHalfPeriodFits(clock, prefix);
-    const ClockRational halfPeriod = halfPeriodOf(clock);
+    const ClockRational halfPeriod = checkHalfPeriodFits(clock, prefix);
     try {
         (void)resetDuration(clock.getMinResetTime(), clock.getMinResetCycles(), clock.getAbsoluteFrequency());
         // A run computes the time of every toggle up to the first after its end. The numerator of a toggle's time

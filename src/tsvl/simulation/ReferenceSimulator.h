@@ -30,7 +30,8 @@ public:
     static void checkTimesFit(const hlim::Clock& clock, const hlim::ClockRational& runTime,
                               std::string_view prefix = {});
     /// The same for half the clock's period alone, which every simulation of a circuit that it drives computes.
-    static void checkHalfPeriodFits(const hlim::Clock& clock, std::string_view prefix = {});
+    /// Returns that half period.
+    static hlim::ClockRational checkHalfPeriodFits(const hlim::Clock& clock, std::string_view prefix = {});
 
     void compileProgram(hlim::Circuit& circuit, const std::set<hlim::NodePort>& outputs = {},
                         bool ignoreSimulationProcesses = false) override;

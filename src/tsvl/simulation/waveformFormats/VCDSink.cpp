@@ -118,9 +118,9 @@ void VCDSink::finish() {
     m_vcdFile->close();
 }
 
-void VCDSink::checkClock(const std::string& name, const utils::Rational& frequency, std::string_view place) {
+void VCDSink::checkClock(const std::string& name, const utils::Rational& frequency, std::string_view prefix) {
     TSVL_DESIGN_CHECK(frequency <= MAX_FREQUENCY_IN_HZ,
-                      (place.empty() ? "" : std::string(place) + ": ") + "half a period of the clock '" + name +
+                      std::string(prefix) + "half a period of the clock '" + name +
                           "' is less than the 1 ps that waveforms show, so that two of its edges would be written "
                           "at one time.");
 }

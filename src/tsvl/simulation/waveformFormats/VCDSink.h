@@ -34,9 +34,9 @@ public:
     /// an error unwinds the stack, but cannot tell.
     void finish();
 
-    /// Throws a design error that begins with `place`, if given, unless the file's picoseconds show every edge of a
-    /// clock of `frequency` at a time of its own: half its period must be at least 1 ps.
-    static void checkClock(const std::string& name, const utils::Rational& frequency, std::string_view place = {});
+    /// Throws a design error whose text begins with `prefix` unless the file's picoseconds show every edge of a clock
+    /// of `frequency` at a time of its own: half its period must be at least 1 ps.
+    static void checkClock(const std::string& name, const utils::Rational& frequency, std::string_view prefix = {});
 
     void onClock(const hlim::Clock* clock, bool level) override { writeLevel(m_clocks, clock, level); }
     void onReset(const hlim::Clock* clock, bool level) override { writeLevel(m_resets, clock, level); }
