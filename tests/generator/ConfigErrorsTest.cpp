@@ -40,6 +40,9 @@ const Refusal REFUSALS[] = {
      "clock was configured to not have a reset"},
     {std::string(NO_OUTPUTS) + "clocks:\n  clk:\n    attributes: {'a b': x}\n",
      "config value 'clocks/clk/attributes/a b' (line 7): The name of attribute 'a b' is no VHDL identifier"},
+    // A key that would break the line of the error, in its place and in its text.
+    {std::string(NO_OUTPUTS) + "clocks:\n  clk:\n    attributes: {\"a\\nb\": x}\n",
+     "config value 'clocks/clk/attributes/a\\x0ab' (line 7): The name of attribute 'a\\x0ab' is no VHDL identifier"},
     // Outputs that meet, also through a link that the run would follow, and one at the clock's period.
     {"vhdl:\n  path: out/index.html\ndoc:\n  path: out/\n",
      "config value 'vhdl/path' (line 2) and config value 'doc/path' (line 4): vhdl/path 'out/index.html' and doc/path "

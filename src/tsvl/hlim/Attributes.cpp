@@ -34,17 +34,19 @@ AttributeValue readAttribute(const utils::YamlConfigTree& setting) {
 void Attributes::loadConfig(const utils::YamlConfigTree& config) {
     for (const auto& entry : config.mapEntries()) {
         const std::string& name = entry.key;
-        const std::string origin = entry.value.where() + ": ";
+        const std::string origin = entry.value.placePrefix();
+        // The texts quote what the configuration gives, which could break or hide a part of the line.
+        const std::string quotedName = utils::printable(name);
         TSVL_DESIGN_CHECK(utils::isVhdlBasicIdentifier(name),
-                          origin + "The name of attribute '" + name + "' is no VHDL identifier");
+                          origin + "The name of attribute '" + quotedName + "' is no VHDL identifier");
 
         // Unlike the entry's own value, a look-up records what it reads under the attribute's name.
         const AttributeValue attribute = readAttribute(config[name]);
-        TSVL_DESIGN_CHECK(utils::isVhdlBasicIdentifier(attribute.type), origin + "The type '" + attribute.type +
-                                                                            "' of attribute '" + name +
-                                                                            "' is no VHDL identifier");
+        TSVL_DESIGN_CHECK(utils::isVhdlBasicIdentifier(attribute.type),
+                          origin + "The type '" + utils::printable(attribute.type) + "' of attribute '" + quotedName +
+                              "' is no VHDL identifier");
         TSVL_DESIGN_CHECK(!attribute.value.empty() && isVhdlText(attribute.value),
-                          origin + "The value of attribute '" + name +
+                          origin + "The value of attribute '" + quotedName +
                               "' is empty or holds a character that VHDL does not allow");
         userDefinedVendorAttributes[ALL_VENDORS][name] = attribute;
     }

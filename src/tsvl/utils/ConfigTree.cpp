@@ -78,8 +78,13 @@ std::string lineNoteOf(const YAML::Node& node) {
     return " (line " + std::to_string(node.Mark().line + 1) + ")";
 }
 
+/// "config value 'a/b'", with what in the keys could break or hide the text escaped.
+std::string named(const std::string& path) {
+    return path.empty() ? "the configuration" : "config value '" + printable(path) + "'";
+}
+
 std::string placeOf(const std::string& path, const YAML::Node& node) {
-    return (path.empty() ? "the configuration" : "config value '" + printable(path) + "'") + lineNoteOf(node);
+    return named(path) + lineNoteOf(node);
 }
 
 std::string complaint(const std::string& path, const YAML::Node& node, std::string_view expected) {
@@ -501,13 +506,12 @@ void YamlConfigTree::refuseMergedMaps() const {
     const bool inOneFile = std::ranges::all_of(
         maps, [&](const Found& map) { return !map.key.is_null() && map.document == maps.front().document; });
     if (!inOneFile)
-        throwInternalError(__FILE__, __LINE__, "m_nodes.size() == 1",
-                           "no impl: several maps match config value '" + path() + "'");
+        throwInternalError(__FILE__, __LINE__, "m_nodes.size() == 1", "no impl: several maps match " + named(path()));
 
     std::vector<std::string> lines;
     for (const Found& map : maps)
         lines.push_back(std::to_string(map.key.line + 1));
-    throw std::runtime_error("config value '" + path() + "' is " + givenAtLines(lines) + ": write it once, as one map");
+    throw std::runtime_error(named(path()) + " is " + givenAtLines(lines) + ": write it once, as one map");
 }
 
 const std::string& YamlConfigTree::path() const {
@@ -523,7 +527,7 @@ std::string YamlConfigTree::where() const {
     // An empty value has no place of its own, but its key has.
     if (note.empty())
         note = lineNote();
-    return (path().empty() ? "the configuration" : "config value '" + path() + "'") + note;
+    return named(path()) + note;
 }
 
 std::string YamlConfigTree::whereGiven() const {
@@ -658,10 +662,10 @@ bool YamlConfigTree::holdsOneNode() const {
 
 const YAML::Node& YamlConfigTree::scalarNode(std::string_view expected) const {
     if (!holdsOneNode()) {
-        std::string missing = "non optional config value not found" + (path().empty() ? "" : ": " + path());
+        std::string missing = "non optional config value not found" + (path().empty() ? "" : ": " + printable(path()));
         // The key of the map where it is missing, rather than that map's first entry.
         if (const auto& parent = m_place->parent; parent && !parent->nodes.empty() && !parent->path.empty())
-            missing += ", in config value '" + parent->path + "'" + YamlConfigTree(*parent).lineNote();
+            missing += ", in " + named(parent->path) + YamlConfigTree(*parent).lineNote();
         throw std::runtime_error(missing);
     }
     if (!isScalar() || holdsNullCharacter(m_place->nodes.front().node))
