@@ -183,11 +183,13 @@ void Generator::readVhdlSettings(const YamlConfigTree& vhdl) {
 
 void Generator::readFuzzingTestSettings(const YamlConfigTree& fuzzingTest) {
     FuzzingTestSettings& settings = m_settings.fuzzingTest;
-    settings.numBatches = fuzzingTest["num_batches"].as(settings.numBatches);
-    settings.numCyclesPerBatch = fuzzingTest["num_cycles_per_batch"].as(settings.numCyclesPerBatch);
+    const YamlConfigTree numBatches = fuzzingTest["num_batches"];
+    const YamlConfigTree numCyclesPerBatch = fuzzingTest["num_cycles_per_batch"];
+    settings.numBatches = numBatches.as(settings.numBatches);
+    settings.numCyclesPerBatch = numCyclesPerBatch.as(settings.numCyclesPerBatch);
     settings.reportProgress = fuzzingTest["report_progress"].as(settings.reportProgress);
-    settings.numBatchesPlace = fuzzingTest["num_batches"].whereGiven();
-    settings.numCyclesPerBatchPlace = fuzzingTest["num_cycles_per_batch"].whereGiven();
+    settings.numBatchesPlace = numBatches.whereGiven();
+    settings.numCyclesPerBatchPlace = numCyclesPerBatch.whereGiven();
 }
 
 void Generator::readClocks(const YamlConfigTree& clocks) {

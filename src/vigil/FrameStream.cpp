@@ -28,10 +28,11 @@ std::optional<BitWidth> readOptionalWidth(const utils::YamlConfigTree& setting) 
 }
 
 void readParameters(FrameStream& stream, const utils::YamlConfigTree& config) {
-    stream.symbolWidth = config["dataBitsPerSymbol"].as(stream.symbolWidth);
+    const utils::YamlConfigTree symbolWidth = config["dataBitsPerSymbol"];
+    stream.symbolWidth = symbolWidth.as(stream.symbolWidth);
     if (stream.symbolWidth == 0_b)
-        config["dataBitsPerSymbol"].reject("at least 1");
-    stream.symbolWidthPlace = config["dataBitsPerSymbol"].whereGiven();
+        symbolWidth.reject("at least 1");
+    stream.symbolWidthPlace = symbolWidth.whereGiven();
     stream.emptyWithinPacket = config["emptyWithinPacket"].as(stream.emptyWithinPacket);
     if (const utils::YamlConfigTree names = config["errorDescriptor"]; names.isDefined()) {
         if (!names.isSequence())
@@ -105,10 +106,10 @@ void FrameStream::setupFromConfig(const utils::YamlConfigTree& config) {
                                                " bits wide, not one bit a name");
     setupOptionalField(error, has_error, error_width);
 
-    const std::string hint =
-        utils::placesPrefix({config["data_width"].whereGiven(), config["dataBitsPerSymbol"].whereGiven()}) +
-        "data_width " + std::to_string(data_width.bits()) + " must be one or more symbols of dataBitsPerSymbol " +
-        std::to_string(symbolWidth.bits()) + '.';
+    const std::string hint = utils::placesPrefix({config["data_width"].whereGiven(), symbolWidthPlace}) +
+                             "data_width " + std::to_string(data_width.bits()) +
+                             " must be one or more symbols of dataBitsPerSymbol " + std::to_string(symbolWidth.bits()) +
+                             '.';
     TSVL_DESIGN_CHECK(data_width.bits() % symbolWidth.bits() == 0, hint);
     TSVL_DESIGN_CHECK(data_width.bits() >= symbolWidth.bits(), hint);
     empty = BitWidth(utils::Log2C(data_width / symbolWidth));

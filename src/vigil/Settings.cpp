@@ -1,5 +1,6 @@
 #include "vigil/Settings.h"
 
+#include "tsvl/frontend/DesignScope.h"
 #include "tsvl/frontend/GroupScope.h"
 #include "tsvl/hlim/NodeGroup.h"
 #include "tsvl/utils/BitManipulation.h"
@@ -67,16 +68,16 @@ void checkWindowGeometry(const Settings& settings) {
 
 void Settings::readConfig() {
     hlim::NodeGroup* group = GroupScope::getCurrentNodeGroup();
-    window_addr_width = group->config("window_addr_width").as(window_addr_width);
-    memory_word_width = group->config("memory_word_width").as(memory_word_width);
+    const utils::YamlConfigTree windowWidth = group->config("window_addr_width");
+    const utils::YamlConfigTree wordWidth = group->config("memory_word_width");
+    window_addr_width = windowWidth.as(window_addr_width);
+    memory_word_width = wordWidth.as(memory_word_width);
     pipelining = group->config("pipelining").as(pipelining);
-    places.window_addr_width = group->config("window_addr_width").whereGiven();
-    places.memory_word_width = group->config("memory_word_width").whereGiven();
+    places.window_addr_width = windowWidth.whereGiven();
+    places.memory_word_width = wordWidth.whereGiven();
 
     // The widths of the command are settings of the top entity.
-    hlim::NodeGroup* top = group;
-    while (top->getParent())
-        top = top->getParent();
+    hlim::NodeGroup* top = DesignScope::requireCircuit().getRootNodeGroup();
     places.connection_addr_width = top->config("connection_addr_width").whereGiven();
     places.virtual_window_width = top->config("virtual_window_width").whereGiven();
     places.sequence_number_width = top->config("sequence_number_width").whereGiven();

@@ -48,8 +48,9 @@ void ClockConfig::loadConfig(const utils::YamlConfigTree& config) {
         m_absoluteFrequency = readFrequency(period);
         m_absoluteFrequencyPlace = period.whereGiven();
     }
-    readIfGiven(config["clock_edge"], m_triggerEvent);
-    m_triggerEventPlace = config["clock_edge"].whereGiven();
+    const utils::YamlConfigTree clockEdge = config["clock_edge"];
+    readIfGiven(clockEdge, m_triggerEvent);
+    m_triggerEventPlace = clockEdge.whereGiven();
     readIfGiven(config["reset_name"], m_resetName);
     readIfGiven(config["reset_type"], m_resetType);
     readIfGiven(config["memory_reset_type"], m_memoryResetType);

@@ -123,11 +123,6 @@ void Memory<Word>::applyTypeSettings() {
 }
 
 template<class Word>
-void Memory<Word>::setType(MemType type, size_t readLatency) {
-    setType(type, readLatency, "");
-}
-
-template<class Word>
 void Memory<Word>::setType(MemType type, size_t readLatency, const std::string& origin) {
     hlim::NodeGroup* group = getNode()->getGroup();
     TSVL_DESIGN_CHECK(readLatency <= MAX_READ_LATENCY, origin + "The read latency " + std::to_string(readLatency) +

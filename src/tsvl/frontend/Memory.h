@@ -47,8 +47,9 @@ public:
     /// what the technology chooses. Of `word` only the width counts. More than 2^34 bits are a design error.
     void setup(size_t numWords, const Word& word);
 
-    /// Overrides the settings. A latency below what the technology needs is a design error.
-    void setType(MemType type, size_t readLatency);
+    /// Overrides the settings. A latency below what the technology needs is a design error, whose text begins with
+    /// `origin`: where the configuration gives the latency.
+    void setType(MemType type, size_t readLatency, const std::string& origin = {});
     /// What the technology would build for this type, which must not be EXTERNAL.
     [[nodiscard]] MemoryCapabilities::Choice queryCapabilities(MemType type) const;
 
@@ -65,8 +66,6 @@ public:
 
 private:
     void applyTypeSettings();
-    /// `origin` begins the errors, to name the setting that gave `readLatency`.
-    void setType(MemType type, size_t readLatency, const std::string& origin);
 
     hlim::CountedNodeHandle<hlim::Node_Memory> m_memoryNode;
     size_t m_numWords = 0;
