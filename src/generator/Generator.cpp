@@ -101,23 +101,12 @@ constexpr SynthesisToolChoice SYNTHESIS_TOOLS[] = {
      }},
 };
 
-/// "none, ghdl, intel_quartus or xilinx_vivado".
-std::string listOfSynthesisTools() {
-    std::string list;
-    for (const SynthesisToolChoice& tool : SYNTHESIS_TOOLS) {
-        if (!list.empty())
-            list += &tool == std::end(SYNTHESIS_TOOLS) - 1 ? " or " : ", ";
-        list += tool.name;
-    }
-    return list;
-}
-
 /// Throws, naming the value and `setting`, the place that gives it, if no synthesis tool has that name.
 const SynthesisToolChoice& findSynthesisTool(const std::string& tool, const YamlConfigTree& setting) {
     const auto* found = std::ranges::find(SYNTHESIS_TOOLS, tool, &SynthesisToolChoice::name);
     if (found == std::end(SYNTHESIS_TOOLS))
         throw std::runtime_error("Invalid synthesis tool: " + tool + ": " + placeOf(setting, "synthesis_tool") +
-                                 " must be " + listOfSynthesisTools());
+                                 " must be " + utils::listOfAlternatives(SYNTHESIS_TOOLS, &SynthesisToolChoice::name));
     return *found;
 }
 

@@ -20,12 +20,7 @@ size_t findEnumerator(const YAML::Node& node, std::string_view typeName, std::sp
 
     std::string message = where.empty() ? "" : std::string(where) + ": ";
     message += "unknown value '" + node.Scalar() + "' for enum " + std::string(typeName) + ". Valid values are ";
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (i > 0)
-            message += i + 1 == names.size() ? " or " : ", ";
-        message += names[i];
-    }
-    throw std::runtime_error(message + '\n');
+    throw std::runtime_error(message + listOfAlternatives(names) + '\n');
 }
 
 } // namespace tsvl::utils::detail

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <iterator>
+#include <ranges>
 #include <string>
 #include <string_view>
 
@@ -13,6 +16,18 @@ namespace tsvl::utils {
 [[nodiscard]] bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 [[nodiscard]] bool hasControlCharacter(std::string_view text);
+
+/// "a, b or c": the names of `alternatives`, each of which `name` gives.
+template<std::ranges::forward_range Range, class Name = std::identity>
+[[nodiscard]] std::string listOfAlternatives(const Range& alternatives, Name name = {}) {
+    std::string list;
+    for (auto next = std::ranges::begin(alternatives); next != std::ranges::end(alternatives);) {
+        list += std::string_view(std::invoke(name, *next));
+        if (++next != std::ranges::end(alternatives))
+            list += std::ranges::next(next) == std::ranges::end(alternatives) ? " or " : ", ";
+    }
+    return list;
+}
 
 /// `text` for a message on a terminal, with every character that would break its line, reorder the text around it,
 /// or show as nothing written as an escape: controls and bytes that are not UTF-8 as `\x0a`, other characters as

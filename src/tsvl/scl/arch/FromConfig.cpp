@@ -5,16 +5,27 @@
 #include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/Exceptions.h"
 
+#include <algorithm>
+
 namespace tsvl::scl::arch {
 
 namespace {
 
+template<class Device>
+std::unique_ptr<FPGADevice> make() {
+    return std::make_unique<Device>();
+}
+
+/// Every vendor, by its name in the configuration.
+constexpr struct Vendor {
+    std::string_view name;
+    std::unique_ptr<FPGADevice> (*make)();
+} VENDORS[] = {{"intel", make<intel::IntelDevice>}, {"xilinx", make<xilinx::XilinxDevice>}};
+
 std::unique_ptr<FPGADevice> createDevice(const utils::YamlConfigTree& setting) {
     const std::string vendor = setting.as<std::string>();
-    if (vendor == "intel")
-        return std::make_unique<intel::IntelDevice>();
-    if (vendor == "xilinx")
-        return std::make_unique<xilinx::XilinxDevice>();
+    if (const auto* found = std::ranges::find(VENDORS, vendor, &Vendor::name); found != std::end(VENDORS))
+        return found->make();
     TSVL_DESIGN_FAIL(setting.placePrefix() + "Unknown target technology vendor: " + vendor);
 }
 
@@ -28,10 +39,9 @@ std::unique_ptr<TargetTechnology> technologyFromConfig(const utils::YamlConfigTr
 
 utils::ConfigKeys technologyConfigKeys() {
     utils::ConfigKeys features;
-    for (const std::string_view key : intel::IntelDevice().featureKeys())
-        features.with(key);
-    for (const std::string_view key : xilinx::XilinxDevice().featureKeys())
-        features.with(key);
+    for (const Vendor& vendor : VENDORS)
+        for (const std::string_view key : vendor.make()->featureKeys())
+            features.with(key);
     utils::ConfigKeys keys{"vendor", "family", "device"};
     return keys.with("custom_composition", std::move(features));
 }
