@@ -149,7 +149,7 @@ public:
         : m_places(places), m_prefix(std::move(prefix)), m_marks(std::move(marks)), m_settledOnly(settledOnly),
           m_containersInUse(findContainersInUse(root, places, m_marks.isReached)) {
         if (isContainer(root))
-            enter(root, "", isSettled(root), nullptr);
+            enter(root, "", isSettled(root), m_marks.declaredKeys(root));
     }
 
     /// Depth first with its own stack, so that the warnings come in the order of the lines they name.
@@ -189,14 +189,14 @@ private:
         return !m_settledOnly || m_marks.isSettledContainer(container);
     }
 
+    /// `keys` are what its readers look up, those they declare for it where they do.
     void enter(const YAML::Node& container, std::string path, bool belowSettled, const ConfigKeys* keys) {
         if (!m_visited.insert(placeOf(container)).second)
             return;
         Frame frame{container, std::move(path), itemsOf(container, m_places), {}};
         frame.belowSettled = belowSettled;
         frame.keysSettled = belowSettled || m_marks.hasSettledKeys(container);
-        const ConfigKeys* declared = m_marks.declaredKeys(container);
-        frame.keys = declared ? declared : keys;
+        frame.keys = keys;
         for (size_t i = 0; i < frame.items.size(); ++i)
             if (const YAML::Node& key = frame.items[i].key; isText(key) && !isMergeKey(key))
                 frame.places[key.Scalar()].push_back(i);
@@ -273,7 +273,7 @@ private:
     void visitElement(const Frame& sequence, size_t index) {
         if (const Item element = sequence.items[index]; isContainer(element.value) && !element.valueIsAlias)
             enter(element.value, joinConfigPath(sequence.path, std::to_string(index)),
-                  sequence.belowSettled || isSettled(element.value), nullptr);
+                  sequence.belowSettled || isSettled(element.value), m_marks.declaredKeys(element.value));
     }
 
     /// A setting that every reader passed over for another one, as an instance setting under a pattern after one that
@@ -285,9 +285,8 @@ private:
         for (const YAML::Mark& mark : used)
             lines.push_back(placeText(mark, marks));
         warn("config value '" + printable(path) + "' (line " + placeText(key, marks) +
-             ") is overridden: wherever it applies, " + (lines.size() == 1 ? "the one at line " : "those at lines ") +
-             joined(lines) + ", which an earlier pattern sets, " + (lines.size() == 1 ? "is" : "are") +
-             " used instead");
+             ") is overridden: wherever it applies, " + theOnesAt(lines) + ", which an earlier pattern sets, " +
+             (lines.size() == 1 ? "is" : "are") + " used instead");
     }
 
     void warnOfRepeats(const Frame& map, const std::vector<size_t>& places, const std::string& path) {
@@ -312,11 +311,11 @@ private:
         if (linesRead.empty())
             verdict = twice ? "neither is read" : "none is read";
         else if (linesRead.size() == 1)
-            verdict = "only the one at line " + linesRead.front() + " is used";
+            verdict = "only " + theOnesAt(linesRead) + " is used";
         else if (linesRead.size() == lines.size())
             verdict = std::string(twice ? "both" : "all") + " are read";
         else
-            verdict = "those at lines " + joined(linesRead) + " are read";
+            verdict = theOnesAt(linesRead) + " are read";
 
         std::vector<std::string> overridden;
         if (mapsRead.size() > 1)
@@ -373,9 +372,13 @@ private:
                 }
             if (!passedOver.empty())
                 notes.push_back("'" + printable(keyPath) + "' at line " + placeText(values.back()->keyMark, marks) +
-                                " is used, not " + (passedOver.size() == 1 ? "the one" : "those") + " at line" +
-                                (passedOver.size() == 1 ? " " : "s ") + joined(passedOver));
+                                " is used, not " + theOnesAt(passedOver));
         }
+    }
+
+    /// "the one at line 3", or "those at lines 3 and 5".
+    static std::string theOnesAt(const std::vector<std::string>& lines) {
+        return (lines.size() == 1 ? "the one at line " : "those at lines ") + joined(lines);
     }
 
     /// The line of a mark, and its column too when another of `marks` shares the line: a map written in braces may

@@ -137,8 +137,8 @@ public:
     /// Throws the error for a setting that is not what it has to be, for instance `reject("at most 64")`.
     [[noreturn]] void reject(std::string_view expected) const;
 
-    /// Replaces each "$(NAME)" by that environment variable, which must be set. Every text read passes through this,
-    /// and through the refusals of its root.
+    /// Replaces each "$(NAME)" by that environment variable, which must be set. Every text that a tree reads is
+    /// replaced so too, and also refused where its root refuses the variable.
     [[nodiscard]] static std::string replaceEnvVars(std::string_view text);
     /// From now on "$(NAME)" is an error that gives `reason` in the texts of all trees that share this one's root,
     /// whatever the environment holds.
