@@ -119,9 +119,7 @@ void VigilGenerator::buildCore() {
     hlim::Circuit& circuit = m_design.getCircuit();
     checkPortNamesDiffer(circuit, *m_clock,
                          {.library = m_config["vhdl"]["library"].whereGiven(),
-                          .clock = m_clockEntry.isDefined()
-                                       ? "config value '" + m_clockEntry.path() + "'" + m_clockEntry.lineNote()
-                                       : "",
+                          .clock = m_clockEntry.whereKeyGiven(),
                           .reset = clockSettings["reset_name"].whereGiven()});
     checkSimulationsFit();
     attachRecorders();

@@ -534,6 +534,10 @@ std::string YamlConfigTree::whereGiven() const {
     return isDefined() ? where() : std::string();
 }
 
+std::string YamlConfigTree::whereKeyGiven() const {
+    return isDefined() ? named(path()) + lineNote() : std::string();
+}
+
 std::string YamlConfigTree::placePrefix() const {
     return placesPrefix({whereGiven()});
 }

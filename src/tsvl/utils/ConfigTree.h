@@ -127,6 +127,9 @@ public:
     [[nodiscard]] std::string where() const;
     /// `where` if the configuration gives the setting, else nothing: for a value that may be the program's own.
     [[nodiscard]] std::string whereGiven() const;
+    /// The same with the line of the key, for a name that the key gives, as a clock's: "config value 'clocks/clk'
+    /// (line 2)".
+    [[nodiscard]] std::string whereKeyGiven() const;
     /// "config value 'a/b' (line 3): " if the configuration gives the setting, else nothing: to begin a message on a
     /// value that may be the program's own.
     [[nodiscard]] std::string placePrefix() const;
