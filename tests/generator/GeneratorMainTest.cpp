@@ -75,13 +75,10 @@ TEST(GeneratorMain, OffersItsThreeDirectoriesToTheConfiguration) {
 /// A run inside this process on `file` that reads the text "path", with `fallback` as default: the exit code and
 /// the standard error stream, on which the text read ends up.
 CommandResult readPathInProcess(const char* file, const char* fallback) {
-    const char* const arguments[] = {"vigil-gen", file};
-    testing::internal::CaptureStderr();
-    const int exitCode = generatorMainImpl(2, arguments, [&](const utils::YamlConfigTree& config, utils::OutputSet&) {
+    return runInProcess(file, [&](const utils::YamlConfigTree& config, utils::OutputSet&) {
         std::cerr << config["path"].as(fallback);
         return 0;
     });
-    return {exitCode, "", testing::internal::GetCapturedStderr()};
 }
 
 TEST(GeneratorMain, BeginsEachRunOfAProcessAfresh) {

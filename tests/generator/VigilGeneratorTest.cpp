@@ -1,6 +1,5 @@
 #include "generator/VigilGenerator.h"
 
-#include "generator/GeneratorMain.h"
 #include "generator/support/GeneratorRun.h"
 #include "tsvl/export/support/GhdlReplay.h"
 #include "tsvl/frontend/GraphTools.h"
@@ -158,16 +157,12 @@ private:
 /// A run inside this process, which can be given what no configuration selects.
 CommandResult generate(InterfaceKind kind, const std::string& invertedPin) {
     utils::writeFile("config.yaml", "synthesis_tool: ghdl");
-    const char* const arguments[] = {"vigil-gen", "config.yaml"};
-    testing::internal::CaptureStderr();
-    const int exitCode =
-        generatorMainImpl(2, arguments, [&](const utils::YamlConfigTree& config, utils::OutputSet& outputs) {
-            VigilGenerator generator(config, outputs, kind);
-            DesignScope::get()->setTargetTechnology(std::make_unique<FaultyTechnology>(invertedPin));
-            generator.run();
-            return 0;
-        });
-    return {exitCode, "", testing::internal::GetCapturedStderr()};
+    return runInProcess("config.yaml", [&](const utils::YamlConfigTree& config, utils::OutputSet& outputs) {
+        VigilGenerator generator(config, outputs, kind);
+        DesignScope::get()->setTargetTechnology(std::make_unique<FaultyTechnology>(invertedPin));
+        generator.run();
+        return 0;
+    });
 }
 
 TEST(VigilGenerator, GivesTheFrameTheDefaultsOfItsFuzzing) {

@@ -1,5 +1,6 @@
 #include "generator/support/GeneratorRun.h"
 
+#include "generator/GeneratorMain.h"
 #include "tsvl/utils/OutputFile.h"
 
 #include <algorithm>
@@ -97,6 +98,14 @@ std::string longestIdentifier(const std::filesystem::path& directory) {
             if (std::string found = longestIdentifierOf(readFile(entry)); found.size() > longest.size())
                 longest = std::move(found);
     return longest;
+}
+
+CommandResult runInProcess(const char* file,
+                           const std::function<int(utils::YamlConfigTree&, utils::OutputSet&)>& generate) {
+    const char* const arguments[] = {"vigil-gen", file};
+    testing::internal::CaptureStderr();
+    const int exitCode = generatorMainImpl(2, arguments, generate);
+    return {exitCode, "", testing::internal::GetCapturedStderr()};
 }
 
 } // namespace tsvl::test

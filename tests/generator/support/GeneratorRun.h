@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+namespace tsvl::utils {
+class OutputSet;
+class YamlConfigTree;
+} // namespace tsvl::utils
+
 namespace tsvl::test {
 
 /// The built vigil-gen.
@@ -35,6 +42,11 @@ public:
 private:
     CommandResult m_result;
 };
+
+/// The program's main on `file`, inside this process, with `generate` in place of the generator, which can so be given
+/// what no configuration selects: the exit code and the standard error stream.
+[[nodiscard]] CommandResult runInProcess(const char* file,
+                                         const std::function<int(utils::YamlConfigTree&, utils::OutputSet&)>& generate);
 
 /// Four lines that switch the outputs and the fuzzing off, so that the settings a test appends begin at line 5.
 inline constexpr std::string_view NO_OUTPUTS = "vhdl: {disable: true}\n"
