@@ -303,6 +303,25 @@ struct YamlConfigTree::Place {
     /// Where a key that is not found was looked for, to name it in errors.
     std::shared_ptr<const Place> parent;
 
+    /// The place of a new reading of the configuration.
+    [[nodiscard]] static Place root(std::vector<Found> nodes, std::shared_ptr<ConfigCoverage> coverage) {
+        return {std::move(nodes), {}, {}, std::move(coverage), std::make_shared<Context>(), {}};
+    }
+    /// One below this place, which shares what the run adds to its root.
+    [[nodiscard]] Place below(std::vector<Found> nodes, std::vector<PropertyTree> values, std::string where) const {
+        return {std::move(nodes), std::move(values), std::move(where), coverage, context, {}};
+    }
+
+    /// " (line 3)" where the configuration gives it.
+    [[nodiscard]] std::string lineNote() const {
+        if (nodes.empty() || !nodes.front().node.IsDefined())
+            return {};
+        // A name given as a key, as a clock's is, stands on the key's line, which a map below it does not.
+        if (const YAML::Mark& key = nodes.front().key; !key.is_null())
+            return " (line " + std::to_string(key.line + 1) + ")";
+        return lineNoteOf(nodes.front().node);
+    }
+
     void markReached(const Found& found) const {
         if (coverage)
             coverage->markReached(found.document, found.key);
@@ -360,13 +379,14 @@ struct YamlConfigTree::Place {
     }
 };
 
-YamlConfigTree::YamlConfigTree() : YamlConfigTree(Place{{}, {}, {}, nullptr, std::make_shared<Context>(), {}}) {}
+YamlConfigTree::YamlConfigTree() : YamlConfigTree(Place::root({}, nullptr)) {}
 
 YamlConfigTree::YamlConfigTree(const YAML::Node& node, std::vector<PropertyTree> usedValues) {
     auto coverage = std::make_shared<ConfigCoverage>();
     const size_t document = coverage->addDocument(node, {}, {});
-    m_place = std::make_shared<const Place>(
-        Place{{{node, document}}, std::move(usedValues), {}, std::move(coverage), std::make_shared<Context>(), {}});
+    Place place = Place::root({{node, document}}, std::move(coverage));
+    place.usedValues = std::move(usedValues);
+    m_place = std::make_shared<const Place>(std::move(place));
 }
 
 YamlConfigTree::YamlConfigTree(Place place) : m_place(std::make_shared<const Place>(std::move(place))) {}
@@ -375,7 +395,7 @@ YamlConfigTree YamlConfigTree::fromText(const std::string& yaml) {
     const YAML::Node root = YAML::Load(yaml);
     auto coverage = std::make_shared<ConfigCoverage>();
     const size_t document = coverage->addDocument(root, {}, {}, findLayout(yaml).entryPlaces);
-    return YamlConfigTree(Place{{{root, document}}, {}, {}, std::move(coverage), std::make_shared<Context>(), {}});
+    return YamlConfigTree(Place::root({{root, document}}, std::move(coverage)));
 }
 
 void YamlConfigTree::addFile(const std::string& path) {
@@ -397,7 +417,7 @@ void YamlConfigTree::addUsedValuesNode(const PropertyTree& record) {
 }
 
 YamlConfigTree YamlConfigTree::operator[](std::string_view key) const {
-    Place child{{}, {}, m_place->childPath(key), m_place->coverage, m_place->context, {}};
+    Place child = m_place->below({}, {}, m_place->childPath(key));
     for (const PropertyTree& record : usedValues())
         child.usedValues.push_back(record[key]);
 
@@ -413,15 +433,11 @@ YamlConfigTree YamlConfigTree::operator[](std::string_view key) const {
 
 YamlConfigTree YamlConfigTree::operator[](size_t index) const {
     if (!isSequence())
-        return YamlConfigTree(Place{{}, {}, {}, m_place->coverage, m_place->context, {}});
+        return YamlConfigTree(m_place->below({}, {}, {}));
     const Found& sequence = m_place->nodes.front();
     const YAML::Node element = index < arraySize() ? sequence.node[index] : YAML::Node(YAML::NodeType::Undefined);
-    return YamlConfigTree(Place{{{element, sequence.document}},
-                                usedValues(),
-                                m_place->childPath(std::to_string(index)),
-                                m_place->coverage,
-                                m_place->context,
-                                {}});
+    return YamlConfigTree(
+        m_place->below({{element, sequence.document}}, usedValues(), m_place->childPath(std::to_string(index))));
 }
 
 bool YamlConfigTree::isDefined() const {
@@ -488,12 +504,8 @@ std::vector<YamlConfigTree::Entry> YamlConfigTree::entries(bool markRead) const 
     size_t index = 0;
     for (const auto& entry : map.node) {
         const std::string& key = m_place->keyText(entry.first);
-        Place value{{m_place->child(map, index++, entry.first, entry.second)},
-                    usedValues(),
-                    m_place->childPath(key),
-                    m_place->coverage,
-                    m_place->context,
-                    {}};
+        Place value = m_place->below({m_place->child(map, index++, entry.first, entry.second)}, usedValues(),
+                                     m_place->childPath(key));
         if (markRead && seen.insert(key).second)
             m_place->markReached(value.nodes.front());
         entries.push_back({key, YamlConfigTree(std::move(value))});
@@ -543,12 +555,7 @@ std::string YamlConfigTree::placePrefix() const {
 }
 
 std::string YamlConfigTree::lineNote() const {
-    if (!isDefined())
-        return {};
-    // A name given as a key, as a clock's is, stands on the key's line, which a map below it does not.
-    if (const YAML::Mark& key = m_place->nodes.front().key; !key.is_null())
-        return " (line " + std::to_string(key.line + 1) + ")";
-    return lineNoteOf(firstNode());
+    return m_place->lineNote();
 }
 
 YAML::Node YamlConfigTree::firstNode() const {
@@ -669,7 +676,7 @@ const YAML::Node& YamlConfigTree::scalarNode(std::string_view expected) const {
         std::string missing = "non optional config value not found" + (path().empty() ? "" : ": " + printable(path()));
         // The key of the map where it is missing, rather than that map's first entry.
         if (const auto& parent = m_place->parent; parent && !parent->nodes.empty() && !parent->path.empty())
-            missing += ", in " + named(parent->path) + YamlConfigTree(*parent).lineNote();
+            missing += ", in " + named(parent->path) + parent->lineNote();
         throw std::runtime_error(missing);
     }
     if (!isScalar() || holdsNullCharacter(m_place->nodes.front().node))
