@@ -254,10 +254,16 @@ void Generator::run() {
         writeOutput("doc/path", m_settings.docPath, m_settings.places.docPath, [&] { docu.writeOutput(m_outputs); });
 
     if (numFailedChecks != 0) {
-        // The waveforms show what went wrong; no testbench of a core that is wrong is left to pass.
-        m_outputs.commitOnly("waveforms/path");
-        throw std::runtime_error(std::to_string(numFailedChecks) + (numFailedChecks == 1 ? " check" : " checks") +
-                                 " failed in simulation: the generated core must not be used");
+        const std::string failure = std::to_string(numFailedChecks) + (numFailedChecks == 1 ? " check" : " checks") +
+                                    " failed in simulation: the generated core must not be used";
+        // The waveforms show what went wrong; no testbench of a core that is wrong is left to pass. That the core is
+        // wrong matters more than any file, and is told first.
+        try {
+            m_outputs.commitOnly(m_settings.waveformsOutput());
+        } catch (const std::exception& error) {
+            throw std::runtime_error(failure + '\n' + error.what());
+        }
+        throw std::runtime_error(failure);
     }
     m_outputs.commit();
 }
@@ -315,26 +321,20 @@ std::string Generator::resetPlace(const std::string& clock) const {
 
 void Generator::checkOutputPlan(const reporting::InterfaceDocumentation& docu) {
     utils::OutputSet& plan = m_outputs;
-    const GeneratorSettings::Places& places = m_settings.places;
     if (m_vhdlExport) {
-        const std::string& tool = m_settings.synthesisTool;
         for (const auto& [kind, path] : m_vhdlExport->plannedFiles()) {
             using enum vhdl::VHDLExport::FileKind;
             switch (kind) {
-            case DESIGN: plan.add(path, "vhdl/path", m_settings.vhdlPath.string(), places.vhdlPath); break;
-            case TESTBENCH:
-                plan.add(path, "vhdl/testbench_path", m_settings.testbenchPath.string(), places.testbenchPath);
-                break;
-            case TOOL: plan.add(path, "synthesis_tool", tool, places.synthesisTool); break;
-            case TEMPLATE:
-                plan.add(path, "vhdl/instantiation_template_vhdl", path.string(), places.instantiationTemplate);
-                break;
+            case DESIGN: plan.add(path, m_settings.vhdlOutput()); break;
+            case TESTBENCH: plan.add(path, m_settings.testbenchOutput()); break;
+            case TOOL: plan.add(path, m_settings.toolOutput()); break;
+            case TEMPLATE: plan.add(path, m_settings.templateOutput()); break;
             }
         }
     }
     if (m_settings.docEnabled)
         for (const std::filesystem::path& path : docu.plannedFiles())
-            plan.add(path, "doc/path", m_settings.docPath.string(), places.docPath);
+            plan.add(path, m_settings.docOutput());
     plan.check();
 }
 

@@ -4,6 +4,7 @@
 #include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/OutputFile.h"
 #include "tsvl/utils/OutputSet.h"
+#include "tsvl/utils/SignalCleanup.h"
 #include "tsvl/utils/Text.h"
 
 #include <boost/program_options.hpp>
@@ -103,52 +104,20 @@ private:
     utils::OutputSet& m_outputs;
 };
 
-/// The outputs of the run in progress, whose temporaries a signal that ends the run removes.
-utils::OutputSet* runOutputs = nullptr;
-
-extern "C" void endRun(int signal) {
-    if (runOutputs)
-        runOutputs->removeTemporaries();
-    // The signal's own action then ends the process, which its parent sees.
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-/// While it lives, the signals that end a run remove its temporaries first. A signal that was ignored when the program
-/// started, as in a background job, stays ignored. A file grown beyond the limit of its size fails to be written,
-/// rather than ending the program.
-class RunSignals {
+/// While it lives, a file grown beyond the limit of its size fails to be written, rather than ending the program.
+class FileSizeLimitFails {
 public:
-    explicit RunSignals(utils::OutputSet& outputs) {
-        runOutputs = &outputs;
-        for (const int signal : ENDING) {
-            struct sigaction action {};
-            action.sa_handler = endRun;
-            sigemptyset(&action.sa_mask);
-            for (const int other : ENDING)
-                sigaddset(&action.sa_mask, other);
-            struct sigaction& previous = m_previous.emplace_back();
-            sigaction(signal, nullptr, &previous);
-            if (previous.sa_handler != SIG_IGN)
-                sigaction(signal, &action, nullptr);
-        }
+    FileSizeLimitFails() {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &m_previousFileSize);
+        sigaction(SIGXFSZ, &ignore, &m_previous);
     }
-    ~RunSignals() {
-        for (size_t i = 0; i < std::size(ENDING); ++i)
-            sigaction(ENDING[i], &m_previous[i], nullptr);
-        sigaction(SIGXFSZ, &m_previousFileSize, nullptr);
-        runOutputs = nullptr;
-    }
-    RunSignals(const RunSignals&) = delete;
-    RunSignals& operator=(const RunSignals&) = delete;
+    ~FileSizeLimitFails() { sigaction(SIGXFSZ, &m_previous, nullptr); }
+    FileSizeLimitFails(const FileSizeLimitFails&) = delete;
+    FileSizeLimitFails& operator=(const FileSizeLimitFails&) = delete;
 
 private:
-    static constexpr int ENDING[] = {SIGINT, SIGTERM, SIGHUP};
-    std::vector<struct sigaction> m_previous;
-    struct sigaction m_previousFileSize {};
+    struct sigaction m_previous {};
 };
 
 } // namespace
@@ -157,11 +126,22 @@ int generatorMainImpl(int argc, const char* const argv[],
                       const std::function<int(utils::YamlConfigTree&, utils::OutputSet&)>& generate) {
     const po::options_description options = describeOptions();
     // It outlives the trace, which it puts in place after the error is told.
-    utils::OutputSet outputs;
-    outputs.onWait([](const fs::path& folder) {
-        std::cerr << "waiting for another run that writes into '" << folder.string() << "'\n";
+    utils::OutputSet outputs("vigil-gen");
+    outputs.setEvents({
+        .onWait =
+            [](const fs::path& folder) {
+                std::cerr << "waiting for another run that writes into '" << utils::printable(folder.string()) << "'\n";
+            },
+        .onNoLocks =
+            [](const fs::path& folder) {
+                std::cerr << "warning: the file system of '" << utils::printable(folder.string())
+                          << "' keeps no locks: a run that writes into the same folders at the same time could mix "
+                             "its files with these\n";
+            },
     });
-    const RunSignals signals(outputs);
+    // A signal that ends the run removes its temporaries first.
+    const utils::CleanupOnSignals signals(outputs.removals());
+    const FileSizeLimitFails fileSizeLimit;
     // A misspelt setting is often what makes a run fail, so what is known of them is printed before the error.
     utils::YamlConfigTree config;
     const auto reportError = [&](const std::string& message) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tsvl/frontend/ClockConfig.h"
+#include "tsvl/utils/OutputSet.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -47,4 +48,25 @@ struct GeneratorSettings {
         std::string docPath;
         std::string waveformsPath;
     } places;
+
+    /// Each setting that places files, as the outputs it chose are known by.
+    [[nodiscard]] tsvl::utils::OutputSetting vhdlOutput() const {
+        return {"vhdl/path", vhdlPath.string(), places.vhdlPath};
+    }
+    [[nodiscard]] tsvl::utils::OutputSetting testbenchOutput() const {
+        return {"vhdl/testbench_path", testbenchPath.string(), places.testbenchPath};
+    }
+    [[nodiscard]] tsvl::utils::OutputSetting toolOutput() const {
+        return {"synthesis_tool", synthesisTool, places.synthesisTool};
+    }
+    [[nodiscard]] tsvl::utils::OutputSetting templateOutput() const {
+        return {"vhdl/instantiation_template_vhdl", instantiationTemplate.value_or("").string(),
+                places.instantiationTemplate};
+    }
+    [[nodiscard]] tsvl::utils::OutputSetting docOutput() const {
+        return {"doc/path", docPath.string(), places.docPath};
+    }
+    [[nodiscard]] tsvl::utils::OutputSetting waveformsOutput() const {
+        return {"waveforms/path", waveformsPath.string(), places.waveformsPath};
+    }
 };

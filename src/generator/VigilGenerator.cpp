@@ -197,10 +197,8 @@ void VigilGenerator::attachRecorders() {
     if (!m_settings.waveformsEnabled)
         return;
     if (hasFuzzingRun())
-        m_outputs.add(*vcdFile("Fuzzing"), "waveforms/path", m_settings.waveformsPath.string(),
-                      m_settings.places.waveformsPath);
-    m_outputs.add(*vcdFile("Demonstration"), "waveforms/path", m_settings.waveformsPath.string(),
-                  m_settings.places.waveformsPath);
+        m_outputs.add(*vcdFile("Fuzzing"), m_settings.waveformsOutput());
+    m_outputs.add(*vcdFile("Demonstration"), m_settings.waveformsOutput());
 }
 
 void VigilGenerator::openWaveformFiles() {

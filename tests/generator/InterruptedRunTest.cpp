@@ -1,5 +1,7 @@
 #include "generator/support/GeneratorRun.h"
 #include "tsvl/utils/OutputFile.h"
+#include "tsvl/utils/SignalCleanup.h"
+#include "tsvl/utils/TemporaryFile.h"
 
 #include <gmock/gmock.h>
 
@@ -181,9 +183,11 @@ TEST(InterruptedRun, LeavesOnlyTemporariesWhenKilledWhichTheNextRunRemoves) {
     EXPECT_THAT(takeTemporaries(after), Contains(StartsWith("vhdl/" + std::string(VECTORS_TEMPORARY))));
     EXPECT_THAT(differences(before, after), IsEmpty());
 
-    // One of a run that still goes on stays.
-    const std::string live = "vhdl/.merge.vhd.vigil-gen-" + std::to_string(getpid()) + "-0.tmp";
-    utils::writeFile(work / live, "");
+    // One of a run that still goes on stays: that run holds it locked, in whatever process namespace it lives.
+    utils::TemporaryNames names("vigil-gen");
+    utils::RemovalList removals;
+    const utils::TemporaryFile held(work / "vhdl/merge.vhd", names, removals, "merge.vhd");
+    const std::string live = "vhdl/" + held.path().filename().string();
     const CommandResult next = runCommand({generatorProgram(), "earlier.yaml"}, work.path());
     EXPECT_EQ(next.exitCode, 0) << next.err;
     Fingerprint expected = before;
@@ -316,9 +320,13 @@ TEST(RunsAtOnce, LeaveOneWholeSetOfTheirFiles) {
 TEST(RunsAtOnce, TakeTurnsInAFolder) {
     const EarlierRun work("synthesis_tool: ghdl\nfuzzing_test: {num_batches: 2}\n");
     const Fingerprint before = fingerprint(work.path());
-    // Another run is putting its files into vhdl/.
-    const int lock = open((work / "vhdl").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    // Another run is putting its files into vhdl/: it holds the lock on the folder's lock file, as NFS allows too.
+    const fs::path lockFile = work / "vhdl/.vigil-gen.lock";
+    const int lock = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(lock, F_OFD_SETLK, &whole), 0);
     const TempDir logs;
     const pid_t run = start(work.path(), {"later.yaml"}, logs / "errors");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -329,8 +337,13 @@ TEST(RunsAtOnce, TakeTurnsInAFolder) {
                 HasSubstr("waiting for another run that writes into '" + (work / "vhdl").string() + "'\n"));
     Fingerprint waiting = fingerprint(work.path());
     EXPECT_FALSE(takeTemporaries(waiting).empty());
+    // The waiting run holds the folders that come before vhdl/ in its order of locking.
+    EXPECT_TRUE(waiting.contains("vhdl/.vigil-gen.lock"));
+    std::erase_if(waiting, [](const auto& entry) { return entry.first.ends_with(".vigil-gen.lock"); });
     EXPECT_THAT(differences(before, waiting), IsEmpty());
 
+    // Released as a run releases it: the file goes first, so that a run that waits takes the lock of a new one.
+    remove(lockFile);
     close(lock);
     EXPECT_EQ(wait(run), 0) << readFile(logs / "errors");
     EXPECT_NE(readFile(work / "vhdl/TB_DavuRaviraVevo_fuzzing.testvectors"),

@@ -177,7 +177,7 @@ TEST(VigilGenerator, GivesTheFrameTheDefaultsOfItsFuzzing) {
         {"fuzzing_test: {num_cycles_per_batch: 7}", 2, 7, false},
     };
     for (const auto& [yaml, numBatches, numCyclesPerBatch, reportProgress] : cases) {
-        utils::OutputSet outputs;
+        utils::OutputSet outputs("vigil-gen");
         const FuzzingTestSettings read = Probe(utils::YamlConfigTree::fromText(yaml), outputs).fuzzing();
         EXPECT_EQ(read.numBatches, numBatches) << yaml;
         EXPECT_EQ(read.numCyclesPerBatch, numCyclesPerBatch) << yaml;

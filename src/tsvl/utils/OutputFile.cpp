@@ -41,19 +41,38 @@ void checkFolderCanBeWritten(const fs::path& directory, const std::string& messa
 
 } // namespace
 
-OutputFile::OutputFile(OutputSet& outputs, fs::path path) : m_outputs(&outputs), m_path(std::move(path)) {
-    const fs::path temporary = outputs.openTemporary(m_path);
+OutputFile::OutputFile(OutputSet& outputs, fs::path path)
+    : std::ostream(nullptr), m_outputs(&outputs), m_path(std::move(path)) {
+    m_buffer = std::make_unique<DescriptorBuffer>(outputs.openTemporary(m_path));
+    set_rdbuf(m_buffer.get());
+    clear();
     imbue(std::locale::classic());
-    open(temporary, std::ios::binary | std::ios::trunc);
-    if (!is_open())
-        throw FileError(m_path, "cannot open '" + m_path.string() + "' for writing", systemReason(errno));
 }
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : std::ostream(std::move(other)), m_outputs(other.m_outputs), m_path(std::move(other.m_path)),
+      m_buffer(std::move(other.m_buffer)) {
+    set_rdbuf(m_buffer.get());
+    other.set_rdbuf(nullptr);
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    std::ostream::operator=(std::move(other));
+    m_outputs = other.m_outputs;
+    m_path = std::move(other.m_path);
+    m_buffer = std::move(other.m_buffer);
+    set_rdbuf(m_buffer.get());
+    other.set_rdbuf(nullptr);
+    return *this;
+}
+
+OutputFile::~OutputFile() = default;
 
 void OutputFile::close() {
     if (!is_open())
         return;
-    std::ofstream::close();
-    if (fail())
+    const bool streamFailed = fail();
+    if (!m_buffer->close() || streamFailed)
         throw FileError(m_path, "cannot write '" + m_path.string() + "' in full", {});
     m_outputs->closed(m_path);
 }
@@ -65,7 +84,7 @@ void writeFile(OutputSet& outputs, const fs::path& path, std::string_view conten
 }
 
 void writeFile(const fs::path& path, std::string_view content) {
-    OutputSet outputs({path});
+    OutputSet outputs(std::vector<fs::path>{path});
     writeFile(outputs, path, content);
 }
 

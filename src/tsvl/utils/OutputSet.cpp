@@ -1,14 +1,15 @@
 #include "tsvl/utils/OutputSet.h"
 
+#include "tsvl/utils/DescriptorBuffer.h"
 #include "tsvl/utils/OutputFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <stdexcept>
-#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -22,10 +23,6 @@ namespace fs = std::filesystem;
 /// Links followed on the way to one file, as the system allows.
 constexpr int MAX_LINKS = 40;
 
-/// What every temporary's name ends with, so that nobody takes it for an output and the next run can find it.
-constexpr std::string_view TEMPORARY_MARK = ".vigil-gen-";
-constexpr std::string_view TEMPORARY_END = ".tmp";
-
 std::string systemReason(int error) {
     return std::generic_category().message(error);
 }
@@ -38,86 +35,53 @@ std::vector<std::string> componentsOf(const fs::path& path) {
     return components;
 }
 
+bool isNumber(std::string_view text) {
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// The process as the mounted /proc numbers it, which in another process namespace is not what getpid() says.
+const std::string& ownProcess() {
+    static const std::string own = [] {
+        std::error_code error;
+        const fs::path self = fs::read_symlink("/proc/self", error);
+        return error ? std::to_string(getpid()) : self.string();
+    }();
+    return own;
+}
+
+/// The number N if `path` is "/proc/PID/fd/N" or "/proc/PID/task/TID/fd/N" of this process: a stream it holds, whose
+/// link leads to what the stream leads to, not to a file that could be replaced.
+std::optional<int> ownStreamNumber(const fs::path& path) {
+    const std::vector<std::string> parts = componentsOf(path);
+    if (parts.size() < 4 || parts[0] != "proc" || parts[1] != ownProcess())
+        return std::nullopt;
+    const bool ofTask = parts.size() == 6 && parts[2] == "task" && isNumber(parts[3]) && parts[4] == "fd";
+    const bool ofProcess = parts.size() == 4 && parts[2] == "fd";
+    if ((!ofTask && !ofProcess) || !isNumber(parts.back()) || parts.back().size() > 9)
+        return std::nullopt;
+    return std::stoi(parts.back());
+}
+
 /// The longest name of a file in `folder`, which must exist.
 size_t longestName(const fs::path& folder) {
     const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
     return longest > 0 ? size_t(longest) : size_t(NAME_MAX);
 }
 
-/// "name.vigil-gen-PID-N.tmp" behind a dot, with the name cut so that the whole fits into `longest`.
-std::string temporaryName(const std::string& name, unsigned serial, size_t longest) {
-    const std::string tail = std::string(TEMPORARY_MARK) + std::to_string(getpid()) + '-' + std::to_string(serial) +
-                             std::string(TEMPORARY_END);
-    const size_t room = longest > tail.size() + 1 ? longest - tail.size() - 1 : 0;
-    std::string kept = name.substr(0, std::min(room, name.size()));
-    // Never cut a character of several bytes in two.
-    while (!kept.empty() && kept.size() < name.size() && (static_cast<unsigned char>(name[kept.size()]) & 0xC0) == 0x80)
-        kept.pop_back();
-    return '.' + kept + tail;
+/// Whether the file or folder at `path` may be neither replaced nor written into: "chattr +i" or "+a".
+bool isImmutableOrAppendOnly(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    const bool known = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
 }
 
-/// The number of the process that made a temporary, if `name` is one.
-std::optional<pid_t> ownerOfTemporary(std::string_view name) {
-    if (!name.starts_with('.') || !name.ends_with(TEMPORARY_END))
-        return std::nullopt;
-    name.remove_suffix(TEMPORARY_END.size());
-    const size_t mark = name.rfind(TEMPORARY_MARK);
-    if (mark == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view numbers = name.substr(mark + TEMPORARY_MARK.size());
-    const size_t dash = numbers.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash + 1 == numbers.size())
-        return std::nullopt;
-    pid_t pid = 0;
-    for (size_t i = 0; i < numbers.size(); ++i) {
-        if (i == dash)
-            continue;
-        if (numbers[i] < '0' || numbers[i] > '9' || i > 18)
-            return std::nullopt;
-        if (i < dash)
-            pid = pid * 10 + (numbers[i] - '0');
-    }
-    return pid;
+bool isWithin(const std::string& place, const std::string& folder) {
+    return place.size() > folder.size() && place.starts_with(folder) && place[folder.size()] == '/';
 }
-
-bool isAlive(pid_t pid) {
-    return pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH);
-}
-
-/// An exclusive lock on a folder, for as long as it lives.
-class FolderLock {
-public:
-    FolderLock(const fs::path& folder, const std::function<void(const fs::path&)>& onWait)
-        : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (m_fd < 0)
-            throw FileError(folder, "cannot open the folder '" + folder.string() + "'", systemReason(errno));
-        if (flock(m_fd, LOCK_EX | LOCK_NB) == 0)
-            return;
-        if (errno != EWOULDBLOCK)
-            fail(folder);
-        if (onWait)
-            onWait(folder);
-        while (flock(m_fd, LOCK_EX) != 0)
-            if (errno != EINTR)
-                fail(folder);
-    }
-    ~FolderLock() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    [[noreturn]] void fail(const fs::path& folder) {
-        const int error = errno;
-        ::close(m_fd);
-        m_fd = -1;
-        throw FileError(folder, "cannot lock the folder '" + folder.string() + "'", systemReason(error));
-    }
-
-    int m_fd;
-};
 
 } // namespace
 
@@ -138,7 +102,7 @@ fs::path finalPlace(const fs::path& path) {
         }
         const fs::path next = done / component;
         struct stat status {};
-        if (lstat(next.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+        if (ownStreamNumber(next) || lstat(next.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
             done = next;
             continue;
         }
@@ -157,44 +121,41 @@ fs::path finalPlace(const fs::path& path) {
     return done;
 }
 
-SignalsHeld::SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&held, signal);
-    sigprocmask(SIG_BLOCK, &held, &m_previous);
+std::optional<int> heldStream(const fs::path& path) {
+    return ownStreamNumber(finalPlace(path));
 }
 
-SignalsHeld::~SignalsHeld() {
-    sigprocmask(SIG_SETMASK, &m_previous, nullptr);
-}
+OutputSet::Early::~Early() = default;
 
-OutputSet::OutputSet(Placement placement) : m_placement(placement) {}
+OutputSet::OutputSet(std::string mark, Placement placement)
+    : m_placement(placement), m_names(mark), m_lockName('.' + mark + ".lock") {}
 
-OutputSet::OutputSet(const std::vector<fs::path>& files) : OutputSet(Placement::ON_CLOSE) {
+OutputSet::OutputSet(const std::vector<fs::path>& files, std::string mark)
+    : OutputSet(std::move(mark), Placement::ON_CLOSE) {
     for (const fs::path& file : files)
-        add(file, "", file.string());
+        add(file, OutputSetting{{}, file.string(), {}});
 }
 
 OutputSet::~OutputSet() {
-    for (auto& [identity, early] : m_early)
-        if (early->started)
-            early->file.close();
-    const SignalsHeld held;
-    removeTemporaries();
-    m_temporaries.clear();
-    m_createdFolders.clear();
+    m_early.clear();
+    // Each temporary removes itself; then the folders that only they needed go, the newest first.
+    m_entries.clear();
+    {
+        const SignalsHeld held;
+        m_removals.removeAll();
+        m_removals.clear();
+    }
+    m_heldToEnd.reset();
 }
 
-void OutputSet::add(const fs::path& file, std::string setting, std::string value, std::string where) {
+void OutputSet::add(const fs::path& file, const OutputSetting& setting) {
     if (const Entry* known = find(file); known && known->file == file && known->setting == setting)
         return;
     auto entry = std::make_unique<Entry>();
     entry->file = file;
     entry->place = finalPlace(file);
-    entry->setting = std::move(setting);
-    entry->value = std::move(value);
-    entry->where = std::move(where);
+    entry->setting = setting;
+    entry->heldStream = ownStreamNumber(entry->place);
     m_byPlace.try_emplace(entry->place.string(), entry.get());
     m_entries.push_back(std::move(entry));
 }
@@ -212,9 +173,9 @@ void OutputSet::checkIsNoInput(const fs::path& file, const std::string& setting,
     }
 }
 
-std::ostream& OutputSet::addEarly(const fs::path& file, std::string setting) {
-    checkIsNoInput(file, setting, {});
-    add(file, setting, file.string());
+std::ostream& OutputSet::addEarly(const fs::path& file, std::string option) {
+    checkIsNoInput(file, option, {});
+    add(file, OutputSetting{option, file.string(), {}});
     Entry& entry = *m_entries.back();
     entry.early = true;
     auto& early = m_early[entry.place.string()];
@@ -229,8 +190,8 @@ OutputSet::Entry* OutputSet::find(const fs::path& file) {
 }
 
 std::string OutputSet::describe(const Entry& entry) {
-    std::string text = entry.setting + " '" + entry.value + "'";
-    if (entry.file.string() != entry.value)
+    std::string text = entry.setting.key + " '" + entry.setting.value + "'";
+    if (entry.file.string() != entry.setting.value)
         text += " (its file '" + entry.file.string() + "')";
     return text;
 }
@@ -239,8 +200,8 @@ std::string OutputSet::placesOf(std::initializer_list<const Entry*> entries) {
     // As the errors of the configuration begin: "config value 'a' (line 1) and config value 'b' (line 2): ".
     std::vector<std::string_view> places;
     for (const Entry* entry : entries)
-        if (!entry->where.empty() && std::ranges::find(places, entry->where) == places.end())
-            places.push_back(entry->where);
+        if (!entry->setting.where.empty() && std::ranges::find(places, entry->setting.where) == places.end())
+            places.push_back(entry->setting.where);
     std::string prefix;
     for (std::string_view place : places)
         prefix.append(prefix.empty() ? "" : " and ").append(place);
@@ -261,8 +222,9 @@ void OutputSet::check() {
         if (!entry.file.has_filename())
             throw std::runtime_error(placesOf({&entry}) + describe(entry) +
                                      " names a folder, but a file is written there");
-        const std::string setting =
-            entry.file.string() == entry.value ? entry.setting : entry.setting + " '" + entry.value + "': its file";
+        const std::string setting = entry.file.string() == entry.setting.value
+                                        ? entry.setting.key
+                                        : entry.setting.key + " '" + entry.setting.value + "': its file";
         checkIsNoInput(entry.file, setting, placesOf({&entry}));
 
         const auto [first, isNew] = files.try_emplace(fileIdentity(entry.file), &entry);
@@ -284,7 +246,7 @@ void OutputSet::check() {
 
     for (const Entry* entry : early) {
         const std::string identity = fileIdentity(entry->file);
-        const std::string name = entry->setting + " '" + entry->file.string() + "'";
+        const std::string name = entry->setting.key + " '" + entry->file.string() + "'";
         const auto abandon = [&] { m_early.erase(entry->place.string()); };
         if (const auto file = files.find(identity); file != files.end()) {
             abandon();
@@ -307,19 +269,17 @@ void OutputSet::startEarly(Entry& entry, Early& early) {
     try {
         // A trace is no reason to create folders.
         std::error_code error;
-        if (!fs::is_directory(entry.place.parent_path(), error))
+        if (!entry.heldStream && !fs::is_directory(entry.place.parent_path(), error))
             throw FileError(entry.file, "cannot open '" + entry.file.string() + "' for writing", systemReason(ENOENT));
-        const fs::path temporary = openTemporary(entry.file);
-        if (!early.file.open(temporary, std::ios::out | std::ios::trunc | std::ios::binary))
-            throw FileError(entry.file, "cannot open '" + entry.file.string() + "' for writing", systemReason(errno));
+        early.file = std::make_unique<DescriptorBuffer>(openTemporary(entry.file));
     } catch (const std::exception&) {
         // Told when the run ends; until then, what the output holds goes nowhere.
         early.stream.rdbuf(nullptr);
         return;
     }
     const std::string held = early.memory.str();
-    early.file.sputn(held.data(), std::streamsize(held.size()));
-    early.stream.rdbuf(&early.file);
+    early.file->sputn(held.data(), std::streamsize(held.size()));
+    early.stream.rdbuf(early.file.get());
 }
 
 void OutputSet::createFolders(const fs::path& folder, const fs::path& file) {
@@ -339,60 +299,75 @@ void OutputSet::createFolders(const fs::path& folder, const fs::path& file) {
             throw FileError(file, "cannot open '" + file.string() + "' for writing",
                             "cannot create the folder '" + part->string() + "': " + systemReason(errno));
         }
-        m_createdFolders.push_back(part->string());
+        m_removals.addFolder(part->string());
     }
+}
+
+FolderLock::Events OutputSet::lockEvents(bool waiting) {
+    FolderLock::Events events;
+    if (waiting)
+        events.onWait = m_events.onWait;
+    events.onNoLocks = [this](const fs::path& folder) {
+        if (m_toldNoLocks)
+            return;
+        m_toldNoLocks = true;
+        if (m_events.onNoLocks)
+            m_events.onNoLocks(folder);
+    };
+    return events;
 }
 
 void OutputSet::removeStaleTemporaries(const fs::path& folder) {
     if (std::ranges::find(m_cleanedFolders, folder.string()) != m_cleanedFolders.end())
         return;
     m_cleanedFolders.push_back(folder.string());
-    DIR* directory = opendir(folder.c_str());
-    if (!directory)
-        return;
-    std::vector<std::string> stale;
-    while (const dirent* item = readdir(directory))
-        if (const auto owner = ownerOfTemporary(item->d_name); owner && !isAlive(*owner))
-            stale.emplace_back(item->d_name);
-    closedir(directory);
-    for (const std::string& name : stale)
-        (void)unlink((folder / name).c_str());
+    // A run that is putting its files in place has its earlier files under temporary names that it does not lock: the
+    // clean-up waits for a folder that nobody puts files into. Failing to lock it only leaves the temporaries.
+    try {
+        const FolderLock lock(folder, m_lockName, lockEvents(/*waiting=*/false), /*wait=*/false, &m_removals);
+        if (lock.held())
+            utils::removeStaleTemporaries(folder, m_names);
+    } catch (const FileError&) {
+    }
 }
 
-fs::path OutputSet::openTemporary(const fs::path& file) {
+int OutputSet::openTemporary(const fs::path& file) {
     Entry* entry = find(file);
     if (!entry)
         throw std::logic_error("'" + file.string() + "' is not an output of the run");
-    dropTemporary(*entry);
+    entry->temporary.reset();
     entry->written = false;
 
-    const fs::path folder = entry->place.parent_path();
     const auto fail = [&](const fs::path& place, const std::string& reason) -> FileError {
         return FileError(place, "cannot open '" + file.string() + "' for writing", reason);
     };
-    std::error_code error;
-    const fs::file_status status = fs::status(entry->place, error);
-    if (fs::is_directory(status))
-        throw fail(entry->place, systemReason(EISDIR));
-    entry->direct = fs::exists(status) && !fs::is_regular_file(status);
-    if (entry->direct)
-        return entry->place;
+    if (entry->heldStream) {
+        entry->direct = true;
+        const int fd = fcntl(*entry->heldStream, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            throw fail(file, systemReason(errno));
+        return fd;
+    }
+    struct stat status {};
+    if (stat(entry->place.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            throw fail(entry->place, systemReason(EISDIR));
+        entry->direct = !S_ISREG(status.st_mode);
+        if (entry->direct) {
+            // A pipe, a terminal or a device: what a program writes there is gone as it is written anyway.
+            const int fd = ::open(entry->place.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0)
+                throw fail(file, systemReason(errno));
+            return fd;
+        }
+    }
+    const fs::path folder = entry->place.parent_path();
     createFolders(folder, file);
     removeStaleTemporaries(folder);
-    const size_t longest = longestName(folder);
-    if (entry->place.filename().string().size() > longest)
+    if (entry->place.filename().string().size() > longestName(folder))
         throw fail(entry->place, systemReason(ENAMETOOLONG));
-
-    const SignalsHeld held;
-    const fs::path temporary = folder / temporaryName(entry->place.filename().string(), m_nextSerial++, longest);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw fail(file, systemReason(errno));
-    ::close(fd);
-    m_temporaries.reserve(m_temporaries.size() + 1);
-    m_temporaries.push_back(temporary.string());
-    entry->temporary = temporary;
-    return temporary;
+    entry->temporary = std::make_unique<TemporaryFile>(entry->place, m_names, m_removals, file);
+    return entry->temporary->duplicate();
 }
 
 void OutputSet::closed(const fs::path& file) {
@@ -401,39 +376,75 @@ void OutputSet::closed(const fs::path& file) {
         throw std::logic_error("'" + file.string() + "' was not opened as an output of the run");
     entry->written = true;
     if (m_placement == Placement::ON_CLOSE)
-        place([&](const Entry& other) { return &other == entry; });
-}
-
-void OutputSet::dropTemporary(Entry& entry) {
-    if (!entry.temporary)
-        return;
-    const SignalsHeld held;
-    (void)unlink(entry.temporary->c_str());
-    std::erase(m_temporaries, entry.temporary->string());
-    entry.temporary.reset();
+        place([&](const Entry& other) { return &other == entry; }, /*holdToEnd=*/false);
 }
 
 void OutputSet::commit() {
     for (const auto& entry : m_entries)
         if (!entry->early && !entry->written)
             throw std::logic_error(describe(*entry) + " was planned, but not written");
-    place([](const Entry& entry) { return !entry.early; });
+    place([](const Entry& entry) { return !entry.early; }, /*holdToEnd=*/true);
 }
 
-void OutputSet::commitOnly(std::string_view setting) {
-    place([&](const Entry& entry) { return !entry.early && entry.written && entry.setting == setting; });
-    for (const auto& entry : m_entries)
-        if (!entry->early)
-            dropTemporary(*entry);
+void OutputSet::commitOnly(const OutputSetting& setting) {
+    const auto dropOthers = [&] {
+        for (const auto& entry : m_entries)
+            if (!entry->early && !entry->placed)
+                entry->temporary.reset();
+    };
+    try {
+        place([&](const Entry& entry) { return !entry.early && entry.written && entry.setting == setting; },
+              /*holdToEnd=*/true);
+    } catch (...) {
+        dropOthers();
+        throw;
+    }
+    dropOthers();
 }
 
-void OutputSet::place(const std::function<bool(const Entry&)>& select) {
+void OutputSet::checkCanBePlaced(const Entry& entry) const {
+    const auto refuse = [&](const std::string& reason) {
+        throw FileError(entry.file, placesOf({&entry}) + describe(entry) + " cannot be put in place", reason);
+    };
+    const auto fail = [&](const fs::path& at, const std::string& reason) {
+        refuse('\'' + at.string() + "': " + reason);
+    };
+    const fs::path folder = entry.place.parent_path();
+    struct stat folderStatus {};
+    if (stat(folder.c_str(), &folderStatus) != 0)
+        fail(folder, systemReason(errno));
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        fail(folder, systemReason(errno));
+    if (isImmutableOrAppendOnly(folder))
+        fail(folder, systemReason(EPERM));
+    if (!entry.temporary->isAt(entry.temporary->path()))
+        refuse("its temporary '" + entry.temporary->path().string() + "' is gone or was replaced");
+
+    struct stat status {};
+    if (lstat(entry.place.c_str(), &status) != 0)
+        return;
+    if (S_ISDIR(status.st_mode))
+        refuse('\'' + entry.place.string() + "' is a folder");
+    if (access(entry.place.c_str(), W_OK) != 0)
+        fail(entry.place, systemReason(errno));
+    // Another file system mounted onto the file: it cannot be renamed over.
+    if (status.st_dev != folderStatus.st_dev)
+        fail(entry.place, systemReason(EBUSY));
+    // In a folder such as /tmp, only the owner of a file or of the folder may replace it.
+    const uid_t user = geteuid();
+    if ((folderStatus.st_mode & S_ISVTX) != 0 && user != 0 && status.st_uid != user && folderStatus.st_uid != user)
+        fail(entry.place, systemReason(EPERM));
+    if (isImmutableOrAppendOnly(entry.place))
+        fail(entry.place, systemReason(EPERM));
+}
+
+void OutputSet::place(const std::function<bool(const Entry&)>& select, bool holdToEnd) {
     std::vector<Entry*> chosen;
     for (const auto& entry : m_entries)
-        if (select(*entry) && entry->temporary && !entry->placed)
-            chosen.push_back(entry.get());
-        else if (select(*entry) && entry->direct)
+        if (select(*entry) && entry->direct)
             entry->placed = true;
+        else if (select(*entry) && entry->temporary && !entry->placed)
+            chosen.push_back(entry.get());
     if (chosen.empty())
         return;
 
@@ -443,44 +454,51 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select) {
         folders.try_emplace(fileIdentity(entry->place.parent_path()), entry->place.parent_path());
     std::vector<std::unique_ptr<FolderLock>> locks;
     for (const auto& [identity, folder] : folders)
-        locks.push_back(std::make_unique<FolderLock>(folder, m_onWait));
+        locks.push_back(std::make_unique<FolderLock>(folder, m_lockName, lockEvents(/*waiting=*/true),
+                                                     /*wait=*/true, &m_removals));
 
-    // Whatever could stop a file from taking its place, before the first does.
-    for (const Entry* entry : chosen) {
-        const auto fail = [&](const std::string& reason) {
-            throw FileError(entry->file, placesOf({entry}) + describe(*entry) + " cannot be put in place", reason);
-        };
-        struct stat status {};
-        if (lstat(entry->place.c_str(), &status) == 0) {
-            if (S_ISDIR(status.st_mode))
-                fail('\'' + entry->place.string() + "' is a folder");
-            if (access(entry->place.c_str(), W_OK) != 0)
-                fail('\'' + entry->place.string() + "': " + systemReason(errno));
+    // Whatever is known to stop a file from taking its place, before the first does.
+    for (const Entry* entry : chosen)
+        checkCanBePlaced(*entry);
+
+    // From the first rename to the last, and for a run's files on to its trace, a signal waits: the set is then whole.
+    std::optional<SignalsHeld> held;
+    if (holdToEnd && !m_heldToEnd)
+        m_heldToEnd.emplace();
+    else if (!holdToEnd)
+        held.emplace();
+    size_t done = 0;
+    try {
+        for (; done < chosen.size(); ++done) {
+            Entry& entry = *chosen[done];
+            // A file that is replaced keeps its permissions, as it did when it was written over.
+            struct stat status {};
+            if (stat(entry.place.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+                entry.temporary->setMode(status.st_mode & 07777);
+            entry.temporary->replace(entry.place);
         }
-        if (access(entry->place.parent_path().c_str(), W_OK | X_OK) != 0)
-            fail('\'' + entry->place.parent_path().string() + "': " + systemReason(errno));
+    } catch (const std::system_error& error) {
+        const Entry& failed = *chosen[done];
+        // Every file already in place gives it back to what was there, the last first.
+        std::string lost;
+        for (size_t i = done + 1; i-- > 0;)
+            if (const int undone = chosen[i]->temporary->restore(); undone != 0)
+                lost += ", and '" + chosen[i]->place.string() + "' could not be given back: " + systemReason(undone);
+        throw FileError(failed.file, placesOf({&failed}) + describe(failed) + " cannot be put in place",
+                        error.what() + lost);
     }
-
-    const SignalsHeld held;
     for (Entry* entry : chosen) {
-        // A file that is replaced keeps its permissions, as it did when it was written over.
-        struct stat status {};
-        if (stat(entry->place.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-            (void)chmod(entry->temporary->c_str(), status.st_mode & 07777);
-        if (rename(entry->temporary->c_str(), entry->place.c_str()) != 0)
-            throw FileError(entry->file, placesOf({entry}) + describe(*entry) + " cannot be put in place",
-                            '\'' + entry->place.string() + "': " + systemReason(errno));
-        std::erase(m_temporaries, entry->temporary->string());
+        entry->temporary->release();
         entry->temporary.reset();
         entry->placed = true;
     }
     // What was put in place needs its folders.
-    std::erase_if(m_createdFolders, [&](const std::string& folder) {
-        return std::ranges::any_of(chosen, [&](const Entry* entry) {
-            const std::string place = entry->place.string();
-            return place.starts_with(folder) && place.size() > folder.size() && place[folder.size()] == '/';
-        });
-    });
+    std::vector<std::string> needed;
+    for (const std::string& folder : m_removals.folders())
+        if (std::ranges::any_of(chosen, [&](const Entry* entry) { return isWithin(entry->place.string(), folder); }))
+            needed.push_back(folder);
+    for (const std::string& folder : needed)
+        m_removals.removeFolder(folder);
 }
 
 void OutputSet::finishEarly(const std::function<void(const fs::path&)>& onLeftAlone,
@@ -494,7 +512,7 @@ void OutputSet::finishEarly(const std::function<void(const fs::path&)>& onLeftAl
         if (!early.started) {
             // Nothing has made sure that the file is none of the run's outputs: only a new one may be made.
             std::error_code error;
-            if (fs::symlink_status(entry.file, error).type() != fs::file_type::not_found) {
+            if (!entry.heldStream && fs::symlink_status(entry.file, error).type() != fs::file_type::not_found) {
                 if (onLeftAlone)
                     onLeftAlone(entry.file);
                 continue;
@@ -502,30 +520,24 @@ void OutputSet::finishEarly(const std::function<void(const fs::path&)>& onLeftAl
             startEarly(entry, early);
         }
         early.stream.flush();
-        const bool complete = early.stream.rdbuf() != nullptr && early.file.close() != nullptr && !early.stream.bad();
+        const bool complete = early.stream.rdbuf() != nullptr && !early.stream.bad() && early.file->close();
         early.stream.rdbuf(nullptr);
         if (!complete) {
             if (onFailure)
                 onFailure(entry.file);
-            dropTemporary(entry);
+            entry.temporary.reset();
             continue;
         }
         entry.written = true;
         try {
-            place([&](const Entry& other) { return &other == &entry; });
+            place([&](const Entry& other) { return &other == &entry; }, /*holdToEnd=*/true);
         } catch (const std::exception&) {
             if (onFailure)
                 onFailure(entry.file);
         }
     }
     m_early.clear();
-}
-
-void OutputSet::removeTemporaries() const noexcept {
-    for (const std::string& temporary : m_temporaries)
-        (void)unlink(temporary.c_str());
-    for (auto folder = m_createdFolders.rbegin(); folder != m_createdFolders.rend(); ++folder)
-        (void)rmdir(folder->c_str());
+    m_heldToEnd.reset();
 }
 
 } // namespace tsvl::utils

@@ -31,9 +31,9 @@ TEST(OutputSet, PutsItsFilesInPlaceOnlyWhenCommitted) {
     const test::TempDir dir;
     writeFile(dir / "a.vhd", "earlier");
     {
-        OutputSet outputs;
-        outputs.add(dir / "a.vhd", "vhdl/path", "vhdl/");
-        outputs.add(dir / "new/b.vhd", "vhdl/path", "vhdl/");
+        OutputSet outputs("vigil-gen");
+        outputs.add(dir / "a.vhd", {"vhdl/path", "vhdl/"});
+        outputs.add(dir / "new/b.vhd", {"vhdl/path", "vhdl/"});
         outputs.check();
         writeFile(outputs, dir / "a.vhd", "later");
         writeFile(outputs, dir / "new/b.vhd", "b");
@@ -54,9 +54,9 @@ TEST(OutputSet, LeavesEveryEarlierFileAsItWasUnlessCommitted) {
     const test::TempDir dir;
     writeFile(dir / "a.vhd", "earlier");
     {
-        OutputSet outputs;
-        outputs.add(dir / "a.vhd", "vhdl/path", "vhdl/");
-        outputs.add(dir / "new/deeper/b.vhd", "vhdl/path", "vhdl/");
+        OutputSet outputs("vigil-gen");
+        outputs.add(dir / "a.vhd", {"vhdl/path", "vhdl/"});
+        outputs.add(dir / "new/deeper/b.vhd", {"vhdl/path", "vhdl/"});
         OutputFile half(outputs, dir / "a.vhd");
         half << "cut short";
         writeFile(outputs, dir / "new/deeper/b.vhd", "b");
@@ -68,9 +68,9 @@ TEST(OutputSet, LeavesEveryEarlierFileAsItWasUnlessCommitted) {
 
 TEST(OutputSet, RefusesAFileOutsideTheSetAndACommitThatMissesOne) {
     const test::TempDir dir;
-    OutputSet outputs;
-    outputs.add(dir / "a", "doc/path", "doc/");
-    outputs.add(dir / "b", "doc/path", "doc/");
+    OutputSet outputs("vigil-gen");
+    outputs.add(dir / "a", {"doc/path", "doc/"});
+    outputs.add(dir / "b", {"doc/path", "doc/"});
     EXPECT_ERROR(std::logic_error, "is not an output of the run", OutputFile(outputs, dir / "c"));
     writeFile(outputs, dir / "a", "a");
     EXPECT_ERROR(std::logic_error, "doc/path 'doc/' (its file '" + (dir / "b").string() + "') was planned, but not",
@@ -88,14 +88,14 @@ TEST(OutputSet, FollowsEveryLinkToTheFileItReplaces) {
     EXPECT_TRUE(isSameFile(dir / "vhdl/inst.vhd", dir / "doc/index.html"));
     EXPECT_EQ(finalPlace(dir / "vhdl/../missing/../doc/x"), fs::canonical(dir.path()) / "doc/x");
 
-    OutputSet clash;
-    clash.add(dir / "doc/index.html", "doc/path", "doc/");
-    clash.add(dir / "vhdl/inst.vhd", "vhdl/instantiation_template_vhdl", (dir / "vhdl/inst.vhd").string());
+    OutputSet clash("vigil-gen");
+    clash.add(dir / "doc/index.html", {"doc/path", "doc/"});
+    clash.add(dir / "vhdl/inst.vhd", {"vhdl/instantiation_template_vhdl", (dir / "vhdl/inst.vhd").string()});
     EXPECT_ERROR(std::runtime_error, "are the same file", clash.check());
 
     // Alone, it is written where the link leads, and the link stays.
-    OutputSet alone;
-    alone.add(dir / "vhdl/inst.vhd", "vhdl/instantiation_template_vhdl", "vhdl/inst.vhd");
+    OutputSet alone("vigil-gen");
+    alone.add(dir / "vhdl/inst.vhd", {"vhdl/instantiation_template_vhdl", "vhdl/inst.vhd"});
     alone.check();
     writeFile(alone, dir / "vhdl/inst.vhd", "template");
     alone.commit();
@@ -114,23 +114,23 @@ TEST(OutputSet, NeverReplacesAProtectedInputThroughAnyPath) {
 
     for (const fs::path& output : {dir / "config.yaml", dir / "hard.yaml", dir / "link2.yaml",
                                    dir / "sub/../config.yaml", dir / "missing/../config.yaml"}) {
-        OutputSet outputs;
+        OutputSet outputs("vigil-gen");
         outputs.protect(dir / "link.yaml", "the configuration file");
-        outputs.add(output, "vhdl/path", output.string());
+        outputs.add(output, {"vhdl/path", output.string()});
         EXPECT_ERROR(std::runtime_error, "is the configuration file, which the run must not overwrite",
                      outputs.check());
         EXPECT_ERROR(std::runtime_error, "is the configuration file", (void)outputs.addEarly(output, "--trace"));
     }
     for (const fs::path& output : {dir / "other.yaml", dir / "missing/config.yaml"}) {
-        OutputSet outputs;
+        OutputSet outputs("vigil-gen");
         outputs.protect(dir / "link.yaml", "the configuration file");
-        outputs.add(output, "vhdl/path", output.string());
+        outputs.add(output, {"vhdl/path", output.string()});
         EXPECT_NO_THROW(outputs.check()) << output;
     }
     // Writing into a pipe destroys nothing.
-    OutputSet outputs;
+    OutputSet outputs("vigil-gen");
     outputs.protect(dir / "pipe", "the configuration file");
-    outputs.add(dir / "pipe", "vhdl/path", "pipe");
+    outputs.add(dir / "pipe", {"vhdl/path", "pipe"});
     EXPECT_NO_THROW(outputs.check());
     EXPECT_EQ(test::readFile(dir / "config.yaml"), "a: 1");
 }
@@ -138,9 +138,9 @@ TEST(OutputSet, NeverReplacesAProtectedInputThroughAnyPath) {
 TEST(OutputSet, ChecksThatEachFileCanTakeItsPlaceBeforeTheFirstDoes) {
     const test::TempDir dir;
     writeFile(dir / "a", "earlier");
-    OutputSet outputs;
-    outputs.add(dir / "a", "vhdl/path", "vhdl/");
-    outputs.add(dir / "b", "doc/path", "doc/");
+    OutputSet outputs("vigil-gen");
+    outputs.add(dir / "a", {"vhdl/path", "vhdl/"});
+    outputs.add(dir / "b", {"doc/path", "doc/"});
     writeFile(outputs, dir / "a", "later");
     writeFile(outputs, dir / "b", "later");
     // Something came in the way while the run wrote.
@@ -156,49 +156,53 @@ TEST(OutputSet, KeepsThePermissionsOfTheFileItReplaces) {
     const test::TempDir dir;
     writeFile(dir / "ghdl.sh", "earlier");
     fs::permissions(dir / "ghdl.sh", fs::perms::owner_all);
-    OutputSet outputs;
-    outputs.add(dir / "ghdl.sh", "synthesis_tool", "ghdl");
+    OutputSet outputs("vigil-gen");
+    outputs.add(dir / "ghdl.sh", {"synthesis_tool", "ghdl"});
     writeFile(outputs, dir / "ghdl.sh", "later");
     outputs.commit();
     EXPECT_EQ(fs::status(dir / "ghdl.sh").permissions(), fs::perms::owner_all);
 }
 
-TEST(OutputSet, RemovesTheTemporariesOfARunThatWasKilled) {
+TEST(OutputSet, RemovesOnlyTheTemporariesThatNoLivingRunHolds) {
     const test::TempDir dir;
     writeFile(dir / "a", "earlier");
-    // A process that is gone left them; one that lives is still writing its own.
+    // A process that is gone left its temporary, as after SIGKILL.
     const pid_t child = fork();
     if (child == 0) {
-        OutputSet outputs;
-        outputs.add(dir / "a", "vhdl/path", "vhdl/");
+        OutputSet outputs("vigil-gen");
+        outputs.add(dir / "a", {"vhdl/path", "vhdl/"});
         OutputFile file(outputs, dir / "a");
         file << "x";
+        file.flush();
         _exit(0);
     }
     ASSERT_GT(child, 0);
     int status = 0;
     waitpid(child, &status, 0);
-    // The child left its temporary, as after SIGKILL.
-    writeFile(dir / ".a.vigil-gen-1-0.tmp", "init is alive");
-    const std::string dead = ".a.vigil-gen-" + std::to_string(child) + "-0.tmp";
-    writeFile(dir / dead, "stale");
-    ASSERT_THAT(namesIn(dir.path()), testing::Contains(dead));
+    ASSERT_THAT(namesIn(dir.path()), testing::SizeIs(2));
+    // What an earlier version named by its process, of a number that no process has.
+    writeFile(dir / ".b.vigil-gen-99999999999-0.tmp", "stale");
+    // One of a run that still writes it, whatever that run's process is called; and one of another program.
+    TemporaryNames names("vigil-gen");
+    RemovalList removals;
+    const TemporaryFile live(dir / "b", names, removals, "b");
+    writeFile(dir / ".b.other-1-0.tmp", "not ours");
     {
-        OutputSet outputs;
-        outputs.add(dir / "a", "vhdl/path", "vhdl/");
+        OutputSet outputs("vigil-gen");
+        outputs.add(dir / "a", {"vhdl/path", "vhdl/"});
         writeFile(outputs, dir / "a", "later");
         outputs.commit();
     }
-    EXPECT_THAT(namesIn(dir.path()), ElementsAre(".a.vigil-gen-1-0.tmp", "a"));
+    EXPECT_THAT(namesIn(dir.path()), ElementsAre(".b.other-1-0.tmp", live.path().filename().string(), "a"));
 }
 
 TEST(OutputSet, WritesAnEarlyOutputOnceCheckedWhetherTheRunSucceedsOrNot) {
     const test::TempDir dir;
     writeFile(dir / "trace", "earlier");
     {
-        OutputSet outputs;
+        OutputSet outputs("vigil-gen");
         std::ostream& trace = outputs.addEarly(dir / "trace", "--trace");
-        outputs.add(dir / "a", "vhdl/path", "vhdl/");
+        outputs.add(dir / "a", {"vhdl/path", "vhdl/"});
         trace << "before ";
         outputs.check();
         trace << "after";
@@ -211,9 +215,9 @@ TEST(OutputSet, WritesAnEarlyOutputOnceCheckedWhetherTheRunSucceedsOrNot) {
 
     // One that would replace another output is not written at all.
     {
-        OutputSet outputs;
+        OutputSet outputs("vigil-gen");
         outputs.addEarly(dir / "trace", "--trace") << "x";
-        outputs.add(dir / "trace", "vhdl/path", "vhdl/");
+        outputs.add(dir / "trace", {"vhdl/path", "vhdl/"});
         EXPECT_ERROR(std::runtime_error, "are the same file", outputs.check());
         outputs.finishEarly([](const fs::path&) { ADD_FAILURE(); }, [](const fs::path&) { ADD_FAILURE(); });
     }
@@ -222,7 +226,7 @@ TEST(OutputSet, WritesAnEarlyOutputOnceCheckedWhetherTheRunSucceedsOrNot) {
     // A run that ends before the check makes new files only.
     std::vector<fs::path> leftAlone;
     {
-        OutputSet outputs;
+        OutputSet outputs("vigil-gen");
         outputs.addEarly(dir / "trace", "--trace") << "x";
         outputs.addEarly(dir / "fresh", "--trace") << "fresh";
         outputs.finishEarly([&](const fs::path& file) { leftAlone.push_back(file); }, {});
@@ -234,7 +238,7 @@ TEST(OutputSet, WritesAnEarlyOutputOnceCheckedWhetherTheRunSucceedsOrNot) {
     std::vector<fs::path> failed;
     {
         writeFile(dir / "file", "");
-        OutputSet outputs;
+        OutputSet outputs("vigil-gen");
         outputs.addEarly(dir / "file/trace", "--trace") << "x";
         outputs.check();
         outputs.finishEarly({}, [&](const fs::path& file) { failed.push_back(file); });
@@ -245,9 +249,9 @@ TEST(OutputSet, WritesAnEarlyOutputOnceCheckedWhetherTheRunSucceedsOrNot) {
 TEST(OutputSet, GivesATemporaryOfALongNameRoomToo) {
     const test::TempDir dir;
     const std::string longest(NAME_MAX, 'x');
-    OutputSet outputs;
-    outputs.add(dir / longest, "doc/path", "doc/");
-    outputs.add(dir / (longest + 'x'), "doc/path", "doc/");
+    OutputSet outputs("vigil-gen");
+    outputs.add(dir / longest, {"doc/path", "doc/"});
+    outputs.add(dir / (longest + 'x'), {"doc/path", "doc/"});
     writeFile(outputs, dir / longest, "a");
     EXPECT_ERROR(FileError, "File name too long", writeFile(outputs, dir / (longest + 'x'), "b"));
     EXPECT_THAT(namesIn(dir.path()), testing::SizeIs(1));

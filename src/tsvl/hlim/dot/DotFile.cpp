@@ -30,7 +30,7 @@ utils::OutputFile open(utils::OutputSet& outputs, const std::filesystem::path& p
 
 void writeGraph(const std::filesystem::path& path, const std::function<void(std::ostream&)>& writeBody) {
     // A drawing is a file of its own, beside no run's outputs.
-    utils::OutputSet outputs({path});
+    utils::OutputSet outputs(std::vector<std::filesystem::path>{path});
     utils::OutputFile file = open(outputs, path);
     file << "digraph G {\n";
     writeBody(file);

@@ -257,7 +257,7 @@ TEST(VCDSink, TimesAreExactPicosecondsRoundedDown) {
         {{UINT64_MAX, 2}, "#9223372036854775807500000000000\n"},
     };
     for (const auto& [time, line] : cases) {
-        utils::OutputSet outputs({dir / "time.vcd"});
+        utils::OutputSet outputs(std::vector<std::filesystem::path>{dir / "time.vcd"});
         VCDFile file(outputs, dir / "time.vcd");
         file.writeTime(time);
         file.close();

@@ -1,0 +1,82 @@
+#include "tsvl/utils/DescriptorBuffer.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace tsvl::utils {
+
+namespace {
+
+constexpr size_t BUFFER_SIZE = size_t{64} * 1024;
+
+} // namespace
+
+DescriptorBuffer::DescriptorBuffer(int fd) : m_fd(fd), m_buffer(BUFFER_SIZE) {
+    setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
+}
+
+DescriptorBuffer::~DescriptorBuffer() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool DescriptorBuffer::writeOut(const char* data, size_t count) {
+    while (count > 0 && !m_failed) {
+        const ssize_t written = ::write(m_fd, data, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            m_failed = true;
+            break;
+        }
+        data += written;
+        count -= size_t(written);
+    }
+    return !m_failed;
+}
+
+bool DescriptorBuffer::flushBuffer() {
+    const bool written = writeOut(pbase(), size_t(pptr() - pbase()));
+    setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
+    return written;
+}
+
+DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
+    if (m_fd < 0 || !flushBuffer())
+        return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+std::streamsize DescriptorBuffer::xsputn(const char* data, std::streamsize count) {
+    if (m_fd < 0)
+        return 0;
+    if (count <= epptr() - pptr()) {
+        traits_type::copy(pptr(), data, size_t(count));
+        pbump(int(count));
+        return count;
+    }
+    // Large pieces go straight to the file, behind what is buffered.
+    if (!flushBuffer() || !writeOut(data, size_t(count)))
+        return 0;
+    return count;
+}
+
+int DescriptorBuffer::sync() {
+    return m_fd >= 0 && flushBuffer() ? 0 : -1;
+}
+
+bool DescriptorBuffer::close() {
+    if (m_fd < 0)
+        return !m_failed;
+    flushBuffer();
+    if (::close(m_fd) != 0 && errno != EINTR)
+        m_failed = true;
+    m_fd = -1;
+    return !m_failed;
+}
+
+} // namespace tsvl::utils

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <streambuf>
+#include <vector>
+
+namespace tsvl::utils {
+
+/// A buffer that writes into a file descriptor that it owns and closes. It stops writing at the first failure, which
+/// `close` reports.
+class DescriptorBuffer : public std::streambuf {
+public:
+    explicit DescriptorBuffer(int fd);
+    ~DescriptorBuffer() override;
+    DescriptorBuffer(const DescriptorBuffer&) = delete;
+    DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+
+    /// Writes what is buffered and closes the descriptor. False if any of it could not be written, or if the close
+    /// reported an error, as NFS does for data it could not write. Closing again does nothing.
+    [[nodiscard]] bool close();
+    [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* data, std::streamsize count) override;
+    int sync() override;
+
+private:
+    bool writeOut(const char* data, size_t count);
+    bool flushBuffer();
+
+    int m_fd;
+    bool m_failed = false;
+    std::vector<char> m_buffer;
+};
+
+} // namespace tsvl::utils

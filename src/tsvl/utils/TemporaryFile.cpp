@@ -1,0 +1,250 @@
+#include "tsvl/utils/TemporaryFile.h"
+
+#include "tsvl/utils/FileLock.h"
+#include "tsvl/utils/OutputFile.h"
+#include "tsvl/utils/SignalCleanup.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace tsvl::utils {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view TEMPORARY_END = ".tmp";
+/// Runs that collide on a name, or lose a new file to a clean-up, try again this often.
+constexpr int ATTEMPTS = 100;
+
+bool isSameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool isDigits(std::string_view text, bool hex) {
+    return !text.empty() &&
+           std::ranges::all_of(text, [&](char c) { return (c >= '0' && c <= '9') || (hex && c >= 'a' && c <= 'f'); });
+}
+
+/// The file system can swap two names, but not this one.
+bool cannotExchange(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+} // namespace
+
+TemporaryNames::TemporaryNames(std::string mark) : m_mark(std::move(mark)) {
+    std::random_device random;
+    const uint64_t token = (uint64_t(random()) << 32) ^ random();
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(token));
+    m_token = text;
+}
+
+std::string TemporaryNames::make(std::string_view name, size_t longest) {
+    const std::string tail = '.' + m_mark + '-' + m_token + '-' + std::to_string(m_next++) + std::string(TEMPORARY_END);
+    const size_t room = longest > tail.size() + 1 ? longest - tail.size() - 1 : 0;
+    std::string kept(name.substr(0, std::min(room, name.size())));
+    // Never cut a character of several bytes in two.
+    while (!kept.empty() && kept.size() < name.size() && (static_cast<unsigned char>(name[kept.size()]) & 0xC0) == 0x80)
+        kept.pop_back();
+    return '.' + kept + tail;
+}
+
+bool TemporaryNames::matches(std::string_view name) const {
+    if (!name.starts_with('.') || !name.ends_with(TEMPORARY_END))
+        return false;
+    name.remove_suffix(TEMPORARY_END.size());
+    const std::string mark = '.' + m_mark + '-';
+    const size_t at = name.rfind(mark);
+    if (at == std::string_view::npos || at == 0)
+        return false;
+    const std::string_view rest = name.substr(at + mark.size());
+    const size_t dash = rest.find('-');
+    return dash != std::string_view::npos && isDigits(rest.substr(0, dash), /*hex=*/true) &&
+           isDigits(rest.substr(dash + 1), /*hex=*/false);
+}
+
+TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, RemovalList& removals,
+                             const fs::path& shownAs)
+    : m_names(names), m_removals(removals) {
+    const fs::path folder = place.parent_path();
+    const auto fail = [&](int error) {
+        return FileError(shownAs, "cannot open '" + shownAs.string() + "' for writing",
+                         std::generic_category().message(error));
+    };
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        m_path = folder / names.make(place.filename().string(), longest > 0 ? size_t(longest) : size_t(NAME_MAX));
+        {
+            const SignalsHeld held;
+            m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (m_fd < 0 && errno == EEXIST)
+                continue;
+            if (m_fd < 0)
+                throw fail(errno);
+            m_removals.addFile(m_path.string());
+        }
+        LockState state = LockState::UNSUPPORTED;
+        try {
+            state = lockFile(m_fd, /*exclusive=*/true, /*wait=*/false);
+        } catch (const std::system_error& error) {
+            removeName();
+            throw fail(error.code().value());
+        }
+        m_locked = state == LockState::HELD;
+        // A run that cleans the folder took the new file for a stale one before it was locked: it removes it.
+        if (state == LockState::UNSUPPORTED || (state == LockState::HELD && isAt(m_path)))
+            return;
+        ::close(m_fd);
+        m_fd = -1;
+        m_removals.removeFile(m_path.string());
+    }
+    throw fail(EEXIST);
+}
+
+TemporaryFile::~TemporaryFile() {
+    if (m_fd < 0)
+        return;
+    // A set that did not finish putting its files in place gives back what they replaced.
+    if (!m_place.empty() && !m_released)
+        (void)restore();
+    if (m_place.empty())
+        removeName();
+    else {
+        m_removals.removeFile(m_path.string());
+        ::close(m_fd);
+    }
+}
+
+void TemporaryFile::removeName() noexcept {
+    // Closed first: on NFS, a file removed while it is open lingers under another name until it is closed.
+    ::close(m_fd);
+    m_fd = -1;
+    (void)unlink(m_path.c_str());
+    m_removals.removeFile(m_path.string());
+}
+
+int TemporaryFile::duplicate() const {
+    const int copy = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        throw std::system_error(errno, std::generic_category(), "cannot write '" + m_path.string() + "'");
+    return copy;
+}
+
+bool TemporaryFile::isAt(const fs::path& path) const {
+    struct stat own {};
+    struct stat named {};
+    return fstat(m_fd, &own) == 0 && lstat(path.c_str(), &named) == 0 && isSameFile(own, named);
+}
+
+void TemporaryFile::setMode(unsigned mode) const {
+    (void)fchmod(m_fd, mode_t(mode));
+}
+
+void TemporaryFile::replace(const fs::path& place) {
+    const auto refuse = [](int error, const fs::path& file) {
+        throw std::system_error(error, std::generic_category(), '\'' + file.string() + '\'');
+    };
+    if (!isAt(m_path))
+        throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
+                                "its temporary '" + m_path.string() + "' is gone or was replaced");
+    struct stat status {};
+    if (lstat(place.c_str(), &status) != 0) {
+        if (rename(m_path.c_str(), place.c_str()) != 0)
+            refuse(errno, place);
+        m_place = place;
+    } else if (renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, place.c_str(), RENAME_EXCHANGE) == 0) {
+        m_place = place;
+        m_earlier = m_path;
+    } else if (cannotExchange(errno)) {
+        // As on NFS: the earlier file steps aside for a moment.
+        const long longest = pathconf(place.parent_path().c_str(), _PC_NAME_MAX);
+        const fs::path aside =
+            place.parent_path() / m_names.make(place.filename().string(), longest > 0 ? size_t(longest) : NAME_MAX);
+        if (rename(place.c_str(), aside.c_str()) != 0)
+            refuse(errno, place);
+        if (rename(m_path.c_str(), place.c_str()) != 0) {
+            const int error = errno;
+            (void)rename(aside.c_str(), place.c_str());
+            refuse(error, place);
+        }
+        m_place = place;
+        m_earlier = aside;
+    } else
+        refuse(errno, place);
+    // Whoever could swap the temporary for a link in the moment before it moved would have put the link there.
+    if (!isAt(place))
+        throw std::system_error(std::make_error_code(std::errc::operation_not_permitted),
+                                '\'' + place.string() + "' is not the file that was written, but another put there");
+}
+
+int TemporaryFile::restore() noexcept {
+    if (m_place.empty())
+        return 0;
+    int result = 0;
+    if (m_earlier == m_path) {
+        if (renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, m_place.c_str(), RENAME_EXCHANGE) != 0)
+            result = errno;
+    } else if (!m_earlier.empty()) {
+        if (rename(m_earlier.c_str(), m_place.c_str()) != 0)
+            result = errno;
+    } else if (isAt(m_place) && unlink(m_place.c_str()) != 0)
+        result = errno;
+    m_place.clear();
+    m_earlier.clear();
+    return result;
+}
+
+void TemporaryFile::release() noexcept {
+    if (m_place.empty())
+        return;
+    if (!m_earlier.empty())
+        (void)unlink(m_earlier.c_str());
+    m_earlier.clear();
+    m_released = true;
+}
+
+void removeStaleTemporaries(const fs::path& folder, const TemporaryNames& names) {
+    DIR* directory = opendir(folder.c_str());
+    if (!directory)
+        return;
+    std::vector<std::string> candidates;
+    while (const dirent* item = readdir(directory))
+        if (names.matches(item->d_name))
+            candidates.emplace_back(item->d_name);
+    const int folderFd = dirfd(directory);
+    for (const std::string& name : candidates) {
+        const int fd = openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat own {};
+        struct stat named {};
+        LockState state = LockState::BUSY;
+        if (fstat(fd, &own) == 0 && S_ISREG(own.st_mode)) {
+            try {
+                // A shared lock, since the file may not be ours to write; it keeps out its owner's exclusive one.
+                state = lockFile(fd, /*exclusive=*/false, /*wait=*/false);
+            } catch (const std::system_error&) {
+            }
+        }
+        if (state == LockState::HELD && fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            isSameFile(own, named))
+            (void)unlinkat(folderFd, name.c_str(), 0);
+        ::close(fd);
+        if (state == LockState::UNSUPPORTED)
+            break;
+    }
+    closedir(directory);
+}
+
+} // namespace tsvl::utils

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tsvl::utils {
+
+class RemovalList;
+
+/// How the temporaries of one program are named: ".NAME.MARK-TOKEN-SERIAL.tmp" beside the file NAME that they become.
+/// The mark tells the program's files from anybody else's; the token, drawn at random for each set, keeps them apart
+/// from those of every other run, also one in another process namespace or on another host.
+class TemporaryNames {
+public:
+    explicit TemporaryNames(std::string mark);
+
+    /// A new name for a temporary of `name`, cut so that it fits into `longest` bytes. A cut never splits a character
+    /// of several bytes.
+    [[nodiscard]] std::string make(std::string_view name, size_t longest);
+    /// Whether `name` is a temporary of this program, of any run.
+    [[nodiscard]] bool matches(std::string_view name) const;
+
+private:
+    std::string m_mark;
+    std::string m_token;
+    unsigned m_next = 0;
+};
+
+/// A file that is written under a name of its own before it takes the place of another. It is written only through the
+/// descriptor that created it, never opened again by its name, and its run holds a lock on it for as long as it lives:
+/// that tells any other run that it is still in use.
+class TemporaryFile {
+public:
+    /// Creates a new temporary for `place` in its folder, which must exist. `removals` removes it if a signal ends the
+    /// process. Throws a FileError naming `shownAs` if it cannot be created.
+    TemporaryFile(const std::filesystem::path& place, TemporaryNames& names, RemovalList& removals,
+                  const std::filesystem::path& shownAs);
+    /// Removes the file, unless it has taken its place.
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
+    /// A new descriptor for writing the file, which the caller closes: the data sheet's asset, a page or a waveform.
+    /// Each close of one reports what NFS could not write.
+    [[nodiscard]] int duplicate() const;
+    /// Whether the file under the name `path` is still the one that this created.
+    [[nodiscard]] bool isAt(const std::filesystem::path& path) const;
+    /// Gives the file the permissions `mode`, as the file that it replaces has.
+    void setMode(unsigned mode) const;
+
+    /// Takes the place of `place`. Throws a std::system_error if the system refuses. The file that was there, if any,
+    /// stays under this one's name until `release`, so that `restore` can put it back.
+    void replace(const std::filesystem::path& place);
+    /// Puts back what `replace` replaced, or removes what it created where nothing was. Returns 0 or the error.
+    [[nodiscard]] int restore() noexcept;
+    /// Forgets the file that `replace` replaced.
+    void release() noexcept;
+
+    /// Whether the kernel keeps locks on the file's file system; if not, no other run can tell whether it is in use.
+    [[nodiscard]] bool locked() const { return m_locked; }
+
+private:
+    void removeName() noexcept;
+
+    std::filesystem::path m_path;
+    TemporaryNames& m_names;
+    RemovalList& m_removals;
+    int m_fd = -1;
+    bool m_locked = false;
+    /// Set once it has taken its place.
+    std::filesystem::path m_place;
+    bool m_released = false;
+    /// Where what it replaced waits for `release` or `restore`: its own name, or another where the file system cannot
+    /// exchange two files; empty where nothing was replaced.
+    std::filesystem::path m_earlier;
+};
+
+/// Removes the temporaries of `names` in `folder` that no live run holds. Only temporaries that are locked are known to
+/// be in use, so on a file system without locks none is removed. Call it only while holding the folder's lock, which
+/// keeps out a run that is putting its files in place.
+void removeStaleTemporaries(const std::filesystem::path& folder, const TemporaryNames& names);
+
+} // namespace tsvl::utils
