@@ -169,7 +169,8 @@ int generatorMainImpl(int argc, const char* const argv[],
         trace.emplace(values["trace"], config, outputs);
         return generate(config, outputs);
     } catch (const po::error& error) {
-        std::cerr << "command line error: " << error.what() << "\n\n" << options << '\n';
+        // It quotes the argument at fault, which may hold anything.
+        std::cerr << "command line error: " << utils::printable(error.what()) << "\n\n" << options << '\n';
     } catch (const std::bad_alloc&) {
         reportError("out of memory: the configured core is too large for this machine");
     } catch (const std::exception& error) {

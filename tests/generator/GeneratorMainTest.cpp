@@ -1,11 +1,17 @@
 #include "generator/GeneratorMain.h"
 
 #include "generator/support/GeneratorRun.h"
+#include "tsvl/frontend/Clock.h"
+#include "tsvl/frontend/DesignScope.h"
+#include "tsvl/frontend/Memory.h"
+#include "tsvl/frontend/Pin.h"
 #include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/OutputFile.h"
 #include "tsvl/utils/OutputSet.h"
 
 #include <gmock/gmock.h>
+
+#include <sstream>
 
 namespace tsvl::test {
 namespace {
@@ -33,6 +39,7 @@ TEST(GeneratorMain, PrintsItsOptionsForHelpAndAfterABadCommandLine) {
         {{"config.yaml", "--config", "config.yaml"}, "more than once"},
         {{"config.yaml", "--fast"}, "'--fast'"},
         {{"config.yaml", "--trace"}, "'--trace' is missing"},
+        {{"config.yaml", "--fa\x1b[2Jst"}, "'--fa\\x1b[2Jst'"},
     };
     for (const auto& [arguments, complaint] : cases) {
         const GeneratorRun run("", arguments);
@@ -95,6 +102,45 @@ TEST(GeneratorMain, BeginsEachRunOfAProcessAfresh) {
         EXPECT_EQ(inFolder.exitCode, 0) << run;
         EXPECT_EQ(inFolder.err, folder) << run;
     }
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(GeneratorMain, KeepsTheLinesOfAnErrorAndEscapesWhatItQuotes) {
+    // The message ends in a line feed of its own, and quotes a value that holds one of the file's.
+    const GeneratorRun unknown(std::string(NO_OUTPUTS) + "instance: {AntiReplay0: {pipelining: \"hea\\nvy\\e\"}}");
+    EXPECT_EQ(unknown.result().err,
+              "error: config value 'instance/AntiReplay0/pipelining' (line 5): unknown value 'hea\\x0avy\\x1b' for "
+              "enum vigil::Settings::Pipelining. Valid values are minimum, moderate or aggressive\n\n");
+
+    // No configuration of the core has two clocks.
+    const CommandResult twoClocks = runInProcess("/dev/null", [](utils::YamlConfigTree&, utils::OutputSet&) {
+        DesignScope design;
+        const InputPins address(2_b);
+        const InputPins data(8_b);
+        Memory<BVec> memory;
+        memory.setup(4, BVec(8_b));
+        for (const uint64_t frequency : {100'000'000, 50'000'000}) {
+            const ClockScope clock{Clock(frequency)};
+            memory[address] = data;
+        }
+        const OutputPins word(memory[address].read());
+        design.postprocess();
+        return 0;
+    });
+    EXPECT_EQ(twoClocks.exitCode, 1);
+    const std::vector<std::string> lines = linesOf(twoClocks.err);
+    ASSERT_GE(lines.size(), 4) << twoClocks.err;
+    EXPECT_EQ(lines.front(), "error: Design failed: false Hint: All write ports to a memory must have the same clock!");
+    EXPECT_EQ(lines[1], "from:");
+    EXPECT_THAT(lines, Contains(" and from:"));
+    EXPECT_THAT(lines.back(), StartsWith(" Location: "));
 }
 
 TEST(GeneratorMain, RefusesBadConfigurationsBeforeItWritesAnything) {

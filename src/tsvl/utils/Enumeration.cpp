@@ -19,7 +19,9 @@ size_t findEnumerator(const YAML::Node& node, std::string_view typeName, std::sp
             return i;
 
     std::string message = where.empty() ? "" : std::string(where) + ": ";
-    message += "unknown value '" + node.Scalar() + "' for enum " + std::string(typeName) + ". Valid values are ";
+    // The value is the file's, and must not break the line of the error.
+    message +=
+        "unknown value '" + printable(node.Scalar()) + "' for enum " + std::string(typeName) + ". Valid values are ";
     throw std::runtime_error(message + listOfAlternatives(names) + '\n');
 }
 
