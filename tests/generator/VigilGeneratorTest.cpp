@@ -210,6 +210,23 @@ TEST(VigilGenerator, LeavesOnlyTheWaveformsOfAFaultyCoreAndFails) {
     }
 }
 
+TEST(VigilGenerator, NamesAFaultyCoreAlsoWhenItsWaveformsCannotBePutInPlace) {
+    const TempWorkingDir work;
+    ASSERT_EQ(generate(InterfaceKind::PACKET_IF, "none").exitCode, 0);
+    const Fingerprint earlier = fingerprint(work.path());
+    const std::string frozen = "waveforms/PacketIFCoreFuzzing.vcd";
+    if (runCommand({"chattr", "+i", frozen}, work.path()).exitCode != 0)
+        GTEST_SKIP() << "this test needs to make a file immutable, which this user or file system cannot";
+    const CommandResult result = generate(InterfaceKind::PACKET_IF, "out_result_data");
+    (void)runCommand({"chattr", "-i", frozen}, work.path());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, ContainsRegex("error: [0-9]+ checks failed in simulation: the generated core must not be "
+                                          "used\nwaveforms/path 'waveforms/' \\(its file '[^']*PacketIFCoreFuzzing"
+                                          ".vcd'\\) cannot be put in place: '[^']*': Operation not permitted\n"));
+    // Both waveforms or none.
+    EXPECT_THAT(differences(earlier, fingerprint(work.path())), IsEmpty());
+}
+
 TEST(VigilGenerator, BuildsTheCommandOnlyCore) {
     const TempWorkingDir work;
     const CommandResult result = generate(InterfaceKind::COMMAND_ONLY, "none");

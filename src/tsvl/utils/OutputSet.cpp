@@ -79,6 +79,13 @@ bool isImmutableOrAppendOnly(const fs::path& path) {
     return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
 }
 
+bool isMountPoint(const fs::path& path) {
+    struct statx status {};
+    return statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &status) == 0 &&
+           (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+           (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
 bool isWithin(const std::string& place, const std::string& folder) {
     return place.size() > folder.size() && place.starts_with(folder) && place[folder.size()] == '/';
 }
@@ -427,8 +434,8 @@ void OutputSet::checkCanBePlaced(const Entry& entry) const {
         refuse('\'' + entry.place.string() + "' is a folder");
     if (access(entry.place.c_str(), W_OK) != 0)
         fail(entry.place, systemReason(errno));
-    // Another file system mounted onto the file: it cannot be renamed over.
-    if (status.st_dev != folderStatus.st_dev)
+    // A file mounted onto it, also one of the same file system, cannot be renamed over.
+    if (status.st_dev != folderStatus.st_dev || isMountPoint(entry.place))
         fail(entry.place, systemReason(EBUSY));
     // In a folder such as /tmp, only the owner of a file or of the folder may replace it.
     const uid_t user = geteuid();
