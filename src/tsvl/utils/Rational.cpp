@@ -31,7 +31,7 @@ float nearestFloat(const cpp_int& numerator, const cpp_int& denominator) {
     using Limits = std::numeric_limits<float>;
     // 2^exponent <= the quotient < 2^(exponent + 1).
     int64_t exponent = int64_t(msb(numerator)) - int64_t(msb(denominator));
-    if (exponent >= 0 ? numerator < denominator << exponent : numerator << -exponent < denominator)
+    if (exponent >= 0 ? numerator < (denominator << exponent) : (numerator << -exponent) < denominator)
         --exponent;
     // The weight of the float's last bit there, and the quotient in units of it.
     const int64_t last = std::max<int64_t>(exponent - (Limits::digits - 1), Limits::min_exponent - Limits::digits);
