@@ -168,11 +168,10 @@ void VigilGenerator::checkSimulationsFit() {
         sim::VCDSink::checkClock(m_clock->getName(), frequency, periodPrefix);
 
     // With VHDL or without, the simulator's own count of time is a limit.
-    sim::ReferenceSimulator::checkTimesFit(
-        *m_clock, utils::timeOfCycles(vigil::fuzzingCycles(*m_clock, fuzzingSettings()), frequency), fuzzingPlaces());
+    sim::ReferenceSimulator::checkCyclesFit(*m_clock, vigil::fuzzingCycles(*m_clock, fuzzingSettings()),
+                                            fuzzingPlaces());
     if (hasPacketInterface())
-        sim::ReferenceSimulator::checkTimesFit(
-            *m_clock, utils::timeOfCycles(m_packetTestbench->demonstrationCycles(), frequency), periodPrefix);
+        sim::ReferenceSimulator::checkCyclesFit(*m_clock, m_packetTestbench->demonstrationCycles(), periodPrefix);
 }
 
 std::vector<VigilGenerator::Testbench> VigilGenerator::testbenches() {

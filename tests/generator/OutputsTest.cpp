@@ -253,13 +253,14 @@ TEST(Outputs, RefuseARunThatCannotBeRecordedBeforeTouchingAnEarlierOne) {
         {"clocks: {clock: {period: 18446744073709551 s}}",
          "The testbench 'TB_DavuRaviraVevo_fuzzing' would run for 4759259971017064158 s"},
         {"clocks: {clock: {period: 18446744073709551 s}}\nvhdl: {disable: true}",
-         "1034 cycles of the clock take 19073933372215675734 s"},
+         "config value 'clocks/clock/period' (line 1): The end of the simulation of the clock 'clock' would be "
+         "19073933372215675734/1 s"},
         // What the recorder of test vectors, and the one of the demonstration, cannot record.
         {"clocks: {clock: {period: 5 ps}}", "The period of the clock 'clock' is less than the 8 ps that test vectors"},
         {"clocks: {clock: 7.999 ps}", "The period of the clock 'clock' is less than the 8 ps"},
         {"clocks: {clock: 0.001 ps}", "The period of the clock 'clock' is less than the 8 ps"},
         {"clocks: {clock: 0.001 ps}\nfuzzing_test: {num_batches: 0}",
-         "Half a period of the clock 'clock' is less than the 1 fs that VHDL can wait for"},
+         "The period of the clock 'clock' is less than the 8 fs that a testbench needs"},
         {"synthesis_tool: ghdl\nclocks:\n  clock:\n    period: 5 ns extra",
          "config value 'clocks/clock/period' (line 4): clock period or frequency '5 ns extra' goes on after its unit"},
     };

@@ -101,7 +101,7 @@ TEST(Times, RefuseAFrequencyWhoseHalfPeriodWouldWrap) {
         {head(false, false, true) + above, "Half a period of the clock 'clock' would be 1/18446744073709551616 s"},
         {head(false, false, true, "{num_batches: 3}") + above, "would be 1/18446744073709551616 s"},
         // What else would record the run refuses first.
-        {head(true, false) + below, "Half a period of the clock 'clock' is less than the 1 fs"},
+        {head(true, false) + below, "The period of the clock 'clock' is less than the 8 fs"},
         {head(false, true) + below, "half a period of the clock 'clock' is less than the 1 ps that waveforms show"},
     };
     for (const auto& [yaml, complaint] : cases) {
@@ -112,6 +112,49 @@ TEST(Times, RefuseAFrequencyWhoseHalfPeriodWouldWrap) {
         }
         EXPECT_TRUE(run.failedWith(complaint)) << yaml;
         EXPECT_THAT(run.writtenFiles(), IsEmpty()) << yaml;
+    }
+}
+
+TEST(Times, NameTheClockOfARunTooLongToCountAtEverySizeOfItsPeriod) {
+    // The first is refused for the toggles after the end of a run, the others for that end itself.
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"9223372036854775 s", "A time of the simulation of the clock 'clk' would be 19083156744252529475/2 s"},
+        {"18446744073709551 s", "The end of the simulation of the clock 'clk' would be 19073933372215675734/1 s"},
+        {"18446744073709551.615 s",
+         "The end of the simulation of the clock 'clk' would be 1907393337221567636991/100 s"},
+    };
+    for (const std::string_view fuzzing : {"{num_batches: 0}", "{}"})
+        for (const auto& [period, complaint] : cases) {
+            const std::string yaml = head(false, false, false, fuzzing) + "clocks: {clk: " + std::string(period) + '}';
+            const GeneratorRun run(yaml);
+            EXPECT_TRUE(run.failedWith("config value 'clocks/clk' (line 5): ")) << yaml;
+            if (fuzzing == "{num_batches: 0}") {
+                EXPECT_TRUE(run.failedWith(complaint)) << yaml;
+            }
+        }
+}
+
+TEST(Times, DemonstrationPassesGhdlAtItsShortestPeriodAndIsRefusedBelow) {
+    // A tick's stimuli come half way to the next tick, its checks at three quarters: so that each is a femtosecond
+    // from the edge before and from each other, half a period is 4 fs at least.
+    const std::string tooFast = "The period of the clock 'clock' is less than the 8 fs that a testbench needs";
+    const std::pair<std::string, std::string> cases[] = {
+        {"clocks: {clock: 0.008 ps}", ""},
+        {"clocks: {clock: 125 THz}", ""},
+        {"clocks: {clock: 0.007 ps}", "config value 'clocks/clock' (line 5): " + tooFast},
+        {"clocks:\n  clock:\n    period: 125.001 THz", "config value 'clocks/clock/period' (line 7): " + tooFast},
+        {"clocks: {clock: 0.002 ps}", tooFast},
+        {"clocks: {clock: 400 THz}", tooFast},
+    };
+    for (const auto& [clock, complaint] : cases) {
+        const GeneratorRun run(head(true, false) + clock + "\nsynthesis_tool: ghdl");
+        if (!complaint.empty()) {
+            EXPECT_TRUE(run.failedWith(complaint)) << clock;
+            EXPECT_THAT(run.writtenFiles(), IsEmpty()) << clock;
+            continue;
+        }
+        ASSERT_TRUE(run.succeeded()) << clock;
+        EXPECT_TRUE(run.passesGhdl()) << clock;
     }
 }
 

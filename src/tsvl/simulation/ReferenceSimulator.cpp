@@ -91,6 +91,17 @@ void ReferenceSimulator::checkTimesFit(const Clock& clock, const ClockRational& 
     }
 }
 
+void ReferenceSimulator::checkCyclesFit(const Clock& clock, uint64_t cycles, std::string_view prefix) {
+    ClockRational runTime;
+    try {
+        runTime = ClockRational(cycles) / clock.getAbsoluteFrequency();
+    } catch (const utils::RationalOverflow& overflow) {
+        refuseTime(clock, "The end of the simulation", overflow, "Choose a shorter clock period or fewer cycles.",
+                   prefix);
+    }
+    checkTimesFit(clock, runTime, prefix);
+}
+
 ReferenceSimulator::ReferenceSimulator() : ReferenceSimulator(nullptr) {}
 
 ReferenceSimulator::ReferenceSimulator(std::shared_ptr<ResetValueCache> resetValues)

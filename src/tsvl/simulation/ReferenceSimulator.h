@@ -29,6 +29,8 @@ public:
     /// `prefix` begins the text: where the configuration gives what makes the times so long.
     static void checkTimesFit(const hlim::Clock& clock, const hlim::ClockRational& runTime,
                               std::string_view prefix = {});
+    /// The same for a run of `cycles` periods, whose length is itself one of those times.
+    static void checkCyclesFit(const hlim::Clock& clock, uint64_t cycles, std::string_view prefix = {});
     /// The same for half the clock's period alone, which every simulation of a circuit that it drives computes.
     /// Returns that half period.
     static hlim::ClockRational checkHalfPeriodFits(const hlim::Clock& clock, std::string_view prefix = {});

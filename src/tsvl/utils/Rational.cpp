@@ -2,6 +2,9 @@
 
 #include <boost/multiprecision/cpp_int.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numeric>
 #include <ostream>
 
@@ -11,11 +14,38 @@ namespace {
 
 using boost::multiprecision::cpp_int;
 
-/// `sign`, then numerator/denominator in lowest terms.
-[[noreturn]] void overflow(const cpp_int& numerator, const cpp_int& denominator, std::string_view sign = {}) {
+/// "numerator/denominator" in lowest terms.
+std::string lowestTerms(const cpp_int& numerator, const cpp_int& denominator) {
     const cpp_int common = gcd(numerator, denominator);
-    throw RationalOverflow(std::string(sign) + cpp_int(numerator / common).str() + '/' +
-                           cpp_int(denominator / common).str());
+    return cpp_int(numerator / common).str() + '/' + cpp_int(denominator / common).str();
+}
+
+[[noreturn]] void overflow(const cpp_int& numerator, const cpp_int& denominator) {
+    throw RationalOverflow(lowestTerms(numerator, denominator));
+}
+
+/// The float nearest to `numerator` / `denominator`, ties to even, in the subnormal range too.
+float nearestFloat(const cpp_int& numerator, const cpp_int& denominator) {
+    if (numerator.is_zero())
+        return 0;
+    using Limits = std::numeric_limits<float>;
+    // 2^exponent <= the quotient < 2^(exponent + 1).
+    int64_t exponent = int64_t(msb(numerator)) - int64_t(msb(denominator));
+    if (exponent >= 0 ? numerator < (denominator << exponent) : (numerator << -exponent) < denominator)
+        --exponent;
+    // The weight of the float's last bit there, and the quotient in units of it.
+    const int64_t last = std::max<int64_t>(exponent - (Limits::digits - 1), Limits::min_exponent - Limits::digits);
+    const cpp_int dividend = last < 0 ? cpp_int(numerator << -last) : numerator;
+    const cpp_int divisor = last > 0 ? cpp_int(denominator << last) : denominator;
+    cpp_int units;
+    cpp_int remainder;
+    divide_qr(dividend, divisor, units, remainder);
+    const int half = cpp_int(remainder << 1).compare(divisor);
+    if (half > 0 || (half == 0 && bit_test(units, 0)))
+        ++units;
+    // At most 2^24, which a float holds, as it holds every power of two that this can scale it by: past the largest
+    // float, ldexp gives infinity, as rounding does.
+    return std::ldexp(units.convert_to<float>(), int(last));
 }
 
 uint64_t gcdWith(__uint128_t big, uint64_t small) {
@@ -39,7 +69,7 @@ Rational Rational::combine(const Rational& a, const Rational& b, bool subtract) 
     const __uint128_t right = __uint128_t(b.m_numerator) * aShare;
     // Below 0: the figure is that of b - a, with its sign.
     if (subtract && left < right)
-        overflow(cpp_int(right - left), cpp_int(a.m_denominator) * bShare, "-");
+        throw NegativeRational('-' + lowestTerms(cpp_int(right - left), cpp_int(a.m_denominator) * bShare));
     const __uint128_t numerator = subtract ? left - right : left + right;
     if (!subtract && numerator < left)
         overflow(cpp_int(left) + right, cpp_int(a.m_denominator) * bShare);
@@ -51,6 +81,10 @@ Rational Rational::combine(const Rational& a, const Rational& b, bool subtract) 
 
 RationalOverflow::RationalOverflow(const std::string& figure)
     : std::overflow_error("the exact figure " + figure + " is no fraction of two unsigned 64-bit numbers"),
+      m_figure(figure) {}
+
+NegativeRational::NegativeRational(const std::string& figure)
+    : std::domain_error("the exact figure " + figure + " is below 0, where a time or frequency is meant"),
       m_figure(figure) {}
 
 Rational::Rational(uint64_t numerator, uint64_t denominator) {
@@ -93,8 +127,7 @@ float ratioAsFloat(const Rational& part, const Rational& whole, uint64_t scale) 
         throw std::domain_error("bad rational: zero denominator");
     const cpp_int numerator = cpp_int(part.numerator()) * whole.denominator() * scale;
     const cpp_int denominator = cpp_int(part.denominator()) * whole.numerator();
-    const cpp_int common = gcd(numerator, denominator);
-    return cpp_int(numerator / common).convert_to<float>() / cpp_int(denominator / common).convert_to<float>();
+    return nearestFloat(numerator, denominator);
 }
 
 uint64_t wholeSteps(const Rational& time, const Rational& step) {

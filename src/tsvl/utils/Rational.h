@@ -11,10 +11,21 @@
 namespace tsvl::utils {
 
 /// Thrown where the exact result of an operation on Rationals needs more than 64 bits in its numerator or
-/// denominator, or would be negative. `figure` is that result, exactly, as "numerator/denominator".
+/// denominator. `figure` is that result, exactly, as "numerator/denominator".
 class RationalOverflow : public std::overflow_error {
 public:
     explicit RationalOverflow(const std::string& figure);
+
+    [[nodiscard]] const std::string& figure() const { return m_figure; }
+
+private:
+    std::string m_figure;
+};
+
+/// Thrown where the exact result of a subtraction is below 0. `figure` is that result, "-numerator/denominator".
+class NegativeRational : public std::domain_error {
+public:
+    explicit NegativeRational(const std::string& figure);
 
     [[nodiscard]] const std::string& figure() const { return m_figure; }
 
@@ -52,6 +63,15 @@ public:
     friend constexpr std::strong_ordering operator<=>(const Rational& a, const Rational& b) {
         return __uint128_t(a.m_numerator) * b.m_denominator <=> __uint128_t(b.m_numerator) * a.m_denominator;
     }
+    /// Any integer, also one that no Rational holds.
+    template<std::integral Integer>
+    friend constexpr std::strong_ordering operator<=>(const Rational& a, Integer b) {
+        if (std::cmp_less(b, 0))
+            return std::strong_ordering::greater;
+        if (std::cmp_greater(b, UINT64_MAX))
+            return std::strong_ordering::less;
+        return __uint128_t(a.m_numerator) <=> __uint128_t(uint64_t(b)) * a.m_denominator;
+    }
 
 private:
     /// Of terms that are already coprime, and a denominator that is not 0.
@@ -84,7 +104,8 @@ template<class Float>
         return Float(value.numerator()) / Float(value.denominator());
 }
 
-/// `scale` times `part` / `whole`, as a float: the fraction is formed exactly, in as many bits as it needs.
+/// `scale` times `part` / `whole`, as the float nearest to it, ties to even: the fraction is formed exactly, in as many
+/// bits as it needs, and rounded once.
 [[nodiscard]] float ratioAsFloat(const Rational& part, const Rational& whole, uint64_t scale = 1);
 
 /// How many whole times `step` fits into `time`, exactly. A RationalOverflow unless that fits into 64 bits.

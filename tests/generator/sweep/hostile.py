@@ -56,8 +56,12 @@ DEFAULT_FUZZING = (2, 64)
 
 TINY_PERIODS = ["5 ps", "7.999 ps", "0.001 ps", "8 ps", "8.001 ps", "1 ps", "0.5 ps", "7 ps", "200 GHz", "125 GHz",
                 "124.999 GHz", "1 THz"]
+# Clocks too fast for the demonstration testbench to keep its stimuli and checks a femtosecond from each other and
+# from the edges, which takes half a period of 4 fs.
+UNDER_EIGHT_FS = ["0.007 ps", "0.002 ps", "0.001 ps", "125.001 THz", "400 THz"]
 # Clocks whose half period is under the picosecond of the waveforms' timescale, and the least that are not.
-UNDER_TWO_PS = ["1.999 ps", "1.5 ps", "1 ps", "0.5 ps", "0.002 ps", "0.001 ps", "500.001 GHz", "600 GHz", "1 THz"]
+UNDER_TWO_PS = ["1.999 ps", "1.5 ps", "1 ps", "0.5 ps", "0.008 ps", "125 THz", "500.001 GHz", "600 GHz", "1 THz",
+                *UNDER_EIGHT_FS]
 TWO_PS_OR_MORE = ["2 ps", "2.001 ps", "3 ps", "500 GHz", "499.999 GHz"]
 TRAILING_TEXTS = ["5 ns extra", "5 ns 5", "10 MHz x", "5 ns ns", "5ns!", "5 ns;", "5 ns\tjunk", "100 MHz 100 MHz"]
 BOGUS_TOOLS = ["bogus", "quartus", "ghdl_sim", "Vivado2", "none!"]
@@ -259,22 +263,26 @@ def unbounded_time(dice, ghdl):
 
 
 def tiny_clock(dice, ghdl):
-    """A clock under 2 ps, or just not, with VHDL and waveforms on or off: waveforms must show each of its edges."""
+    """A clock under 2 ps, or just not, with VHDL and waveforms on or off: waveforms must show each of its edges, and
+    the demonstration testbench must keep its stimuli and checks apart."""
     vhdl, waveforms = dice.flag(), dice.flag()
-    # The demonstration testbench of a 2 fs clock fails its checks under GHDL: a fault of its own, not of waveforms.
-    period = dice.pick(*(p for p in UNDER_TWO_PS if not vhdl or p != "0.002 ps"), *TWO_PS_OR_MORE)
+    period = dice.pick(*UNDER_TWO_PS, *TWO_PS_OR_MORE)
     batches, cycles = dice.pick((0, 1), (0, 64), (1, 17))
     hostile = timed(dice, ghdl, period, (batches, cycles))
     outputs = {"vhdl": {"disable": not vhdl}, "waveforms": {"disable": not waveforms}} | \
         ({} if vhdl else {"synthesis_tool": "none"})
     base, settings = hostile.base | outputs, hostile.settings | outputs
-    if not waveforms or period not in UNDER_TWO_PS:
-        return dataclasses.replace(hostile, base=base, settings=settings)
-    # The testbenches are asked first: of test vectors, under 8 ps, and of the demonstration, under 2 fs.
-    only_waveforms = not vhdl or (batches == 0 and period != "0.001 ps")
-    mentions = hostile.mentions + ([["waveform"], ["line"]] if only_waveforms else [])
-    return dataclasses.replace(hostile, base=base, settings=settings, must_fail="waveforms of a clock under 2 ps",
-                               mentions=mentions)
+    demonstration_refuses = vhdl and period in UNDER_EIGHT_FS
+    if waveforms and period in UNDER_TWO_PS:
+        # The testbenches are asked first: of test vectors, under 8 ps, and of the demonstration, under 8 fs.
+        only_waveforms = not vhdl or (batches == 0 and not demonstration_refuses)
+        mentions = hostile.mentions + ([["waveform"], ["line"]] if only_waveforms else [])
+        return dataclasses.replace(hostile, base=base, settings=settings, must_fail="waveforms of a clock under 2 ps",
+                                   mentions=mentions)
+    if demonstration_refuses:
+        return dataclasses.replace(hostile, base=base, settings=settings, must_fail="a demonstration under 8 fs",
+                                   mentions=hostile.mentions + [["line"]])
+    return dataclasses.replace(hostile, base=base, settings=settings)
 
 
 def trailing_text(dice, ghdl):

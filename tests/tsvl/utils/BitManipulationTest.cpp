@@ -39,6 +39,10 @@ TEST(Rational, ComparesWithIntegersWithoutRecursing) {
     EXPECT_TRUE(two != 3 && uint64_t{0} != two && Rational(2, 3) != 2 && Rational(UINT64_MAX) != -1);
     EXPECT_TRUE(two <= 2u && two >= uint64_t{2} && two > 1u && !(two < 2u));
     EXPECT_TRUE(two / Rational(1, 2) == 4);
+    // Every Rational lies above a negative number, which none holds.
+    EXPECT_TRUE(two > -1 && -1 < two && Rational(0) > INT64_MIN && Rational(0) >= -1 && !(Rational(0) <= -1));
+    EXPECT_TRUE(Rational(UINT64_MAX - 1, UINT64_MAX) < 1 && Rational(UINT64_MAX) <= UINT64_MAX &&
+                Rational(UINT64_MAX) > UINT64_MAX - 1 && (Rational(7, 2) <=> short{3}) > 0);
 }
 
 TEST(Rational, GivesTheTimeOfCyclesExactlyOrItsTrueLength) {

@@ -29,6 +29,19 @@ bool canBeChecked(const Pin* pin) {
     return pin->declaration.width == 0 || pin->isAnyBitDefined();
 }
 
+/// Where a tick's stimuli, and then its checks, are written: in quarters of the time from it to the next tick.
+constexpr unsigned STIMULI_AT = 2;
+constexpr unsigned CHECKS_AT = 3;
+
+// Ticks come at the clock's edges, half a period apart. The edge, the stimuli, the checks and the next edge are each
+// rounded down to a whole femtosecond, and two that fall into the same one share a delta cycle: the registers then take
+// the stimuli at the edge before theirs, or a check reads outputs that have not settled. So the closest two, this many
+// quarters of half a period apart, must be a femtosecond apart at least.
+constexpr unsigned CLOSEST_QUARTERS = std::min({STIMULI_AT, CHECKS_AT - STIMULI_AT, QUARTERS - CHECKS_AT});
+static_assert(2 * QUARTERS % CLOSEST_QUARTERS == 0);
+/// The shortest period that keeps them so.
+constexpr uint64_t SHORTEST_PERIOD_IN_FS = 2 * QUARTERS / CLOSEST_QUARTERS;
+
 } // namespace
 
 TestbenchRecorder::TestbenchRecorder(utils::OutputSet& outputs, const AST& ast, sim::Simulator& simulator,
@@ -81,9 +94,11 @@ void TestbenchRecorder::onPowerOn() {
 }
 
 void TestbenchRecorder::checkClock(const std::string& name, const utils::Rational& frequency, std::string_view prefix) {
-    const Femtoseconds halfPeriod = interpolate(0, utils::Rational(1) / frequency, 2);
-    TSVL_DESIGN_CHECK(halfPeriod.count != 0, std::string(prefix) + "Half a period of the clock '" + name +
-                                                 "' is less than the 1 fs that VHDL can wait for.");
+    TSVL_DESIGN_CHECK(frequency <= utils::Rational(FEMTOSECONDS_PER_SECOND, SHORTEST_PERIOD_IN_FS),
+                      std::string(prefix) + "The period of the clock '" + name + "' is less than the " +
+                          std::to_string(SHORTEST_PERIOD_IN_FS) +
+                          " fs that a testbench needs to keep its stimuli and checks a femtosecond apart from each "
+                          "other and from the clock's edges.");
 }
 
 void TestbenchRecorder::writeClockProcess(const TestbenchPorts::Line& clock, const std::string& label) {
@@ -119,11 +134,11 @@ void TestbenchRecorder::onNewTick(const utils::Rational& time) {
         return;
 
     if (m_ports.hasStimuli()) {
-        advanceTimeTo(interpolate(m_lastTickTime, time, 2));
+        advanceTimeTo(interpolate(m_lastTickTime, time, STIMULI_AT));
         writeStimuli();
     }
     if (std::ranges::any_of(m_ports.getReadPins(), canBeChecked)) {
-        advanceTimeTo(interpolate(m_lastTickTime, time, 3));
+        advanceTimeTo(interpolate(m_lastTickTime, time, CHECKS_AT));
         for (const Pin* pin : m_ports.getReadPins())
             if (canBeChecked(pin))
                 writeAsserts(*pin);

@@ -19,7 +19,7 @@ public:
     void finish() override;
 
     /// The design error that a clock named `name`, of `frequency`, would raise at power-on, to ask before anything is
-    /// written.
+    /// written: one too fast to keep a tick's stimuli and checks apart from each other and from the clock's edges.
     /// `prefix` begins its text: where the configuration gives the period.
     static void checkClock(const std::string& name, const utils::Rational& frequency, std::string_view prefix = {});
 

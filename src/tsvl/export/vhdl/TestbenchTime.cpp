@@ -13,7 +13,6 @@ namespace {
 using boost::multiprecision::cpp_int;
 
 constexpr std::array UNITS{"fs", "ps", "ns", "us", "ms", "sec"};
-constexpr uint64_t FEMTOSECONDS_PER_SECOND = 1'000'000'000'000'000;
 
 struct Literal {
     __uint128_t count;
@@ -47,10 +46,10 @@ bool endsInVhdlTime(const Integer& numerator, const Integer& denominator) {
 } // namespace
 
 Femtoseconds interpolate(const utils::Rational& from, const utils::Rational& to, unsigned quarters) {
-    const cpp_int numerator = (cpp_int(from.numerator()) * to.denominator() * (4 - quarters) +
+    const cpp_int numerator = (cpp_int(from.numerator()) * to.denominator() * (QUARTERS - quarters) +
                                cpp_int(to.numerator()) * from.denominator() * quarters) *
                               FEMTOSECONDS_PER_SECOND;
-    const cpp_int denominator = cpp_int(from.denominator()) * to.denominator() * 4;
+    const cpp_int denominator = cpp_int(from.denominator()) * to.denominator() * QUARTERS;
     cpp_int quotient;
     cpp_int remainder;
     divide_qr(numerator, denominator, quotient, remainder);

@@ -16,9 +16,13 @@ struct Femtoseconds {
     bool exact = true;
 };
 
+/// What `interpolate` divides the way from one time to the next into.
+inline constexpr unsigned QUARTERS = 4;
+
 /// The moment `quarters` quarters of the way from one time to a later one.
 [[nodiscard]] Femtoseconds interpolate(const utils::Rational& from, const utils::Rational& to, unsigned quarters);
 
+inline constexpr uint64_t FEMTOSECONDS_PER_SECOND = 1'000'000'000'000'000;
 inline constexpr uint32_t FEMTOSECOND_FRACTIONS = 1'000'000'000;
 
 /// What whole femtoseconds leave of half a period, in FEMTOSECOND_FRACTIONS.

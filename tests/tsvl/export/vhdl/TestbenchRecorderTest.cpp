@@ -516,10 +516,10 @@ TEST(TestbenchRecorders, RejectNamesAndTimesThatVhdlCannotHold) {
     EXPECT_ERROR(utils::DesignError, "'TOP' is already", record(1, true, "TOP"));
     for (const bool isInline : {false, true})
         EXPECT_ERROR(utils::DesignError, "would run for 500000000 s", record({1, 1'000'000'000}, isInline, "bench"));
-    // Half a period of 2 fs, and a period of 8 ps, are the least that each recorder takes.
-    EXPECT_NO_THROW(record(500'000'000'000'000, true, "bench"));
-    EXPECT_ERROR(utils::DesignError, "less than the 1 fs", record(500'000'000'000'001, true, "bench"));
-    EXPECT_ERROR(utils::DesignError, "less than the 1 fs", record(1'000'000'000'000'000, true, "bench"));
+    // A period of 8 fs, and of 8 ps, are the least that each recorder takes.
+    EXPECT_NO_THROW(record(125'000'000'000'000, true, "bench"));
+    EXPECT_ERROR(utils::DesignError, "less than the 8 fs", record(125'000'000'000'001, true, "bench"));
+    EXPECT_ERROR(utils::DesignError, "less than the 8 fs", record(1'000'000'000'000'000, true, "bench"));
     EXPECT_NO_THROW(record(125'000'000'000, false, "bench"));
     EXPECT_ERROR(utils::DesignError, "less than the 8 ps", record(125'000'000'001, false, "bench"));
 }
