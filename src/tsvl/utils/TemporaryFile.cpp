@@ -102,9 +102,16 @@ TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, Remov
             throw fail(error.code().value());
         }
         m_locked = state == LockState::HELD;
-        // A run that cleans the folder took the new file for a stale one before it was locked: it removes it.
         if (state == LockState::UNSUPPORTED || (state == LockState::HELD && isAt(m_path)))
             return;
+        // A run that cleans the folder took the new file for a stale one before it was locked, and removed it. Any
+        // other file under its name was put there by another user of the folder, who may do so again.
+        struct stat named {};
+        if (state == LockState::HELD && lstat(m_path.c_str(), &named) == 0) {
+            removeName();
+            throw FileError(shownAs, "cannot open '" + shownAs.string() + "' for writing",
+                            "its temporary '" + m_path.string() + "' was replaced by another file");
+        }
         ::close(m_fd);
         m_fd = -1;
         m_removals.removeFile(m_path.string());
