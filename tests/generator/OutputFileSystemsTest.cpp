@@ -30,11 +30,11 @@ constexpr std::string_view LATER = "synthesis_tool: xilinx_vivado\n"
 /// the waveforms, the VHDL, then the pages and their assets.
 constexpr const char* FIRST_FILE = "PacketIFCoreFuzzing.vcd";
 constexpr const char* MIDDLE_FILE = "index.html";
-constexpr const char* LAST_FILE = "fa-solid-900.woff2";
+constexpr const char* LAST_FILE = "fa-solid-900.ttf";
 const std::map<std::string, std::string> PATHS = {
     {FIRST_FILE, "waveforms/PacketIFCoreFuzzing.vcd"},
     {MIDDLE_FILE, "doc/index.html"},
-    {LAST_FILE, "doc/extern/assets/webfonts/fa-solid-900.woff2"},
+    {LAST_FILE, "doc/extern/assets/webfonts/fa-solid-900.ttf"},
 };
 
 /// How the stand-in file system behaves for a run: see tests/support/standins.
@@ -307,6 +307,20 @@ TEST(OutputFileSystems, AFileThatCannotTakeItsPlaceGivesEveryOtherBackItsEarlier
                 EXPECT_GT(earlier, 10) << name;
             EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << name;
         }
+}
+
+TEST(OutputFileSystems, AFolderMadeInTheWayDuringTheRenamesStaysAndGivesEveryOtherFileBack) {
+    for (const char* system : {"", "nfs,"}) {
+        const EarlierRun work;
+        Fingerprint before = fingerprint(work.path());
+        const CommandResult run =
+            runOn({std::string(system) + "folder-at-rename", MIDDLE_FILE}, work.path(), {"later.yaml"});
+        EXPECT_TRUE(failedWith(run, {"(its file '" + PATHS.at(MIDDLE_FILE) + "') cannot be put in place: '" +
+                                     (work / PATHS.at(MIDDLE_FILE)).string() + "': Is a directory"}))
+            << system;
+        before[PATHS.at(MIDDLE_FILE)] = "folder";
+        EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << system;
+    }
 }
 
 TEST(OutputFileSystems, AFolderInTheWayOfAnyFileStopsTheRunBeforeItsFirstRename) {

@@ -9,6 +9,8 @@
 //     swap-temporary    each new temporary of the run (created with O_EXCL) is replaced at once by a link to
 //                       STANDIN_VICTIM, as another user of the folder could; with STANDIN_FILE, only those of that file
 //     rename-fails      the first rename onto the file named STANDIN_FILE fails with EIO
+//     folder-at-rename  the first rename of or onto the file named STANDIN_FILE finds a folder in its place, as if
+//                       another user had made one there
 //     signal-at-rename  the first rename onto an output raises the signal STANDIN_SIGNAL first
 //     log-renames       each rename onto an output is told on the standard error stream
 //   STANDIN_FILE    a file name, without its folder
@@ -27,6 +29,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +41,7 @@ struct Settings {
     bool noLocks = false;
     bool swapTemporary = false;
     bool renameFails = false;
+    bool folderAtRename = false;
     bool signalAtRename = false;
     bool logRenames = false;
     char file[LONGEST] = {};
@@ -45,6 +49,7 @@ struct Settings {
     int signal = 0;
     // What has happened so far.
     bool renameFailed = false;
+    bool folderMade = false;
     bool signalRaised = false;
     unsigned renamesOntoOutputs = 0;
 };
@@ -73,6 +78,7 @@ Settings& settings() {
         read.noLocks = hasWord(list, "no-locks");
         read.swapTemporary = hasWord(list, "swap-temporary");
         read.renameFails = hasWord(list, "rename-fails");
+        read.folderAtRename = hasWord(list, "folder-at-rename");
         read.signalAtRename = hasWord(list, "signal-at-rename");
         read.logRenames = hasWord(list, "log-renames");
         copyVariable("STANDIN_FILE", read.file);
@@ -128,9 +134,21 @@ void tell(const char* what, const char* path) {
         (void)!write(STDERR_FILENO, line, size_t(length) < sizeof line ? size_t(length) : sizeof line - 1);
 }
 
-/// What happens before a rename onto `target`: -1 with errno set if it is to fail.
-int beforeRename(const char* target) {
+/// What happens before a rename of `source` onto `target`: -1 with errno set if it is to fail.
+int beforeRename(const char* source, const char* target) {
     Settings& current = settings();
+    if (current.folderAtRename && !current.folderMade) {
+        const char* chosen = strcmp(baseName(target), current.file) == 0   ? target
+                             : strcmp(baseName(source), current.file) == 0 ? source
+                                                                           : nullptr;
+        if (chosen) {
+            current.folderMade = true;
+            const int savedErrno = errno;
+            (void)unlink(chosen);
+            (void)mkdir(chosen, 0777);
+            errno = savedErrno;
+        }
+    }
     if (isTemporary(target))
         return 0;
     if (current.renameFails && !current.renameFailed && strcmp(baseName(target), current.file) == 0) {
@@ -296,14 +314,14 @@ int openat64(int folder, const char* path, int flags, ...) {
 
 int rename(const char* from, const char* to) {
     static auto next = real<int (*)(const char*, const char*)>("rename");
-    if (beforeRename(to) != 0)
+    if (beforeRename(from, to) != 0)
         return -1;
     return next(from, to);
 }
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
     static auto next = real<int (*)(int, const char*, int, const char*)>("renameat");
-    if (beforeRename(to) != 0)
+    if (beforeRename(from, to) != 0)
         return -1;
     return next(fromFolder, from, toFolder, to);
 }
@@ -314,7 +332,7 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
         errno = EINVAL;
         return -1;
     }
-    if (beforeRename(to) != 0)
+    if (beforeRename(from, to) != 0)
         return -1;
     return next(fromFolder, from, toFolder, to, flags);
 }
