@@ -297,7 +297,7 @@ TEST(OutputFileSystems, AFileThatCannotTakeItsPlaceGivesEveryOtherBackItsEarlier
             const Fingerprint before = fingerprint(work.path());
             const CommandResult run = runOn({std::string(system) + "rename-fails", file}, work.path(), {"later.yaml"});
             EXPECT_TRUE(failedWith(run, {"(its file '" + PATHS.at(file) + "') cannot be put in place: '" +
-                                             (work / PATHS.at(file)).string() + "': Input/output error"}))
+                                         (work / PATHS.at(file)).string() + "': Input/output error"}))
                 << name;
             // Some files, also new ones, had taken their place before the one that could not.
             const int earlier = renamesBeforeRefusal(run.err);

@@ -93,7 +93,7 @@ __attribute__((constructor)) void readSettings() {
     (void)settings();
 }
 
-template <typename Function>
+template<typename Function>
 Function real(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
