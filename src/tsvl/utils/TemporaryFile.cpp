@@ -35,6 +35,12 @@ bool isDigits(std::string_view text, bool hex) {
            std::ranges::all_of(text, [&](char c) { return (c >= '0' && c <= '9') || (hex && c >= 'a' && c <= 'f'); });
 }
 
+/// A folder that another user made in a file's place since it was checked: it must not be moved aside and lost.
+bool isFolder(const fs::path& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 /// The file system can swap two names, but not this one.
 bool cannotExchange(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
@@ -102,9 +108,16 @@ TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, Remov
             throw fail(error.code().value());
         }
         m_locked = state == LockState::HELD;
-        // A run that cleans the folder took the new file for a stale one before it was locked: it removes it.
         if (state == LockState::UNSUPPORTED || (state == LockState::HELD && isAt(m_path)))
             return;
+        // A run that cleans the folder took the new file for a stale one before it was locked, and removed it. Any
+        // other file under its name was put there by another user of the folder, who may do so again.
+        struct stat named {};
+        if (state == LockState::HELD && lstat(m_path.c_str(), &named) == 0) {
+            removeName();
+            throw FileError(shownAs, "cannot open '" + shownAs.string() + "' for writing",
+                            "its temporary '" + m_path.string() + "' was replaced by another file");
+        }
         ::close(m_fd);
         m_fd = -1;
         m_removals.removeFile(m_path.string());
@@ -166,6 +179,8 @@ void TemporaryFile::replace(const fs::path& place) {
     } else if (renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, place.c_str(), RENAME_EXCHANGE) == 0) {
         m_place = place;
         m_earlier = m_path;
+        if (isFolder(m_earlier))
+            refuse(EISDIR, place);
     } else if (cannotExchange(errno)) {
         // As on NFS: the earlier file steps aside for a moment.
         const long longest = pathconf(place.parent_path().c_str(), _PC_NAME_MAX);
@@ -173,6 +188,10 @@ void TemporaryFile::replace(const fs::path& place) {
             place.parent_path() / m_names.make(place.filename().string(), longest > 0 ? size_t(longest) : NAME_MAX);
         if (rename(place.c_str(), aside.c_str()) != 0)
             refuse(errno, place);
+        if (isFolder(aside)) {
+            (void)rename(aside.c_str(), place.c_str());
+            refuse(EISDIR, place);
+        }
         if (rename(m_path.c_str(), place.c_str()) != 0) {
             const int error = errno;
             (void)rename(aside.c_str(), place.c_str());

@@ -1,0 +1,372 @@
+#include "generator/support/GeneratorRun.h"
+#include "tsvl/utils/OutputFile.h"
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tsvl::test {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+/// A whole run, short enough to repeat.
+constexpr std::string_view EARLIER = "synthesis_tool: ghdl\nfuzzing_test: {num_batches: 1, num_cycles_per_batch: 64}\n";
+/// A core that differs from the earlier one in each of its files, and a tool that adds files of its own, so that
+/// neither a file put in place nor a new one goes unnoticed.
+constexpr std::string_view LATER = "synthesis_tool: xilinx_vivado\n"
+                                   "target_technology: {vendor: xilinx, family: Kintex Ultrascale}\n"
+                                   "instance: {/: {connection_addr_width: 3}}\n"
+                                   "fuzzing_test: {num_batches: 1, num_cycles_per_batch: 64}\n";
+
+/// The first, a middle and the last file that the run puts in place, in the order in which it adds them to its set:
+/// the waveforms, the VHDL, then the pages and their assets.
+constexpr const char* FIRST_FILE = "PacketIFCoreFuzzing.vcd";
+constexpr const char* MIDDLE_FILE = "index.html";
+constexpr const char* LAST_FILE = "fa-solid-900.ttf";
+const std::map<std::string, std::string> PATHS = {
+    {FIRST_FILE, "waveforms/PacketIFCoreFuzzing.vcd"},
+    {MIDDLE_FILE, "doc/index.html"},
+    {LAST_FILE, "doc/extern/assets/webfonts/fa-solid-900.ttf"},
+};
+
+/// How the stand-in file system behaves for a run: see tests/support/standins.
+struct StandIn {
+    std::string behaviours;
+    std::string file{};
+    std::string victim{};
+    int signal = 0;
+};
+
+bool isTemporary(const std::string& path) {
+    const std::string name = fs::path(path).filename();
+    return name.starts_with('.') && name.find(".vigil-gen-") != std::string::npos && name.ends_with(".tmp");
+}
+
+/// `entries` without what differs between two runs of one configuration: the vectors and the waveforms of the
+/// fuzzing, which draws new seeds, and the date of each waveform.
+Fingerprint withoutSeeds(Fingerprint entries) {
+    for (auto& [path, what] : entries)
+        if (path.ends_with("_fuzzing.testvectors") || path.ends_with("Fuzzing.vcd"))
+            what = "random";
+        else if (path.ends_with(".vcd") && what.starts_with("$date\n"))
+            what.erase(0, what.find("$end"));
+    return entries;
+}
+
+std::vector<std::string> temporariesIn(const Fingerprint& entries) {
+    std::vector<std::string> found;
+    for (const auto& [path, what] : entries)
+        if (isTemporary(path))
+            found.push_back(path);
+    return found;
+}
+
+std::vector<std::string> linksIn(const Fingerprint& entries) {
+    std::vector<std::string> found;
+    for (const auto& [path, what] : entries)
+        if (what.starts_with("link to "))
+            found.push_back(path);
+    return found;
+}
+
+size_t countOf(std::string_view text, std::string_view part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+/// The environment of this process, with the stand-in loaded and told what to do.
+std::vector<std::string> environmentFor(const StandIn& standIn) {
+    std::vector<std::string> variables;
+    std::string sanitizer = "verify_asan_link_order=0";
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string_view text = *variable;
+        if (text.starts_with("ASAN_OPTIONS="))
+            sanitizer = std::string(text.substr(text.find('=') + 1)) + ':' + sanitizer;
+        else if (!text.starts_with("LD_PRELOAD=") && !text.starts_with("STANDIN"))
+            variables.emplace_back(text);
+    }
+    variables.push_back("ASAN_OPTIONS=" + sanitizer);
+    variables.push_back(std::string("LD_PRELOAD=") + FILE_SYSTEM_STANDIN);
+    variables.push_back("STANDIN=" + standIn.behaviours);
+    variables.push_back("STANDIN_FILE=" + standIn.file);
+    variables.push_back("STANDIN_VICTIM=" + standIn.victim);
+    variables.push_back("STANDIN_SIGNAL=" + std::to_string(standIn.signal));
+    return variables;
+}
+
+/// Starts the program in `work` on the stand-in, with its output into the files "out" and "err" of `logs`. The
+/// signals that end a run have their default action and none is blocked, as in a shell's foreground job.
+pid_t start(const StandIn& standIn, const fs::path& work, std::vector<std::string> arguments, const fs::path& logs) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (logs / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (logs / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&ending, signal);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &ending);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    const std::string program = generatorProgram();
+    arguments.insert(arguments.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& word : arguments)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables = environmentFor(standIn);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    pid_t child = 0;
+    const int error = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        throw std::system_error(error, std::generic_category(), "cannot run " + program);
+    return child;
+}
+
+CommandResult finish(pid_t child, const fs::path& logs) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readFile(logs / "out"),
+            readFile(logs / "err")};
+}
+
+CommandResult runOn(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments) {
+    const TempDir logs;
+    return finish(start(standIn, work, arguments, logs.path()), logs.path());
+}
+
+/// Exit code 1, an error that holds each of `parts`, and no crash.
+AssertionResult failedWith(const CommandResult& run, const std::vector<std::string>& parts) {
+    const size_t error = run.err.find("error: ");
+    bool holds = run.exitCode == 1 && error != std::string::npos && run.err.find("Sanitizer") == std::string::npos;
+    for (const std::string& part : parts)
+        holds = holds && run.err.find(part, error) != std::string::npos;
+    return AssertionResult(holds) << "exit code " << run.exitCode << '\n' << run.err;
+}
+
+AssertionResult succeeded(const CommandResult& run) {
+    return AssertionResult(run.exitCode == 0 && run.err.find("failed: ") == std::string::npos)
+           << "exit code " << run.exitCode << '\n'
+           << run.err;
+}
+
+/// A folder that holds the files of a whole run from "earlier.yaml", and the configuration "later.yaml" of the run
+/// that a test starts there.
+class EarlierRun : public TempDir {
+public:
+    explicit EarlierRun(const StandIn& standIn = {}) {
+        utils::writeFile(*this / "earlier.yaml", EARLIER);
+        utils::writeFile(*this / "later.yaml", LATER);
+        const CommandResult run = runOn(standIn, path(), {"earlier.yaml"});
+        EXPECT_TRUE(succeeded(run));
+    }
+};
+
+/// What the earlier run and then the later one leave in a folder on `standIn`, seeds aside.
+Fingerprint runsOn(const StandIn& standIn, std::string* errors = nullptr) {
+    const EarlierRun work(standIn);
+    const CommandResult run = runOn(standIn, work.path(), {"later.yaml", "--trace", "trace.txt"});
+    EXPECT_TRUE(succeeded(run)) << standIn.behaviours;
+    if (errors)
+        *errors = run.err;
+    return withoutSeeds(fingerprint(work.path()));
+}
+
+/// What a plain earlier run and then a plain later one leave, which a run that is ended by a signal after its renames
+/// or on another file system must leave too.
+const Fingerprint& plainRuns() {
+    static const Fingerprint files = runsOn({});
+    return files;
+}
+
+TEST(OutputFileSystems, ARunOnNfsLeavesWhatARunOnALocalDiskLeaves) {
+    // NFS locks a file only through a descriptor that may write it, and cannot exchange two names: each earlier file
+    // steps aside for its new one.
+    const Fingerprint onNfs = runsOn({"nfs"});
+    EXPECT_THAT(differences(plainRuns(), onNfs), IsEmpty());
+    EXPECT_THAT(onNfs, Contains(Key("vhdl/vivado.tcl")));
+    EXPECT_THAT(temporariesIn(onNfs), IsEmpty());
+}
+
+TEST(OutputFileSystems, ARunWithoutLocksGoesOnWarnsOnceAndRemovesNoTemporary) {
+    // A dead run's temporary, which nothing locks. Without locks, it cannot be told from one of a run that still lives.
+    const std::string stale = "vhdl/.DavuRaviraVevo.vhd.vigil-gen-00000000deadbeef-3.tmp";
+    for (const bool locks : {true, false}) {
+        const EarlierRun work;
+        utils::writeFile(work / stale, "half");
+        const CommandResult run = runOn({locks ? "" : "no-locks"}, work.path(), {"later.yaml"});
+        EXPECT_TRUE(succeeded(run)) << locks;
+        EXPECT_EQ(countOf(run.err, "keeps no locks"), locks ? 0 : 1) << run.err;
+        if (!locks) {
+            EXPECT_THAT(run.err, HasSubstr("warning: the file system of '" + work.path().string()));
+        }
+        const Fingerprint after = fingerprint(work.path());
+        EXPECT_EQ(after.contains(stale), !locks) << locks;
+        EXPECT_THAT(after, Contains(Key("vhdl/vivado.tcl"))) << locks;
+        EXPECT_THAT(temporariesIn(after), SizeIs(locks ? 0 : 1)) << locks;
+    }
+}
+
+TEST(OutputFileSystems, ATemporarySwappedForALinkIsRefusedAndItsTargetLeftAlone) {
+    // Another user of a group-writable folder replaces a new temporary by a link to a file of theirs: the run writes
+    // only through the descriptor that created it, and puts nothing in place.
+    struct Case {
+        const char* behaviours;
+        const char* file;
+        std::vector<std::string> complaint;
+    };
+    const std::string replaced = "' was replaced by another file";
+    const Case cases[] = {
+        {"swap-temporary", "DavuRaviraVevo.vhd", {"cannot open 'vhdl/DavuRaviraVevo.vhd' for writing", replaced}},
+        {"swap-temporary", FIRST_FILE, {PATHS.at(FIRST_FILE), replaced}},
+        // A copy of the data sheet's assets.
+        {"swap-temporary", LAST_FILE, {"cannot open '" + PATHS.at(LAST_FILE) + "' for writing", replaced}},
+        // Without locks, nothing tells at once that the file is no longer the run's.
+        {"no-locks,swap-temporary",
+         "DavuRaviraVevo.vhd",
+         {"(its file 'vhdl/DavuRaviraVevo.vhd') cannot be put in place: its temporary", "is gone or was replaced"}},
+        // The trace is put in place after the run's files.
+        {"swap-temporary", "trace.txt", {}},
+    };
+    for (const auto& [behaviours, file, complaint] : cases) {
+        const std::string name = std::string(behaviours) + ' ' + file;
+        const EarlierRun work;
+        const TempDir elsewhere;
+        utils::writeFile(elsewhere / "victim", "theirs");
+        const Fingerprint before = fingerprint(work.path());
+        const CommandResult run = runOn({behaviours, file, (elsewhere / "victim").string()}, work.path(),
+                                        {"later.yaml", "--trace", "trace.txt"});
+        EXPECT_EQ(readFile(elsewhere / "victim"), "theirs") << name;
+        Fingerprint after = fingerprint(work.path());
+        EXPECT_THAT(linksIn(after), IsEmpty()) << name;
+        EXPECT_THAT(temporariesIn(after), IsEmpty()) << name;
+        if (complaint.empty()) {
+            EXPECT_THAT(run.err, HasSubstr("failed to open trace file trace.txt")) << name;
+            EXPECT_FALSE(after.contains("trace.txt")) << name;
+            EXPECT_TRUE(after.contains("vhdl/vivado.tcl")) << name;
+            continue;
+        }
+        EXPECT_TRUE(failedWith(run, complaint)) << name;
+        after.erase("trace.txt");
+        EXPECT_THAT(differences(before, after), IsEmpty()) << name;
+    }
+}
+
+/// The renames onto outputs that the stand-in told of in `errors`.
+size_t renamesOntoOutputsIn(const std::string& errors) {
+    return countOf(errors, "standin: renames onto '");
+}
+
+/// The number of renames onto outputs that the stand-in saw before it refused one.
+int renamesBeforeRefusal(const std::string& errors) {
+    const std::string told = "' after ";
+    const size_t refusal = errors.find("standin: refused the rename onto '");
+    const size_t number = refusal == std::string::npos ? refusal : errors.find(told, refusal);
+    return number == std::string::npos ? -1 : std::stoi(errors.substr(number + told.size()));
+}
+
+TEST(OutputFileSystems, AFileThatCannotTakeItsPlaceGivesEveryOtherBackItsEarlierContent) {
+    for (const char* system : {"", "nfs,"})
+        for (const char* file : {FIRST_FILE, MIDDLE_FILE, LAST_FILE}) {
+            const std::string name = std::string(system) + file;
+            const EarlierRun work;
+            const Fingerprint before = fingerprint(work.path());
+            const CommandResult run = runOn({std::string(system) + "rename-fails", file}, work.path(), {"later.yaml"});
+            EXPECT_TRUE(failedWith(run, {"(its file '" + PATHS.at(file) + "') cannot be put in place: '" +
+                                         (work / PATHS.at(file)).string() + "': Input/output error"}))
+                << name;
+            // Some files, also new ones, had taken their place before the one that could not.
+            const int earlier = renamesBeforeRefusal(run.err);
+            if (file == FIRST_FILE)
+                EXPECT_EQ(earlier, 0) << name;
+            else
+                EXPECT_GT(earlier, 10) << name;
+            EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << name;
+        }
+}
+
+TEST(OutputFileSystems, AFolderMadeInTheWayDuringTheRenamesStaysAndGivesEveryOtherFileBack) {
+    for (const char* system : {"", "nfs,"}) {
+        const EarlierRun work;
+        Fingerprint before = fingerprint(work.path());
+        const CommandResult run =
+            runOn({std::string(system) + "folder-at-rename", MIDDLE_FILE}, work.path(), {"later.yaml"});
+        EXPECT_TRUE(failedWith(run, {"(its file '" + PATHS.at(MIDDLE_FILE) + "') cannot be put in place: '" +
+                                     (work / PATHS.at(MIDDLE_FILE)).string() + "': Is a directory"}))
+            << system;
+        before[PATHS.at(MIDDLE_FILE)] = "folder";
+        EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << system;
+    }
+}
+
+TEST(OutputFileSystems, AFolderInTheWayOfAnyFileStopsTheRunBeforeItsFirstRename) {
+    for (const char* file : {FIRST_FILE, MIDDLE_FILE, LAST_FILE}) {
+        const EarlierRun work;
+        // Another run puts its files into vhdl/; while this one waits for it, a folder takes the place of one file.
+        const fs::path lockFile = work / "vhdl/.vigil-gen.lock";
+        const int lock = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        ASSERT_EQ(fcntl(lock, F_OFD_SETLK, &whole), 0);
+        const TempDir logs;
+        const pid_t child = start({"log-renames"}, work.path(), {"later.yaml"}, logs.path());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (readFile(logs / "err").find("waiting for another run") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        remove(work / PATHS.at(file));
+        create_directories(work / PATHS.at(file) / "theirs");
+        Fingerprint before = fingerprint(work.path());
+        std::erase_if(before, [](const auto& entry) {
+            return isTemporary(entry.first) || entry.first.ends_with(".vigil-gen.lock");
+        });
+        remove(lockFile);
+        close(lock);
+
+        const CommandResult run = finish(child, logs.path());
+        EXPECT_TRUE(failedWith(run, {"(its file '" + PATHS.at(file) + "') cannot be put in place: '" +
+                                     (work / PATHS.at(file)).string() + "' is a folder"}))
+            << file;
+        EXPECT_EQ(renamesOntoOutputsIn(run.err), 0) << file;
+        EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << file;
+    }
+}
+
+TEST(OutputFileSystems, ASignalDuringTheRenamesEndsTheRunOnceItsSetAndTraceAreInPlace) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const EarlierRun work;
+        const CommandResult run = runOn({"signal-at-rename,log-renames", "", "", signal}, work.path(),
+                                        {"later.yaml", "--trace", "trace.txt"});
+        EXPECT_EQ(run.exitCode, 128 + signal) << strsignal(signal) << '\n' << run.err;
+        EXPECT_GT(renamesOntoOutputsIn(run.err), 10) << strsignal(signal);
+        EXPECT_THAT(differences(plainRuns(), withoutSeeds(fingerprint(work.path()))), IsEmpty()) << strsignal(signal);
+    }
+}
+
+} // namespace
+} // namespace tsvl::test

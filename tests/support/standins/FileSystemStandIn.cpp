@@ -1,0 +1,340 @@
+// A stand-in for the file systems and the other users of a folder that a test cannot set up, loaded into the program
+// under test through LD_PRELOAD. It wraps the calls that lock, create and rename files, and reads what it does from
+// the environment once:
+//
+//   STANDIN         a list of behaviours, joined by commas:
+//     nfs               as an NFS client: an exclusive lock needs a descriptor open for writing, a shared one a
+//                       descriptor open for reading (EBADF), and two names cannot be exchanged (EINVAL)
+//     no-locks          every lock is refused with ENOLCK
+//     swap-temporary    each new temporary of the run (created with O_EXCL) is replaced at once by a link to
+//                       STANDIN_VICTIM, as another user of the folder could; with STANDIN_FILE, only those of that file
+//     rename-fails      the first rename onto the file named STANDIN_FILE fails with EIO
+//     folder-at-rename  the first rename of or onto the file named STANDIN_FILE finds a folder in its place, as if
+//                       another user had made one there
+//     signal-at-rename  the first rename onto an output raises the signal STANDIN_SIGNAL first
+//     log-renames       each rename onto an output is told on the standard error stream
+//   STANDIN_FILE    a file name, without its folder
+//   STANDIN_VICTIM  a path
+//   STANDIN_SIGNAL  a signal's number
+//
+// An output is any name but a temporary's, ".NAME.vigil-gen-….tmp". Only what libc's exported functions do is seen:
+// enough for a program that calls them itself.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t LONGEST = 4096;
+
+struct Settings {
+    bool nfs = false;
+    bool noLocks = false;
+    bool swapTemporary = false;
+    bool renameFails = false;
+    bool folderAtRename = false;
+    bool signalAtRename = false;
+    bool logRenames = false;
+    char file[LONGEST] = {};
+    char victim[LONGEST] = {};
+    int signal = 0;
+    // What has happened so far.
+    bool renameFailed = false;
+    bool folderMade = false;
+    bool signalRaised = false;
+    unsigned renamesOntoOutputs = 0;
+};
+
+bool hasWord(const char* list, const char* word) {
+    const size_t length = strlen(word);
+    for (const char* at = list; (at = strstr(at, word)) != nullptr; at += length)
+        if ((at == list || at[-1] == ',') && (at[length] == '\0' || at[length] == ','))
+            return true;
+    return false;
+}
+
+void copyVariable(const char* name, char (&into)[LONGEST]) {
+    if (const char* value = getenv(name))
+        snprintf(into, LONGEST, "%s", value);
+}
+
+Settings& settings() {
+    static Settings read;
+    static bool done = false;
+    if (!done) {
+        done = true;
+        const char* list = getenv("STANDIN");
+        list = list ? list : "";
+        read.nfs = hasWord(list, "nfs");
+        read.noLocks = hasWord(list, "no-locks");
+        read.swapTemporary = hasWord(list, "swap-temporary");
+        read.renameFails = hasWord(list, "rename-fails");
+        read.folderAtRename = hasWord(list, "folder-at-rename");
+        read.signalAtRename = hasWord(list, "signal-at-rename");
+        read.logRenames = hasWord(list, "log-renames");
+        copyVariable("STANDIN_FILE", read.file);
+        copyVariable("STANDIN_VICTIM", read.victim);
+        if (const char* number = getenv("STANDIN_SIGNAL"))
+            read.signal = atoi(number);
+    }
+    return read;
+}
+
+__attribute__((constructor)) void readSettings() {
+    (void)settings();
+}
+
+template<typename Function>
+Function real(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+const char* baseName(const char* path) {
+    const char* slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+bool endsWith(const char* text, const char* end) {
+    const size_t length = strlen(text);
+    const size_t endLength = strlen(end);
+    return length >= endLength && strcmp(text + length - endLength, end) == 0;
+}
+
+bool isTemporary(const char* path) {
+    const char* name = baseName(path);
+    return name[0] == '.' && strstr(name, ".vigil-gen-") != nullptr && endsWith(name, ".tmp");
+}
+
+/// A temporary of the file that STANDIN_FILE names, or of any file if it names none.
+bool isChosenTemporary(const char* path) {
+    if (!isTemporary(path))
+        return false;
+    const Settings& chosen = settings();
+    if (chosen.file[0] == '\0')
+        return true;
+    char prefix[LONGEST + 16];
+    snprintf(prefix, sizeof prefix, ".%s.vigil-gen-", chosen.file);
+    return strncmp(baseName(path), prefix, strlen(prefix)) == 0;
+}
+
+void tell(const char* what, const char* path) {
+    char line[LONGEST + 128];
+    const int length = snprintf(line, sizeof line, "standin: %s '%s' after %u renames onto outputs\n", what, path,
+                                settings().renamesOntoOutputs);
+    if (length > 0)
+        (void)!write(STDERR_FILENO, line, size_t(length) < sizeof line ? size_t(length) : sizeof line - 1);
+}
+
+/// What happens before a rename of `source` onto `target`: -1 with errno set if it is to fail.
+int beforeRename(const char* source, const char* target) {
+    Settings& current = settings();
+    if (current.folderAtRename && !current.folderMade) {
+        const char* chosen = strcmp(baseName(target), current.file) == 0   ? target
+                             : strcmp(baseName(source), current.file) == 0 ? source
+                                                                           : nullptr;
+        if (chosen) {
+            current.folderMade = true;
+            const int savedErrno = errno;
+            (void)unlink(chosen);
+            (void)mkdir(chosen, 0777);
+            errno = savedErrno;
+        }
+    }
+    if (isTemporary(target))
+        return 0;
+    if (current.renameFails && !current.renameFailed && strcmp(baseName(target), current.file) == 0) {
+        current.renameFailed = true;
+        tell("refused the rename onto", target);
+        errno = EIO;
+        return -1;
+    }
+    if (current.signalAtRename && !current.signalRaised && current.signal > 0) {
+        current.signalRaised = true;
+        raise(current.signal);
+    }
+    if (current.logRenames)
+        tell("renames onto", target);
+    ++current.renamesOntoOutputs;
+    return 0;
+}
+
+/// The new file at `path`, just made with O_EXCL, is replaced by a link to the victim.
+void afterCreate(const char* path, int flags, int result) {
+    const Settings& current = settings();
+    if (result < 0 || !current.swapTemporary || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL) ||
+        !isChosenTemporary(path))
+        return;
+    const int savedErrno = errno;
+    if (unlink(path) == 0)
+        (void)symlink(current.victim, path);
+    errno = savedErrno;
+}
+
+bool isLockRequest(int command) {
+    return command == F_SETLK || command == F_SETLKW || command == F_GETLK || command == F_OFD_SETLK ||
+           command == F_OFD_SETLKW || command == F_OFD_GETLK;
+}
+
+bool canRead(int accessMode) {
+    return accessMode == O_RDONLY || accessMode == O_RDWR;
+}
+
+bool canWrite(int accessMode) {
+    return accessMode == O_WRONLY || accessMode == O_RDWR;
+}
+
+using Fcntl = int (*)(int, int, ...);
+
+/// -1 with errno set if the stand-in refuses the lock that `command` asks for on `fd`.
+int refuseLock(Fcntl next, int fd, int command, const void* argument) {
+    const Settings& current = settings();
+    if (!isLockRequest(command))
+        return 0;
+    if (current.noLocks) {
+        errno = ENOLCK;
+        return -1;
+    }
+    const auto* range = static_cast<const struct flock*>(argument);
+    if (current.nfs && range && command != F_GETLK && command != F_OFD_GETLK) {
+        const int accessMode = next(fd, F_GETFL) & O_ACCMODE;
+        if ((range->l_type == F_WRLCK && !canWrite(accessMode)) || (range->l_type == F_RDLCK && !canRead(accessMode))) {
+            errno = EBADF;
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int fcntlThrough(const char* name, int fd, int command, void* argument) {
+    static Fcntl nextFcntl = nullptr;
+    static Fcntl nextFcntl64 = nullptr;
+    Fcntl& next = strcmp(name, "fcntl") == 0 ? nextFcntl : nextFcntl64;
+    if (!next)
+        next = real<Fcntl>(name);
+    if (refuseLock(next, fd, command, argument) != 0)
+        return -1;
+    return next(fd, command, argument);
+}
+
+/// The mode of a new file, which open's callers pass only where one is created.
+mode_t modeOf(int flags, va_list arguments) {
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int)) : 0;
+}
+
+} // namespace
+
+extern "C" {
+
+int fcntl(int fd, int command, ...) {
+    va_list arguments;
+    va_start(arguments, command);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    return fcntlThrough("fcntl", fd, command, argument);
+}
+
+int fcntl64(int fd, int command, ...) {
+    va_list arguments;
+    va_start(arguments, command);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    return fcntlThrough("fcntl64", fd, command, argument);
+}
+
+int flock(int fd, int operation) {
+    static auto next = real<int (*)(int, int)>("flock");
+    const Settings& current = settings();
+    if (current.noLocks) {
+        errno = ENOLCK;
+        return -1;
+    }
+    // NFS emulates it by a lock on the whole file.
+    if (current.nfs && (operation & LOCK_EX) != 0 && !canWrite(fcntl(fd, F_GETFL) & O_ACCMODE)) {
+        errno = EBADF;
+        return -1;
+    }
+    return next(fd, operation);
+}
+
+int open(const char* path, int flags, ...) {
+    static auto next = real<int (*)(const char*, int, ...)>("open");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    const int result = next(path, flags, mode);
+    afterCreate(path, flags, result);
+    return result;
+}
+
+int open64(const char* path, int flags, ...) {
+    static auto next = real<int (*)(const char*, int, ...)>("open64");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    const int result = next(path, flags, mode);
+    afterCreate(path, flags, result);
+    return result;
+}
+
+int openat(int folder, const char* path, int flags, ...) {
+    static auto next = real<int (*)(int, const char*, int, ...)>("openat");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    const int result = next(folder, path, flags, mode);
+    // Only names that hold their folder: the program names its temporaries so.
+    if (folder == AT_FDCWD || path[0] == '/')
+        afterCreate(path, flags, result);
+    return result;
+}
+
+int openat64(int folder, const char* path, int flags, ...) {
+    static auto next = real<int (*)(int, const char*, int, ...)>("openat64");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    const int result = next(folder, path, flags, mode);
+    if (folder == AT_FDCWD || path[0] == '/')
+        afterCreate(path, flags, result);
+    return result;
+}
+
+int rename(const char* from, const char* to) {
+    static auto next = real<int (*)(const char*, const char*)>("rename");
+    if (beforeRename(from, to) != 0)
+        return -1;
+    return next(from, to);
+}
+
+int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    static auto next = real<int (*)(int, const char*, int, const char*)>("renameat");
+    if (beforeRename(from, to) != 0)
+        return -1;
+    return next(fromFolder, from, toFolder, to);
+}
+
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+    static auto next = real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+    if (settings().nfs && (flags & RENAME_EXCHANGE) != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (beforeRename(from, to) != 0)
+        return -1;
+    return next(fromFolder, from, toFolder, to, flags);
+}
+
+} // extern "C"
