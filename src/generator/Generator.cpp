@@ -105,8 +105,9 @@ constexpr SynthesisToolChoice SYNTHESIS_TOOLS[] = {
 const SynthesisToolChoice& findSynthesisTool(const std::string& tool, const YamlConfigTree& setting) {
     const auto* found = std::ranges::find(SYNTHESIS_TOOLS, tool, &SynthesisToolChoice::name);
     if (found == std::end(SYNTHESIS_TOOLS))
-        throw std::runtime_error("Invalid synthesis tool: " + tool + ": " + placeOf(setting, "synthesis_tool") +
-                                 " must be " + utils::listOfAlternatives(SYNTHESIS_TOOLS, &SynthesisToolChoice::name));
+        throw std::runtime_error("Invalid synthesis tool: " + utils::printable(tool) + ": " +
+                                 placeOf(setting, "synthesis_tool") + " must be " +
+                                 utils::listOfAlternatives(SYNTHESIS_TOOLS, &SynthesisToolChoice::name));
     return *found;
 }
 
@@ -201,7 +202,7 @@ void Generator::readClocks(const YamlConfigTree& clocks) {
 void Generator::checkIdentifier(std::string_view setting, const std::string& name, const YamlConfigTree& source) const {
     utils::checkConfiguredNameLength(setting, name, m_configuredNames, source.lineNote());
     if (!vhdl::isUsableIdentifier(name))
-        throw std::runtime_error(std::string(setting) + " '" + name +
+        throw std::runtime_error(std::string(setting) + " '" + utils::printable(name) +
                                  "' is not a VHDL basic identifier, or is reserved or too long" + source.lineNote());
 }
 

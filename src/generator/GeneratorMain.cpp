@@ -61,13 +61,13 @@ utils::YamlConfigTree loadConfig(const std::string& file, const char* program) {
     // The folder of a pipe is no place for the user's files.
     std::error_code error;
     if (!fs::is_regular_file(file, error))
-        config.refuseEnvVar("ConfigPath",
-                            "the configuration '" + file + "' is not a regular file, and so has no folder of its own");
+        config.refuseEnvVar("ConfigPath", "the configuration '" + utils::printable(file) +
+                                              "' is not a regular file, and so has no folder of its own");
     setPathVariable("CurrentPath", fs::current_path());
 
     config.addFile(file);
     if (!config.isMap() && !config.isNull())
-        throw std::runtime_error(file + " is not a yaml map");
+        throw std::runtime_error(utils::printable(file) + " is not a yaml map");
     return config;
 }
 
@@ -91,10 +91,12 @@ public:
         m_config.setTraceStream(nullptr);
         m_outputs.finishEarly(
             [](const fs::path& file) {
-                std::cerr << "the trace is not written to " << file.string()
+                std::cerr << "the trace is not written to " << utils::printable(file.string())
                           << ": the run ended before it could make sure that the file is none of its outputs\n";
             },
-            [](const fs::path& file) { std::cerr << "failed to open trace file " << file.string() << '\n'; });
+            [](const fs::path& file) {
+                std::cerr << "failed to open trace file " << utils::printable(file.string()) << '\n';
+            });
     }
     TraceTarget(const TraceTarget&) = delete;
     TraceTarget& operator=(const TraceTarget&) = delete;

@@ -3,6 +3,7 @@
 #include "tsvl/export/vhdl/VHDLExport.h"
 #include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/OutputFile.h"
+#include "tsvl/utils/Text.h"
 
 #include <exception>
 #include <stdexcept>
@@ -20,7 +21,7 @@ constexpr std::string_view TEMPLATE_PATH = "vhdl/instantiation_template_vhdl";
 [[noreturn]] void throwNaming(const std::exception& error, std::string_view setting, const fs::path& path,
                               std::string_view place) {
     throw std::runtime_error(utils::placesPrefix({place}) + error.what() + " (in the output of " +
-                             std::string(setting) + " '" + path.string() + "')");
+                             std::string(setting) + " '" + utils::printable(path.string()) + "')");
 }
 
 /// The setting as the checks name it: where the configuration gives it first, unless it is a default.

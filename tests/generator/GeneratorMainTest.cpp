@@ -143,6 +143,80 @@ TEST(GeneratorMain, KeepsTheLinesOfAnErrorAndEscapesWhatItQuotes) {
     EXPECT_THAT(lines.back(), StartsWith(" Location: "));
 }
 
+TEST(GeneratorMain, QuotesEachValueOfTheFileOrTheCommandLineEscaped) {
+    // A value that would forge a line of its own on a terminal that shows it raw.
+    const std::string forged = "\"x\\nerror: y\\e\"";
+    const std::string shown = "x\\x0aerror: y\\x1b";
+    const std::string off = std::string(NO_OUTPUTS);
+    const std::string outputsButVhdl =
+        "doc: {disable: true}\nwaveforms: {disable: true}\nfuzzing_test: {num_batches: 0}\n";
+    const TempDir elsewhere;
+    const std::string oddName = "l\ni\x1b";
+    utils::writeFile(elsewhere / oddName, "- a list\n");
+    const std::string oddPath = (elsewhere / oddName).string();
+    const std::string oddShown = (elsewhere / "l\\x0ai\\x1b").string();
+
+    struct Case {
+        std::string yaml;
+        std::vector<std::string> arguments;
+        std::string line;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {off + "target_technology: {vendor: " + forged + "}", {}, "error: ", "vendor: " + shown + " Location"},
+        {off + "target_technology: {vendor: xilinx, family: " + forged + "}", {}, "error: ", "family " + shown + " is"},
+        {off + "target_technology: {vendor: xilinx, device: " + forged + "}",
+         {},
+         "error: ",
+         "string " + shown + " does"},
+        {off + "target_technology: {vendor: xilinx}\ninstance: {'*': {memory_block: " + forged + "}}",
+         {},
+         "error: ",
+         "memory_block " + shown + " is"},
+        {off + "instance: {\"a\\nb\\e*\": {pipelining: heavy}}", {}, "error: ", "pattern 'a\\x0ab\\x1b*'"},
+        {off + "vhdl: {library: " + forged + "}", {}, "error: ", "library '" + shown + "' is not"},
+        {off + "vhdl: {library: \"" + shown + std::string(200, 'a') + "\"}",
+         {},
+         "error: ",
+         "library '" + shown + std::string(21, 'a') + "...' is too long"},
+        {off + "vhdl: {library: \"$(a\\nb\\e)\"}", {}, "error: ", "variable 'a\\x0ab\\x1b' not found"},
+        {off + "clocks: {" + forged + ": 4 ns}", {}, "error: ", "clock name '" + shown + "' is not"},
+        {off + "clocks: {clk: {frequency: 4 ns, reset_name: " + forged + "}}",
+         {},
+         "error: ",
+         "reset_name '" + shown + "' is not"},
+        {off + "clocks: {clk: \"4\\nparsec\\e\"}", {}, "error: ", "unit 'parsec\\x1b'. must be one of (ps"},
+        {off + "clocks: {clk: \"4\\nparsec\\e\"}", {}, "error: ", "THz), in '4\\x0aparsec\\x1b'"},
+        {off + "clocks: {clk: \"inf\\n\\e\"}", {}, "error: ", "frequency 'inf\\x0a\\x1b' is out of range"},
+        {off + "clocks: {clk: \"4 ns\\nx\\e\"}",
+         {},
+         "error: ",
+         "frequency '4 ns\\x0ax\\x1b' goes on after its unit: 'x\\x1b'"},
+        {outputsButVhdl + "synthesis_tool: " + forged, {}, "error: ", "tool: " + shown + ": config value"},
+        {outputsButVhdl + "vhdl: {path: \"config.yaml/" + shown + "\"}",
+         {},
+         "error: ",
+         "vhdl/path 'config.yaml/" + shown + "' cannot be written"},
+        {"", {"n\no\x1b.yaml"}, "error: ", "file 'n\\x0ao\\x1b.yaml': it does not exist"},
+        {"", {oddPath}, "error: ", oddShown + " is not a yaml map"},
+        {off + "vhdl: {library: 1bad}",
+         {"config.yaml", "--trace", "config.yaml/t\nx\x1b"},
+         "failed to open trace file ",
+         "config.yaml/t\\x0ax\\x1b"},
+        {off + "vhdl: {library: 1bad}",
+         {"config.yaml", "--trace", oddPath},
+         "the trace is not written to ",
+         oddShown + ": the run ended"},
+    };
+    for (const auto& [yaml, arguments, line, quoted] : cases) {
+        const GeneratorRun run(yaml, arguments.empty() ? std::vector<std::string>{"config.yaml"} : arguments);
+        const std::vector<std::string> lines = linesOf(run.result().err);
+        EXPECT_EQ(run.result().exitCode, 1) << run.result().err;
+        EXPECT_THAT(lines, Contains(AllOf(StartsWith(line), HasSubstr(quoted)))) << run.result().err;
+        EXPECT_THAT(lines, Each(Not(AnyOf(StartsWith("error: y"), HasSubstr("\x1b"))))) << run.result().err;
+    }
+}
+
 TEST(GeneratorMain, RefusesBadConfigurationsBeforeItWritesAnything) {
     const std::pair<const char*, const char*> cases[] = {
         {"a: [", "line 1"},

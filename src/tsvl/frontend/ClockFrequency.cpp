@@ -103,9 +103,9 @@ const Unit& findUnit(std::string_view spelling, std::string_view wholeText) {
     const std::string name = utils::toLower(spelling);
     const auto* unit = std::ranges::find(UNITS, name, &Unit::name);
     if (unit == std::end(UNITS))
-        throw std::runtime_error("unknown clock period unit '" + name +
+        throw std::runtime_error("unknown clock period unit '" + utils::printable(name) +
                                  "'. must be one of (ps, ns, us, ms, s, Hz, KHz, MHz, GHz, THz), in '" +
-                                 std::string(wholeText) + '\'');
+                                 utils::printable(wholeText) + '\'');
     return *unit;
 }
 
@@ -116,7 +116,7 @@ bool isNonFinite(std::string_view text) {
 }
 
 [[noreturn]] void rejectValue(std::string_view text) {
-    throw std::runtime_error("clock period or frequency '" + std::string(text) + "' is out of range");
+    throw std::runtime_error("clock period or frequency '" + utils::printable(text) + "' is out of range");
 }
 
 } // namespace
@@ -135,14 +135,14 @@ ClockRational parseClockFrequency(std::string_view text) {
     rest.remove_prefix(unitName.size());
     takeWhile(rest, BLANKS);
     if (!rest.empty())
-        throw std::runtime_error("clock period or frequency '" + std::string(text) + "' goes on after its unit: '" +
-                                 std::string(rest) + '\'');
+        throw std::runtime_error("clock period or frequency '" + utils::printable(text) +
+                                 "' goes on after its unit: '" + utils::printable(rest) + '\'');
 
     const std::optional<uint64_t> thousandths = toThousandths(*number);
     if (number->negative || !thousandths)
         rejectValue(text);
     if (unit.isPeriod && *thousandths == 0)
-        throw std::runtime_error("bad rational: zero denominator: the clock period '" + std::string(text) +
+        throw std::runtime_error("bad rational: zero denominator: the clock period '" + utils::printable(text) +
                                  "' is 0 in its first three decimals");
     if (unit.isPeriod)
         return {unit.hertz * 1000, *thousandths};

@@ -1,6 +1,7 @@
 #include "tsvl/hlim/InstancePattern.h"
 
 #include "tsvl/utils/Exceptions.h"
+#include "tsvl/utils/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,7 +21,7 @@ std::string toWholePathPattern(const std::string& pattern) {
         return closed.starts_with('/') ? closed : "**" + closed;
 
     if (!std::ranges::all_of(pattern, isAllowedBesideStars))
-        TSVL_DESIGN_FAIL("found invalid character in config filter pattern '" + pattern + "'");
+        TSVL_DESIGN_FAIL("found invalid character in config filter pattern '" + utils::printable(pattern) + "'");
     return (pattern.starts_with('/') ? "" : "**/") + closed + "**";
 }
 

@@ -246,7 +246,7 @@ std::string whyUnreadable(const std::error_code& error) {
 }
 
 [[noreturn]] void refuseFile(const std::string& path, const std::string& reason) {
-    throw std::runtime_error("cannot read the configuration file '" + path + "': " + reason);
+    throw std::runtime_error("cannot read the configuration file '" + printable(path) + "': " + reason);
 }
 
 std::string readText(const std::string& path) {
@@ -571,10 +571,11 @@ std::string substitute(std::string_view text, const RefusedEnvVars& refusedEnvVa
         const size_t close = std::min(text.find(')', open), text.size());
         const std::string name(text.substr(open + 2, close - open - 2));
         if (const auto refused = refusedEnvVars.find(name); refused != refusedEnvVars.end())
-            throw std::runtime_error("'" + whole + "' cannot use $(" + name + "): " + refused->second);
+            throw std::runtime_error("'" + printable(whole) + "' cannot use $(" + printable(name) +
+                                     "): " + refused->second);
         const char* value = std::getenv(name.c_str());
         if (!value)
-            throw std::runtime_error("environment variable '" + name + "' not found.");
+            throw std::runtime_error("environment variable '" + printable(name) + "' not found.");
         if (close == text.size())
             break;
         result.append(text.substr(0, open)).append(value);

@@ -2,6 +2,7 @@
 
 #include "tsvl/utils/OutputFile.h"
 #include "tsvl/utils/SignalCleanup.h"
+#include "tsvl/utils/Text.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -44,8 +45,8 @@ FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Ev
                        RemovalList* removals)
     : m_file(folder / name), m_removals(removals) {
     const auto fail = [&](int error) {
-        throw FileError(folder, "cannot lock the folder '" + folder.string() + "'",
-                        '\'' + m_file.string() + "': " + std::generic_category().message(error));
+        throw FileError(folder, "cannot lock the folder '" + printable(folder.string()) + "'",
+                        '\'' + printable(m_file.string()) + "': " + std::generic_category().message(error));
     };
     bool waited = false;
     for (;;) {

@@ -1,6 +1,7 @@
 #include "tsvl/utils/OutputFile.h"
 
 #include "tsvl/utils/OutputSet.h"
+#include "tsvl/utils/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,7 +23,7 @@ std::string systemReason(int error) {
 /// Whether a writer could create `directory`, or write into it.
 void checkFolderCanBeWritten(const fs::path& directory, const std::string& message) {
     const auto fail = [&](const fs::path& place, const std::string& systemWords) {
-        throw FileError(place, message, '\'' + place.string() + "': " + systemWords);
+        throw FileError(place, message, '\'' + printable(place.string()) + "': " + systemWords);
     };
 
     // Walk up to the part that exists, through the names that a writer would create.
@@ -34,7 +35,7 @@ void checkFolderCanBeWritten(const fs::path& directory, const std::string& messa
         existing = existing.has_parent_path() ? existing.parent_path() : ".";
     }
     if (!fs::is_directory(existing, error))
-        throw FileError(existing, message, '\'' + existing.string() + "' is not a folder");
+        throw FileError(existing, message, '\'' + printable(existing.string()) + "' is not a folder");
     if (access(existing.c_str(), W_OK | X_OK) != 0)
         fail(existing, systemReason(errno));
 }
@@ -73,7 +74,7 @@ void OutputFile::close() {
         return;
     const bool streamFailed = fail();
     if (!m_buffer->close() || streamFailed)
-        throw FileError(m_path, "cannot write '" + m_path.string() + "' in full", {});
+        throw FileError(m_path, "cannot write '" + printable(m_path.string()) + "' in full", {});
     m_outputs->closed(m_path);
 }
 
@@ -109,11 +110,12 @@ bool isSameFile(const fs::path& a, const fs::path& b) {
 }
 
 void checkCanWriteInto(const fs::path& directory, std::string_view setting) {
-    checkFolderCanBeWritten(directory, std::string(setting) + " '" + directory.string() + "' cannot be written");
+    checkFolderCanBeWritten(directory,
+                            std::string(setting) + " '" + printable(directory.string()) + "' cannot be written");
 }
 
 void checkCanWrite(const fs::path& file, std::string_view setting) {
-    const std::string message = std::string(setting) + " '" + file.string() + "' cannot be written";
+    const std::string message = std::string(setting) + " '" + printable(file.string()) + "' cannot be written";
     std::error_code error;
     if (!fs::exists(file, error))
         return checkFolderCanBeWritten(file.parent_path(), message);

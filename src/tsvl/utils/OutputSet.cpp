@@ -2,6 +2,7 @@
 
 #include "tsvl/utils/DescriptorBuffer.h"
 #include "tsvl/utils/OutputFile.h"
+#include "tsvl/utils/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -175,7 +176,7 @@ void OutputSet::checkIsNoInput(const fs::path& file, const std::string& setting,
     for (const auto& [input, role] : m_inputs) {
         std::error_code error;
         if (fs::is_regular_file(input, error) && isSameFile(file, input))
-            throw std::runtime_error(prefix + setting + " '" + file.string() + "' is " + role +
+            throw std::runtime_error(prefix + setting + " '" + printable(file.string()) + "' is " + role +
                                      ", which the run must not overwrite");
     }
 }
@@ -197,9 +198,9 @@ OutputSet::Entry* OutputSet::find(const fs::path& file) {
 }
 
 std::string OutputSet::describe(const Entry& entry) {
-    std::string text = entry.setting.key + " '" + entry.setting.value + "'";
+    std::string text = entry.setting.key + " '" + printable(entry.setting.value) + "'";
     if (entry.file.string() != entry.setting.value)
-        text += " (its file '" + entry.file.string() + "')";
+        text += " (its file '" + printable(entry.file.string()) + "')";
     return text;
 }
 
@@ -231,7 +232,7 @@ void OutputSet::check() {
                                      " names a folder, but a file is written there");
         const std::string setting = entry.file.string() == entry.setting.value
                                         ? entry.setting.key
-                                        : entry.setting.key + " '" + entry.setting.value + "': its file";
+                                        : entry.setting.key + " '" + printable(entry.setting.value) + "': its file";
         checkIsNoInput(entry.file, setting, placesOf({&entry}));
 
         const auto [first, isNew] = files.try_emplace(fileIdentity(entry.file), &entry);
@@ -253,7 +254,7 @@ void OutputSet::check() {
 
     for (const Entry* entry : early) {
         const std::string identity = fileIdentity(entry->file);
-        const std::string name = entry->setting.key + " '" + entry->file.string() + "'";
+        const std::string name = entry->setting.key + " '" + printable(entry->file.string()) + "'";
         const auto abandon = [&] { m_early.erase(entry->place.string()); };
         if (const auto file = files.find(identity); file != files.end()) {
             abandon();
@@ -277,7 +278,8 @@ void OutputSet::startEarly(Entry& entry, Early& early) {
         // A trace is no reason to create folders.
         std::error_code error;
         if (!entry.heldStream && !fs::is_directory(entry.place.parent_path(), error))
-            throw FileError(entry.file, "cannot open '" + entry.file.string() + "' for writing", systemReason(ENOENT));
+            throw FileError(entry.file, "cannot open '" + printable(entry.file.string()) + "' for writing",
+                            systemReason(ENOENT));
         early.file = std::make_unique<DescriptorBuffer>(openTemporary(entry.file));
     } catch (const std::exception&) {
         // Told when the run ends; until then, what the output holds goes nowhere.
@@ -303,8 +305,8 @@ void OutputSet::createFolders(const fs::path& folder, const fs::path& file) {
         if (mkdir(part->c_str(), 0777) != 0) {
             if (errno == EEXIST && fs::is_directory(*part, error))
                 continue;
-            throw FileError(file, "cannot open '" + file.string() + "' for writing",
-                            "cannot create the folder '" + part->string() + "': " + systemReason(errno));
+            throw FileError(file, "cannot open '" + printable(file.string()) + "' for writing",
+                            "cannot create the folder '" + printable(part->string()) + "': " + systemReason(errno));
         }
         m_removals.addFolder(part->string());
     }
@@ -341,12 +343,12 @@ void OutputSet::removeStaleTemporaries(const fs::path& folder) {
 int OutputSet::openTemporary(const fs::path& file) {
     Entry* entry = find(file);
     if (!entry)
-        throw std::logic_error("'" + file.string() + "' is not an output of the run");
+        throw std::logic_error("'" + printable(file.string()) + "' is not an output of the run");
     entry->temporary.reset();
     entry->written = false;
 
     const auto fail = [&](const fs::path& place, const std::string& reason) -> FileError {
-        return FileError(place, "cannot open '" + file.string() + "' for writing", reason);
+        return FileError(place, "cannot open '" + printable(file.string()) + "' for writing", reason);
     };
     if (entry->heldStream) {
         entry->direct = true;
@@ -380,7 +382,7 @@ int OutputSet::openTemporary(const fs::path& file) {
 void OutputSet::closed(const fs::path& file) {
     Entry* entry = find(file);
     if (!entry || (!entry->temporary && !entry->direct))
-        throw std::logic_error("'" + file.string() + "' was not opened as an output of the run");
+        throw std::logic_error("'" + printable(file.string()) + "' was not opened as an output of the run");
     entry->written = true;
     if (m_placement == Placement::ON_CLOSE)
         place([&](const Entry& other) { return &other == entry; }, /*holdToEnd=*/false);
@@ -414,7 +416,7 @@ void OutputSet::checkCanBePlaced(const Entry& entry) const {
         throw FileError(entry.file, placesOf({&entry}) + describe(entry) + " cannot be put in place", reason);
     };
     const auto fail = [&](const fs::path& at, const std::string& reason) {
-        refuse('\'' + at.string() + "': " + reason);
+        refuse('\'' + printable(at.string()) + "': " + reason);
     };
     const fs::path folder = entry.place.parent_path();
     struct stat folderStatus {};
@@ -425,13 +427,13 @@ void OutputSet::checkCanBePlaced(const Entry& entry) const {
     if (isImmutableOrAppendOnly(folder))
         fail(folder, systemReason(EPERM));
     if (!entry.temporary->isAt(entry.temporary->path()))
-        refuse("its temporary '" + entry.temporary->path().string() + "' is gone or was replaced");
+        refuse("its temporary '" + printable(entry.temporary->path().string()) + "' is gone or was replaced");
 
     struct stat status {};
     if (lstat(entry.place.c_str(), &status) != 0)
         return;
     if (S_ISDIR(status.st_mode))
-        refuse('\'' + entry.place.string() + "' is a folder");
+        refuse('\'' + printable(entry.place.string()) + "' is a folder");
     if (access(entry.place.c_str(), W_OK) != 0)
         fail(entry.place, systemReason(errno));
     // A file mounted onto it, also one of the same file system, cannot be renamed over.
@@ -490,7 +492,8 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
         std::string lost;
         for (size_t i = done + 1; i-- > 0;)
             if (const int undone = chosen[i]->temporary->restore(); undone != 0)
-                lost += ", and '" + chosen[i]->place.string() + "' could not be given back: " + systemReason(undone);
+                lost += ", and '" + printable(chosen[i]->place.string()) +
+                        "' could not be given back: " + systemReason(undone);
         throw FileError(failed.file, placesOf({&failed}) + describe(failed) + " cannot be put in place",
                         error.what() + lost);
     }

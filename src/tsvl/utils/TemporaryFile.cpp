@@ -3,6 +3,7 @@
 #include "tsvl/utils/FileLock.h"
 #include "tsvl/utils/OutputFile.h"
 #include "tsvl/utils/SignalCleanup.h"
+#include "tsvl/utils/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -85,7 +86,7 @@ TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, Remov
     : m_names(names), m_removals(removals) {
     const fs::path folder = place.parent_path();
     const auto fail = [&](int error) {
-        return FileError(shownAs, "cannot open '" + shownAs.string() + "' for writing",
+        return FileError(shownAs, "cannot open '" + printable(shownAs.string()) + "' for writing",
                          std::generic_category().message(error));
     };
     const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
@@ -150,7 +151,7 @@ void TemporaryFile::removeName() noexcept {
 int TemporaryFile::duplicate() const {
     const int copy = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0)
-        throw std::system_error(errno, std::generic_category(), "cannot write '" + m_path.string() + "'");
+        throw std::system_error(errno, std::generic_category(), "cannot write '" + printable(m_path.string()) + "'");
     return copy;
 }
 
@@ -166,11 +167,11 @@ void TemporaryFile::setMode(unsigned mode) const {
 
 void TemporaryFile::replace(const fs::path& place) {
     const auto refuse = [](int error, const fs::path& file) {
-        throw std::system_error(error, std::generic_category(), '\'' + file.string() + '\'');
+        throw std::system_error(error, std::generic_category(), '\'' + printable(file.string()) + '\'');
     };
     if (!isAt(m_path))
         throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
-                                "its temporary '" + m_path.string() + "' is gone or was replaced");
+                                "its temporary '" + printable(m_path.string()) + "' is gone or was replaced");
     struct stat status {};
     if (lstat(place.c_str(), &status) != 0) {
         if (rename(m_path.c_str(), place.c_str()) != 0)
@@ -204,7 +205,8 @@ void TemporaryFile::replace(const fs::path& place) {
     // Whoever could swap the temporary for a link in the moment before it moved would have put the link there.
     if (!isAt(place))
         throw std::system_error(std::make_error_code(std::errc::operation_not_permitted),
-                                '\'' + place.string() + "' is not the file that was written, but another put there");
+                                '\'' + printable(place.string()) +
+                                    "' is not the file that was written, but another put there");
 }
 
 int TemporaryFile::restore() noexcept {

@@ -132,7 +132,7 @@ void checkConfiguredNameLength(std::string_view setting, std::string_view name, 
     constexpr size_t SHOWN_LENGTH = 32;
     if (name.size() <= names.maxLength())
         return;
-    throw std::runtime_error(std::string(setting) + " '" + std::string(name.substr(0, SHOWN_LENGTH)) +
+    throw std::runtime_error(std::string(setting) + " '" + printable(name.substr(0, SHOWN_LENGTH)) +
                              "...' is too long: " + std::to_string(name.size()) + " characters, and at most " +
                              std::to_string(names.maxLength()) +
                              " are allowed, so that the names made of it stay within " + std::to_string(names.limit) +

@@ -174,7 +174,7 @@ void VHDLExport::checkFilesDiffer() const {
     std::set<std::string> files;
     for (const auto& [kind, path] : plannedFiles())
         TSVL_DESIGN_CHECK(files.insert(utils::fileIdentity(path)).second,
-                          "Two files of the export would be written to '" + path.string() + "'.");
+                          "Two files of the export would be written to '" + utils::printable(path.string()) + "'.");
 }
 
 void VHDLExport::writeToolFiles(const hlim::Circuit& circuit) {

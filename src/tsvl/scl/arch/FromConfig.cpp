@@ -4,6 +4,7 @@
 #include "tsvl/scl/arch/xilinx/XilinxDevice.h"
 #include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/Exceptions.h"
+#include "tsvl/utils/Text.h"
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ std::unique_ptr<FPGADevice> createDevice(const utils::YamlConfigTree& setting) {
     const std::string vendor = setting.as<std::string>();
     if (const auto* found = std::ranges::find(VENDORS, vendor, &Vendor::name); found != std::end(VENDORS))
         return found->make();
-    TSVL_DESIGN_FAIL(setting.placePrefix() + "Unknown target technology vendor: " + vendor);
+    TSVL_DESIGN_FAIL(setting.placePrefix() + "Unknown target technology vendor: " + utils::printable(vendor));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "tsvl/hlim/NodeGroup.h"
 #include "tsvl/utils/Exceptions.h"
+#include "tsvl/utils/Text.h"
 
 #include <algorithm>
 
@@ -23,7 +24,8 @@ const EmbeddedMemory* EmbeddedMemoryList::selectByName(const utils::YamlConfigTr
     const auto named =
         std::ranges::find(m_embeddedMemories, name, [](const auto& kind) { return kind->getDesc().memoryName; });
     const EmbeddedMemory* memChoice = named == m_embeddedMemories.end() ? nullptr : named->get();
-    TSVL_DESIGN_CHECK(memChoice != nullptr, setting.placePrefix() + "The specified memory_block " + name +
+    TSVL_DESIGN_CHECK(memChoice != nullptr, setting.placePrefix() + "The specified memory_block " +
+                                                utils::printable(name) +
                                                 " is unknown or not available for the targeted device!");
     return memChoice;
 }

@@ -3,6 +3,7 @@
 #include "tsvl/scl/arch/general/EmbeddedMemoryPattern.h"
 #include "tsvl/utils/ConfigTree.h"
 #include "tsvl/utils/Exceptions.h"
+#include "tsvl/utils/Text.h"
 
 #include <algorithm>
 #include <functional>
@@ -91,7 +92,7 @@ void FPGADevice::setupDevice(std::string device, std::string_view origin) {
 void FPGADevice::setupFamily(std::string_view familyName, std::string_view origin) {
     const auto family = std::ranges::find(m_table.families, familyName, &Family::name);
     if (family == m_table.families.end())
-        TSVL_DESIGN_FAIL(std::string(origin) + "The device family " + std::string(familyName) +
+        TSVL_DESIGN_FAIL(std::string(origin) + "The device family " + utils::printable(familyName) +
                          " is not among the supported device families. Use custom_composition to specify the "
                          "device's hardware features.");
     setupDevice(std::string(family->defaultDevice));
@@ -101,7 +102,7 @@ const FPGADevice::Family& FPGADevice::decodeDevice(const std::string& device, st
     for (const Family& family : m_table.families)
         if (family.hasDevice(device))
             return family;
-    TSVL_DESIGN_FAIL(std::string(origin) + "The device string " + device +
+    TSVL_DESIGN_FAIL(std::string(origin) + "The device string " + utils::printable(device) +
                      " does not match the pattern of any of the known device families. Specify a familiy or use "
                      "custom_composition to specify the device's hardware features.");
 }
