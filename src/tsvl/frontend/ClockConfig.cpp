@@ -38,7 +38,9 @@ hlim::ClockRational readFrequency(const utils::YamlConfigTree& setting) {
 
 } // namespace
 
-void ClockConfig::loadConfig(const utils::YamlConfigTree& config) {
+void ClockConfig::loadConfig(const utils::YamlConfigTree& entry) {
+    utils::YamlConfigTree config = entry;
+    config.limitLookUpsTo(configKeys());
     if (config.isScalar()) {
         m_absoluteFrequency = readFrequency(config);
         m_absoluteFrequencyPlace = config.whereGiven();
