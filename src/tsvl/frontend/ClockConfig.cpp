@@ -38,9 +38,7 @@ hlim::ClockRational readFrequency(const utils::YamlConfigTree& setting) {
 
 } // namespace
 
-void ClockConfig::loadConfig(const utils::YamlConfigTree& entry) {
-    utils::YamlConfigTree config = entry;
-    config.limitLookUpsTo(configKeys());
+void ClockConfig::loadConfig(const utils::YamlConfigTree& config) {
     if (config.isScalar()) {
         m_absoluteFrequency = readFrequency(config);
         m_absoluteFrequencyPlace = config.whereGiven();

@@ -23,7 +23,7 @@ struct ClockConfig {
     using UsageType = hlim::RegisterAttributes::UsageType;
 
     /// Reads one entry of the "clocks" section: a period or frequency, or a map of settings.
-    void loadConfig(const utils::YamlConfigTree& entry);
+    void loadConfig(const utils::YamlConfigTree& config);
     /// What `loadConfig` reads of a map, and all that it looks up there.
     [[nodiscard]] static utils::ConfigKeys configKeys();
 

@@ -31,9 +31,7 @@ AttributeValue readAttribute(const utils::YamlConfigTree& setting) {
 
 } // namespace
 
-void Attributes::loadConfig(const utils::YamlConfigTree& section) {
-    utils::YamlConfigTree config = section;
-    config.limitLookUpsTo(configKeys());
+void Attributes::loadConfig(const utils::YamlConfigTree& config) {
     for (const auto& entry : config.mapEntries()) {
         const std::string& name = entry.key;
         const std::string origin = entry.value.placePrefix();

@@ -32,7 +32,7 @@ struct Attributes {
 
     /// Adds, for all vendors, each entry of a map `name: text` or `name: {type: ..., value: ...}`. An entry that would
     /// not be valid VHDL is a design error.
-    void loadConfig(const utils::YamlConfigTree& section);
+    void loadConfig(const utils::YamlConfigTree& config);
     /// What `loadConfig` reads, and all that it looks up.
     [[nodiscard]] static utils::ConfigKeys configKeys();
 

@@ -168,8 +168,8 @@ public:
     /// From now on they look up nothing else, as `limitLookUpsTo` sees to.
     void declareKeys(const ConfigKeys& keys);
     /// From now on a look-up of a key that `keys` does not tell, here or below, is a fault of the reader, and throws
-    /// an internal error: the keys that a reader tells are those that it reads. For a reader whose keys its caller
-    /// may have told already, as one of a section does.
+    /// an internal error: the keys that a reader tells are those that it reads. Unlike `declareKeys` it tells the
+    /// report of unread keys nothing, for a tree whose keys that report has from above, as an instance setting's.
     void limitLookUpsTo(const ConfigKeys& keys);
     /// This value is passed over for `used`, as a setting of a pattern is for that of an earlier one: if nothing reads
     /// it, it is named as overridden, with the line of `used`.

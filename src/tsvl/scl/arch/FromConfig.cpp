@@ -31,9 +31,7 @@ std::unique_ptr<FPGADevice> createDevice(const utils::YamlConfigTree& setting) {
 
 } // namespace
 
-std::unique_ptr<TargetTechnology> technologyFromConfig(const utils::YamlConfigTree& section) {
-    utils::YamlConfigTree config = section;
-    config.limitLookUpsTo(technologyConfigKeys());
+std::unique_ptr<TargetTechnology> technologyFromConfig(const utils::YamlConfigTree& config) {
     std::unique_ptr<FPGADevice> device = createDevice(config["vendor"]);
     device->fromConfig(config);
     return device;
