@@ -59,6 +59,13 @@ utils::ConfigKeys configKeys() {
     return keys;
 }
 
+/// The configuration, which names early what the run will not read, and refuses a look-up of what it does not tell.
+YamlConfigTree declaring(const YamlConfigTree& config) {
+    YamlConfigTree declared = config;
+    declared.declareKeys(configKeys());
+    return declared;
+}
+
 std::unique_ptr<SynthesisTool> makeQuartus(const TargetTechnology& technology) {
     if (const auto* device = dynamic_cast<const scl::arch::FPGADevice*>(&technology))
         return std::make_unique<IntelQuartus>(device->getFamily(), device->getDevice());
@@ -115,11 +122,10 @@ const SynthesisToolChoice& findSynthesisTool(const std::string& tool, const Yaml
 
 Generator::Generator(const YamlConfigTree& config, utils::OutputSet& outputs, std::string title, std::string name,
                      const CoreTraits& core)
-    : m_config(config), m_title(std::move(title)),
+    : m_config(declaring(config)), m_title(std::move(title)),
       m_outputs(outputs), m_configuredNames{vhdl::MAX_IDENTIFIER_LENGTH, core.longestNameAddition} {
     m_settings.fuzzingTest = core.fuzzingTest;
     m_settings.library = std::move(name);
-    m_config.declareKeys(configKeys());
     readSettings();
     setupTargetTechnology();
     hlim::NodeGroup::clearConfigTree();

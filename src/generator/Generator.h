@@ -55,7 +55,8 @@ protected:
     [[nodiscard]] virtual size_t runSimulations() { return 0; }
     virtual void finishDocu(tsvl::reporting::InterfaceDocumentation& docu);
 
-    const tsvl::utils::YamlConfigTree& m_config;
+    /// The run's reading of the configuration, told what the run looks up in it.
+    const tsvl::utils::YamlConfigTree m_config;
     std::string m_title;
     tsvl::DesignScope m_design;
     GeneratorSettings m_settings;

@@ -176,6 +176,38 @@ TEST(ConfigWarnings, NameWhatNoReaderReadsInSectionsThatAFailedRunHadNotReachedY
     EXPECT_EQ(warningsOf(spelt.result()), std::vector<std::string>{});
 }
 
+TEST(ConfigWarnings, NameWhatNoReaderReadsBelowATopLevelPatternHoweverEarlyTheRunFails) {
+    const std::string early = "vhdl: {disable: true, library: 1bad}\ndoc: {disable: true}\nwaveforms: {disable: true}\n"
+                              "fuzzing_test: {num_batches: 0}\n";
+    const struct {
+        std::string rest;
+        const char* error;
+    } ends[] = {
+        {early, "'1bad'"}, {std::string(NO_OUTPUTS) + "clocks: {clk: 0 Hz}\n", "0 Hz"}, {std::string(NO_OUTPUTS), ""}};
+    const Case patterns[] = {
+        {"'fuzz*': {num_cyclez: 5}\n", {unread("fuzz*/num_cyclez", 1)}},
+        {"'*_test': {num_cycles_per_batch: 8, num_cyclez: 5}\n", {unread("*_test/num_cyclez", 1)}},
+        {"'fuzz*': {num_cycles_per_batch: 8}\n", {}},
+    };
+    for (const auto& [pattern, warnings] : patterns)
+        for (const auto& [rest, error] : ends) {
+            const GeneratorRun run(pattern + rest);
+            EXPECT_TRUE(*error ? run.failedWith(error) : run.succeeded()) << pattern << rest;
+            EXPECT_EQ(warningsOf(run.result()), warnings) << pattern << rest;
+        }
+
+    // "*" reaches the reader of every section, among them that of the clocks, whose keys are the clocks' names.
+    const Case everywhere[] = {
+        {"'*': {clk: {perod: 5 ns}}\n", {unread("*/clk/perod", 1)}},
+        {"'*': {num_cyclez: 5}\n", {}},
+    };
+    for (const auto& [pattern, warnings] : everywhere) {
+        const GeneratorRun run(pattern + early);
+        EXPECT_TRUE(run.failedWith("'1bad'")) << pattern;
+        EXPECT_EQ(warningsOf(run.result()), warnings) << pattern;
+    }
+}
+
 TEST(ConfigWarnings, NameASettingThatAnEarlierPatternSetsForEachInstanceThatReadsItAsOverridden) {
     const Case cases[] = {
         {"instance:\n  AntiReplay0: {window_addr_width: 10}\n  '*': {window_addr_width: 11}\n",

@@ -24,7 +24,7 @@ struct ClockConfig {
 
     /// Reads one entry of the "clocks" section: a period or frequency, or a map of settings.
     void loadConfig(const utils::YamlConfigTree& config);
-    /// What `loadConfig` reads of a map.
+    /// What `loadConfig` reads of a map, and all that it looks up there.
     [[nodiscard]] static utils::ConfigKeys configKeys();
 
     /// In Hz, for root clocks.

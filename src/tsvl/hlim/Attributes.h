@@ -33,7 +33,7 @@ struct Attributes {
     /// Adds, for all vendors, each entry of a map `name: text` or `name: {type: ..., value: ...}`. An entry that would
     /// not be valid VHDL is a design error.
     void loadConfig(const utils::YamlConfigTree& config);
-    /// What `loadConfig` reads.
+    /// What `loadConfig` reads, and all that it looks up.
     [[nodiscard]] static utils::ConfigKeys configKeys();
 
     /// Takes over the attributes of `other`, which replace those of the same vendor and name.

@@ -164,6 +164,7 @@ utils::YamlConfigTree NodeGroup::config(std::string_view key) {
                                                      "' is read, but no SettingNames declares it, so that a run that "
                                                      "stops before the read would take it for a misspelt one.");
     utils::YamlConfigTree setting = findInstanceSetting(key, getInstancePath());
+    setting.limitLookUpsTo(declaredSettings().find(key)->second);
     setting.addUsedValuesNode(m_properties[key]);
     setting.addUsedValuesNode(m_usedSettings[key]);
     return setting;
@@ -181,7 +182,7 @@ void NodeGroup::setConfigTree(const utils::YamlConfigTree& instances, const util
 
 NodeGroup::SettingNames::SettingNames(std::initializer_list<std::string_view> names) {
     for (const std::string_view name : names)
-        declaredSettings().try_emplace(std::string(name));
+        declaredSettings().try_emplace(std::string(name), utils::ConfigKeys::leaf());
 }
 
 NodeGroup::SettingNames::SettingNames(std::string_view name, utils::ConfigKeys keys) {

@@ -86,7 +86,7 @@ public:
 
     /// The setting `key` of the first pattern that sets it and matches this group's path, or an empty tree. What is
     /// read from it, defaults included, is recorded in both property trees. A `key` that no `SettingNames` declares is
-    /// an internal error.
+    /// an internal error, and so is a look-up below it of a key that its `SettingNames` does not tell.
     [[nodiscard]] utils::YamlConfigTree config(std::string_view key);
     /// Records that the design uses `value` in place of the setting `key`, if that has been read, and warns of a
     /// configured value that differs from it, for the `reason` given.
@@ -109,6 +109,7 @@ public:
     /// Names settings that groups read through `config`: one at namespace scope in each file that reads them, or that
     /// defines the constant that they are read by. Being static, they are all known before the first group reads.
     struct SettingNames {
+        /// Settings that are read whole, as numbers, texts or lists.
         SettingNames(std::initializer_list<std::string_view> names);
         /// A setting that is a map, and what is read in it.
         SettingNames(std::string_view name, utils::ConfigKeys keys);

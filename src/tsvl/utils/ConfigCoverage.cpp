@@ -3,6 +3,7 @@
 #include "tsvl/utils/Text.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -136,9 +137,15 @@ struct Marks {
     OverridersOf overriders;
 };
 
-/// A key with a "*" or a "/" above a map may be matched by look-ups of other names, which no list can tell.
-bool mayMatchOtherKeys(const Item& item) {
-    return item.value.IsMap() && item.key.Scalar().find_first_of("*/") != std::string::npos;
+/// A key with a "*" above a map is reached by the look-up of every key that it matches.
+bool isPatternOfMaps(const Item& item) {
+    return item.value.IsMap() && item.key.Scalar().find('*') != std::string::npos &&
+           item.key.Scalar().find('/') == std::string::npos;
+}
+
+/// A key with a "/" above a map may be matched by look-ups of paths, which no list can tell.
+bool mayMatchPaths(const Item& item) {
+    return item.value.IsMap() && item.key.Scalar().find('/') != std::string::npos;
 }
 
 /// The warnings of one document, in document order.
@@ -220,12 +227,21 @@ private:
     [[nodiscard]] static bool isReadByNoReader(const Frame& map, const Item& item) {
         if (!map.keys || !map.keys->isTold())
             return false;
-        return !isText(item.key) || (!map.keys->reads(item.key.Scalar()) && !mayMatchOtherKeys(item));
+        if (!isText(item.key))
+            return true;
+        if (isPatternOfMaps(item))
+            return !map.keys->belowPattern(item.key.Scalar());
+        return !map.keys->reads(item.key.Scalar()) && !mayMatchPaths(item);
     }
 
     /// What the readers look up below the entry, where that is told.
-    [[nodiscard]] static const ConfigKeys* keysBelow(const Frame& map, const Item& item) {
-        return map.keys && isText(item.key) ? &map.keys->below(item.key.Scalar()) : nullptr;
+    [[nodiscard]] const ConfigKeys* keysReadBelow(const Frame& map, const Item& item) {
+        if (!map.keys || !isText(item.key))
+            return nullptr;
+        if (!isPatternOfMaps(item))
+            return &map.keys->below(item.key.Scalar());
+        std::optional<ConfigKeys> below = map.keys->belowPattern(item.key.Scalar());
+        return below ? &m_patternKeys.emplace_back(std::move(*below)) : nullptr;
     }
 
     void visitEntry(const Frame& map, size_t index) {
@@ -251,7 +267,7 @@ private:
         // Below a key that a reader may still look up, what no reader would look up is told all the same.
         const ConfigKeys* declaredBelow =
             isContainer(item.value) && !item.valueIsAlias ? m_marks.declaredKeys(item.value) : nullptr;
-        const ConfigKeys* keysBelow = declaredBelow ? declaredBelow : DocumentReport::keysBelow(map, item);
+        const ConfigKeys* keysBelow = declaredBelow ? declaredBelow : keysReadBelow(map, item);
         bool enters = inUse || (keysBelow && keysBelow->isTold() && !isFinal(map, item));
         if (const std::vector<size_t>& places = map.places.at(item.key.Scalar()); places.size() > 1) {
             // A reader takes the first of them, or all when it merges maps: what lies below decides nothing.
@@ -399,6 +415,8 @@ private:
     std::unordered_set<int> m_shadowed;
     std::vector<Frame> m_stack;
     std::vector<std::string>* m_warnings = nullptr;
+    /// What is read below the patterns of maps that the report has entered. Frames point into it.
+    std::deque<ConfigKeys> m_patternKeys;
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "tsvl/utils/ConfigKeys.h"
 
 #include <algorithm>
+#include <array>
+#include <numeric>
 
 namespace tsvl::utils {
 
@@ -11,11 +13,19 @@ const ConfigKeys& untold() {
     return nothingTold;
 }
 
+constexpr auto KEY = &std::pair<std::string, ConfigKeys>::first;
+
 } // namespace
 
 ConfigKeys::ConfigKeys(std::initializer_list<std::string_view> keys) : m_kind(Kind::LISTED) {
     for (const std::string_view key : keys)
         with(key);
+}
+
+ConfigKeys ConfigKeys::leaf() {
+    ConfigKeys keys;
+    keys.m_kind = Kind::LISTED;
+    return keys;
 }
 
 ConfigKeys ConfigKeys::anyName(ConfigKeys below) {
@@ -26,8 +36,9 @@ ConfigKeys ConfigKeys::anyName(ConfigKeys below) {
 }
 
 ConfigKeys& ConfigKeys::with(std::string_view key, ConfigKeys below) {
-    m_kind = Kind::LISTED;
-    const auto known = std::ranges::find(m_keys, key, &std::pair<std::string, ConfigKeys>::first);
+    if (m_kind == Kind::UNTOLD)
+        m_kind = Kind::LISTED;
+    const auto known = std::ranges::find(m_keys, key, KEY);
     if (known == m_keys.end())
         m_keys.emplace_back(std::string(key), std::move(below));
     else if (below.isTold())
@@ -36,19 +47,99 @@ ConfigKeys& ConfigKeys::with(std::string_view key, ConfigKeys below) {
 }
 
 ConfigKeys& ConfigKeys::with(std::string_view key) {
-    return with(key, ConfigKeys());
+    if (m_kind == Kind::UNTOLD)
+        m_kind = Kind::LISTED;
+    if (std::ranges::find(m_keys, key, KEY) == m_keys.end())
+        m_keys.emplace_back(std::string(key), leaf());
+    return *this;
 }
 
 bool ConfigKeys::reads(std::string_view key) const {
-    return m_kind != Kind::LISTED ||
-           std::ranges::find(m_keys, key, &std::pair<std::string, ConfigKeys>::first) != m_keys.end();
+    return m_kind != Kind::LISTED || std::ranges::find(m_keys, key, KEY) != m_keys.end();
 }
 
 const ConfigKeys& ConfigKeys::below(std::string_view key) const {
+    if (const auto known = std::ranges::find(m_keys, key, KEY); known != m_keys.end())
+        return known->second;
+    return m_kind == Kind::ANY_NAME ? m_belowAny.front() : untold();
+}
+
+std::optional<ConfigKeys> ConfigKeys::belowPattern(std::string_view pattern) const {
+    if (!isTold())
+        return untold();
+    std::optional<ConfigKeys> found;
+    const auto add = [&found](const ConfigKeys& below) {
+        if (found)
+            found->merge(below);
+        else
+            found = below;
+    };
     if (m_kind == Kind::ANY_NAME)
-        return m_belowAny.front();
-    const auto known = std::ranges::find(m_keys, key, &std::pair<std::string, ConfigKeys>::first);
-    return known == m_keys.end() ? untold() : known->second;
+        add(m_belowAny.front());
+    for (const auto& [key, below] : m_keys)
+        if (matchKeyPattern(pattern, key) == key.size())
+            add(below);
+    return found;
+}
+
+void ConfigKeys::merge(const ConfigKeys& other) {
+    if (!isTold() || !other.isTold()) {
+        *this = ConfigKeys();
+        return;
+    }
+    // What each side reads below a key, or null where it does not read the key.
+    const auto sideBelow = [](const ConfigKeys& side, std::string_view key) -> const ConfigKeys* {
+        return side.reads(key) ? &side.below(key) : nullptr;
+    };
+    const std::array<const ConfigKeys*, 2> sides{this, &other};
+    ConfigKeys merged;
+    merged.m_kind = m_kind == Kind::ANY_NAME || other.m_kind == Kind::ANY_NAME ? Kind::ANY_NAME : Kind::LISTED;
+    for (const ConfigKeys* side : sides)
+        for (const auto& entry : side->m_keys) {
+            const std::string& key = entry.first;
+            if (std::ranges::find(merged.m_keys, key, KEY) != merged.m_keys.end())
+                continue;
+            std::optional<ConfigKeys> below;
+            for (const ConfigKeys* part : {sideBelow(*this, key), sideBelow(other, key)})
+                if (part && below)
+                    below->merge(*part);
+                else if (part)
+                    below = *part;
+            merged.m_keys.emplace_back(key, std::move(*below));
+        }
+    if (merged.m_kind == Kind::ANY_NAME) {
+        std::optional<ConfigKeys> belowAny;
+        for (const ConfigKeys* side : sides)
+            if (side->m_kind == Kind::ANY_NAME && belowAny)
+                belowAny->merge(side->m_belowAny.front());
+            else if (side->m_kind == Kind::ANY_NAME)
+                belowAny = side->m_belowAny.front();
+        merged.m_belowAny.push_back(std::move(*belowAny));
+    }
+    *this = std::move(merged);
+}
+
+size_t matchKeyPattern(std::string_view pattern, std::string_view text) {
+    constexpr size_t NO_MATCH = std::string_view::npos;
+    // Backtracking would be exponential in the number of stars. Instead the pattern grows from its end, and
+    // ends[i] is where the part seen so far stops matching when it starts at text[i].
+    std::vector<size_t> ends(text.size() + 1);
+    std::iota(ends.begin(), ends.end(), size_t{0});
+    std::vector<size_t> grown(ends.size());
+    for (auto symbol = pattern.rbegin(); symbol != pattern.rend(); ++symbol) {
+        size_t afterLongestRun = NO_MATCH;
+        for (size_t i = ends.size(); i-- > 0;) {
+            const bool atEnd = i == text.size();
+            if (atEnd || text[i] == '/' || afterLongestRun == NO_MATCH)
+                afterLongestRun = ends[i];
+            if (!atEnd && text[i] == *symbol)
+                grown[i] = ends[i + 1];
+            else
+                grown[i] = *symbol == '*' ? afterLongestRun : NO_MATCH;
+        }
+        ends.swap(grown);
+    }
+    return ends[0];
 }
 
 } // namespace tsvl::utils

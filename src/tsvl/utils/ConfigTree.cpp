@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <numeric>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -30,29 +29,6 @@ constexpr size_t NO_MATCH = std::string_view::npos;
 
 /// Why a text may not use the variable.
 using RefusedEnvVars = std::map<std::string, std::string, std::less<>>;
-
-/// How much of the beginning of `text` the pattern matches. Each "*" takes the longest run that works.
-size_t matchBeginning(std::string_view pattern, std::string_view text) {
-    // Backtracking would be exponential in the number of stars. Instead the pattern grows from its end, and
-    // ends[i] is where the part seen so far stops matching when it starts at text[i].
-    std::vector<size_t> ends(text.size() + 1);
-    std::iota(ends.begin(), ends.end(), size_t{0});
-    std::vector<size_t> grown(ends.size());
-    for (auto symbol = pattern.rbegin(); symbol != pattern.rend(); ++symbol) {
-        size_t afterLongestRun = NO_MATCH;
-        for (size_t i = ends.size(); i-- > 0;) {
-            const bool atEnd = i == text.size();
-            if (atEnd || text[i] == '/' || afterLongestRun == NO_MATCH)
-                afterLongestRun = ends[i];
-            if (!atEnd && text[i] == *symbol)
-                grown[i] = ends[i + 1];
-            else
-                grown[i] = *symbol == '*' ? afterLongestRun : NO_MATCH;
-        }
-        ends.swap(grown);
-    }
-    return ends[0];
-}
 
 /// Such a text would be cut short as a path, and so would any message that quotes it.
 bool holdsNullCharacter(const YAML::Node& node) {
@@ -302,14 +278,17 @@ struct YamlConfigTree::Place {
     std::shared_ptr<Context> context;
     /// Where a key that is not found was looked for, to name it in errors.
     std::shared_ptr<const Place> parent;
+    /// What its reader looks up here; null where nothing is told. Shared with the trees above, into whose keys it
+    /// points.
+    std::shared_ptr<const ConfigKeys> keys;
 
     /// The place of a new reading of the configuration.
     [[nodiscard]] static Place root(std::vector<Found> nodes, std::shared_ptr<ConfigCoverage> coverage) {
-        return {std::move(nodes), {}, {}, std::move(coverage), std::make_shared<Context>(), {}};
+        return {std::move(nodes), {}, {}, std::move(coverage), std::make_shared<Context>(), {}, {}};
     }
     /// One below this place, which shares what the run adds to its root.
     [[nodiscard]] Place below(std::vector<Found> nodes, std::vector<PropertyTree> values, std::string where) const {
-        return {std::move(nodes), std::move(values), std::move(where), coverage, context, {}};
+        return {std::move(nodes), std::move(values), std::move(where), coverage, context, {}, {}};
     }
 
     /// " (line 3)" where the configuration gives it.
@@ -334,6 +313,30 @@ struct YamlConfigTree::Place {
     }
 
     [[nodiscard]] std::string childPath(std::string_view key) const { return joinConfigPath(path, key); }
+
+    /// What is read below `key`, a key or a path of keys. A look-up of a key that the reader does not tell is a
+    /// fault of the reader: a run that stopped before it would have named the key as misspelt.
+    [[nodiscard]] std::shared_ptr<const ConfigKeys> keysBelow(std::string_view key) const {
+        if (!keys)
+            return nullptr;
+        const ConfigKeys* below = keys.get();
+        for (std::string_view rest = key;;) {
+            const std::string_view part = rest.substr(0, rest.find('/'));
+            TSVL_CHECK(below->reads(part), "The key '" + printable(part) + "' is looked up in " + named(path) +
+                                               ", but its reader does not tell that it reads it, so that a run "
+                                               "that stops before the look-up would take it for a misspelt one.");
+            below = &below->below(part);
+            if (part.size() == rest.size())
+                break;
+            rest.remove_prefix(part.size() + 1);
+        }
+        return {keys, below};
+    }
+
+    /// What is read below the entry `key` of this map, which its reader takes as it comes.
+    [[nodiscard]] std::shared_ptr<const ConfigKeys> keysOfEntry(std::string_view key) const {
+        return keys ? std::shared_ptr<const ConfigKeys>(keys, &keys->below(key)) : nullptr;
+    }
 
     [[nodiscard]] const std::string& keyText(const YAML::Node& key) const {
         if (!key.IsScalar() || holdsNullCharacter(key))
@@ -365,7 +368,7 @@ struct YamlConfigTree::Place {
             const size_t position = index++;
             if (!entry.second.IsMap())
                 continue;
-            const size_t matched = matchBeginning(keyText(entry.first), key);
+            const size_t matched = matchKeyPattern(keyText(entry.first), key);
             const bool reachesAll = matched == key.size();
             if (!reachesAll && (matched == NO_MATCH || key[matched] != '/'))
                 continue;
@@ -418,6 +421,7 @@ void YamlConfigTree::addUsedValuesNode(const PropertyTree& record) {
 
 YamlConfigTree YamlConfigTree::operator[](std::string_view key) const {
     Place child = m_place->below({}, {}, m_place->childPath(key));
+    child.keys = m_place->keysBelow(key);
     for (const PropertyTree& record : usedValues())
         child.usedValues.push_back(record[key]);
 
@@ -506,6 +510,7 @@ std::vector<YamlConfigTree::Entry> YamlConfigTree::entries(bool markRead) const 
         const std::string& key = m_place->keyText(entry.first);
         Place value = m_place->below({m_place->child(map, index++, entry.first, entry.second)}, usedValues(),
                                      m_place->childPath(key));
+        value.keys = m_place->keysOfEntry(key);
         if (markRead && seen.insert(key).second)
             m_place->markReached(value.nodes.front());
         entries.push_back({key, YamlConfigTree(std::move(value))});
@@ -649,10 +654,17 @@ void YamlConfigTree::settleKeys() const {
             m_place->coverage->settleKeys(found.document, found.node);
 }
 
-void YamlConfigTree::declareKeys(const ConfigKeys& keys) const {
+void YamlConfigTree::declareKeys(const ConfigKeys& keys) {
     if (m_place->coverage)
         for (const Found& found : m_place->nodes)
             m_place->coverage->declareKeys(found.document, found.node, keys);
+    limitLookUpsTo(keys);
+}
+
+void YamlConfigTree::limitLookUpsTo(const ConfigKeys& keys) {
+    Place place = *m_place;
+    place.keys = std::make_shared<const ConfigKeys>(keys);
+    *this = YamlConfigTree(std::move(place));
 }
 
 void YamlConfigTree::markOverriddenBy(const YamlConfigTree& used) const {

@@ -165,7 +165,12 @@ public:
     /// No key of this map will be looked up any more, though what lies under them may still be read.
     void settleKeys() const;
     /// What the readers of this map, and of the maps below it, look up there, told before they read; see ConfigKeys.
-    void declareKeys(const ConfigKeys& keys) const;
+    /// From now on they look up nothing else, as `limitLookUpsTo` sees to.
+    void declareKeys(const ConfigKeys& keys);
+    /// From now on a look-up of a key that `keys` does not tell, here or below, is a fault of the reader, and throws
+    /// an internal error: the keys that a reader tells are those that it reads. Unlike `declareKeys` it tells the
+    /// report of unread keys nothing, for a tree whose keys that report has from above, as an instance setting's.
+    void limitLookUpsTo(const ConfigKeys& keys);
     /// This value is passed over for `used`, as a setting of a pattern is for that of an earlier one: if nothing reads
     /// it, it is named as overridden, with the line of `used`.
     void markOverriddenBy(const YamlConfigTree& used) const;

@@ -283,7 +283,12 @@ TEST(ConfigTree, ReportsEarlyOnlyWhatItsReadersAreDoneWith) {
 
 TEST(ConfigTree, ReportsEarlyWhatNoReaderWouldEverRead) {
     ConfigKeys keys;
-    keys.with("a", {"x", "y"}).with("b").with("names", ConfigKeys::anyName({"p"})).with("open").with("list", {"q"});
+    keys.with("a", {"x", "y"})
+        .with("b", ConfigKeys())
+        .with("names", ConfigKeys::anyName({"p"}))
+        .with("open", ConfigKeys())
+        .with("list", {"q"})
+        .with("whole");
     const char* yaml = "a: {x: 1, z: 2}\n"
                        "b: {c: 1}\n"
                        "names: {one: {p: 1, r: 2}, two: 3}\n"
@@ -293,13 +298,18 @@ TEST(ConfigTree, ReportsEarlyWhatNoReaderWouldEverRead) {
                        "'c*': 1\n"
                        "[k]: 1\n"
                        "d: {e: 1}\n"
-                       "a/z: {v: 1}\n";
-    const std::vector<std::string> early{unread("a/z", 1), unread("names/one/r", 3), unread("c*", 7),
+                       "a/z: {v: 1}\n"
+                       "whole: {v: 1}\n";
+    const std::vector<std::string> early{unread("a/z", 1),
+                                         unread("names/one/r", 3),
+                                         unread("a*/w", 6),
+                                         unread("c*", 7),
                                          "config value '' has a key at line 8 that is not a text, and nothing reads it",
-                                         unread("d", 9)};
+                                         unread("d", 9),
+                                         unread("whole/v", 11)};
     // Nothing read yet, or all of what is declared: declared keys that are not read stay unnamed until the end.
     for (const bool readDeclared : {false, true}) {
-        const YamlConfigTree tree = load({yaml});
+        YamlConfigTree tree = load({yaml});
         tree.declareKeys(keys);
         if (readDeclared)
             (void)tree["a"]["x"].as(0u), (void)tree["a"]["y"].as(0u), (void)tree["names"]["one"]["p"].as(0u);
@@ -307,14 +317,66 @@ TEST(ConfigTree, ReportsEarlyWhatNoReaderWouldEverRead) {
     }
 
     // Once the readers are done, the rest is named too, and a map declared below holds there.
-    const YamlConfigTree tree = load({yaml});
+    YamlConfigTree tree = load({yaml});
     tree.declareKeys(keys);
     tree["open"].declareKeys({"u"});
-    EXPECT_EQ(tree.takeWarnings(), (std::vector<std::string>{
-                                       unread("a/z", 1), unread("names/one/r", 3), unread("open/s", 4), unread("c*", 7),
-                                       "config value '' has a key at line 8 that is not a text, and nothing "
-                                       "reads it",
-                                       unread("d", 9)}));
+    std::vector<std::string> named = early;
+    named.insert(named.begin() + 2, unread("open/s", 4));
+    EXPECT_EQ(tree.takeWarnings(), named);
+}
+
+TEST(ConfigTree, ReportsEarlyWhatNoReaderReadsBelowAPatternOfKeys) {
+    // What a pattern holds is read by the reader of every key that it matches; "clocks" has names of the file's own.
+    ConfigKeys keys;
+    keys.with("vhdl", {"library", "path"})
+        .with("tool")
+        .with("fuzzing_test", {"num_cycles"})
+        .with("clocks", ConfigKeys::anyName({"period"}));
+    const struct {
+        const char* yaml;
+        std::vector<std::string> early;
+    } cases[] = {
+        {"'fuzz*': {num_cyclez: 5, num_cycles: 3}", {unread("fuzz*/num_cyclez", 1)}},
+        {"'*_test': {num_cyclez: 5}\n'v*': {library: a, librar: b}",
+         {unread("*_test/num_cyclez", 1), unread("v*/librar", 2)}},
+        {"'zz*': {num_cycles: 5}", {unread("zz*", 1)}},
+        // A key under "*" may be the name of a clock, but what lies below it is no clock's setting.
+        {"'*': {clk: {period: 1, perod: 2}, path: 1}", {unread("*/clk/perod", 1)}},
+        {"'*': {num_cyclez: 5}", {}},
+        {"'*/x': {num_cyclez: 5}", {}},
+    };
+    for (const auto& [yaml, early] : cases) {
+        YamlConfigTree tree = load({yaml});
+        tree.declareKeys(keys);
+        EXPECT_EQ(tree.takeWarnings(), early) << yaml;
+    }
+}
+
+TEST(ConfigTree, RefusesALookUpThatItsReaderDoesNotTell) {
+    ConfigKeys keys;
+    keys.with("a", {"x"}).with("names", ConfigKeys::anyName({"p"})).with("open", ConfigKeys()).with("whole");
+    // Whether the file gives it or not: a look-up that is not told is a fault of the reader, in every build.
+    for (const char* yaml : {"{}", "{a: {x: 1, y: 2}, names: {n: {p: 1, q: 2}}, whole: {v: 1}, b: 1}"}) {
+        YamlConfigTree tree = load({yaml});
+        tree.limitLookUpsTo(keys);
+        EXPECT_NO_THROW({
+            (void)tree["a"]["x"].as(0u);
+            (void)tree["a/x"].as(0u);
+            (void)tree["names"]["n"]["p"].as(0u);
+            (void)tree["open"]["anything"]["below"].as(0u);
+            (void)tree["whole"];
+        }) << yaml;
+        for (const auto& entry : tree["names"].mapEntries())
+            EXPECT_THROW((void)entry.value["q"].as(0u), InternalError) << yaml;
+        for (const auto& read : std::vector<std::function<void()>>{
+                 [&] { (void)tree["b"].as(0u); },
+                 [&] { (void)tree["a"]["y"].as(0u); },
+                 [&] { (void)tree["a/y"].as(0u); },
+                 [&] { (void)tree["names"]["n"]["q"].as(0u); },
+                 [&] { (void)tree["whole"]["v"].as(0u); },
+             })
+            EXPECT_THROW(read(), InternalError) << yaml;
+    }
 }
 
 TEST(ConfigTree, NamesASettingThatEachReaderPassesOverAsOverridden) {
