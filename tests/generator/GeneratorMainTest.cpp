@@ -66,6 +66,68 @@ TEST(GeneratorMain, SendsTheTraceWhereItIsAskedTo) {
     }
 }
 
+/// The lines of `text`, in their order.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(GeneratorMain, WritesATraceIntoAStreamOrAPipeAsItStands) {
+    // Two clocks, so that the run prints a warning of its own beside the trace.
+    const std::string yaml = std::string(NO_OUTPUT) + "clocks: {fast: 4 ns, slow: 8 ns}";
+    const GeneratorRun alone(yaml, {"config.yaml", "--trace", "-"});
+    ASSERT_TRUE(alone.succeeded());
+    const std::vector<std::string> printed = linesOf(alone.result().out);
+    const std::vector<std::string> trace = linesOf(alone.result().err);
+    ASSERT_THAT(printed, Contains(StartsWith("Warning: ")));
+    ASSERT_THAT(trace, Contains("found fast, period: 250 MHz"));
+
+    struct Case {
+        const char* command;
+        /// Where the trace ends: a file in the folder, or the standard output if empty.
+        const char* file;
+        /// The file holds what the run prints on its standard output too.
+        bool withPrinted;
+    };
+    const Case cases[] = {
+        {R"("$0" config.yaml --trace /dev/stdout | cat)", "", true},
+        {R"("$0" config.yaml --trace /dev/stdout > out.log 2>&1)", "out.log", true},
+        {R"("$0" config.yaml --trace /proc/self/fd/3 3>&1 | cat)", "", true},
+        {R"("$0" config.yaml --trace /dev/fd/3 3>>out.log)", "out.log", false},
+        {R"("$0" config.yaml --trace /dev/stderr 2>>out.log)", "out.log", false},
+        {R"(mkfifo trace.fifo && { timeout 60 cat trace.fifo > out.log & "$0" config.yaml --trace trace.fifo; )"
+         R"(ran=$?; wait; exit $ran; })",
+         "out.log", false},
+    };
+    for (const auto& [command, file, withPrinted] : cases) {
+        const TempDir work;
+        utils::writeFile(work / "config.yaml", yaml);
+        // What was there before stays in front of what the run appends.
+        utils::writeFile(work / "out.log", "earlier\n");
+        const CommandResult run =
+            runCommand({"bash", "-c", std::string("set -o pipefail; ") + command, generatorProgram()}, work.path());
+        EXPECT_EQ(run.exitCode, 0) << command << '\n' << run.err;
+        EXPECT_THAT(run.err, Not(HasSubstr("trace"))) << command;
+
+        std::vector<std::string> expected = trace;
+        if (withPrinted)
+            expected.insert(expected.end(), printed.begin(), printed.end());
+        if (*file && std::string_view(command).find(">>") != std::string_view::npos)
+            expected.emplace_back("earlier");
+        EXPECT_THAT(linesOf(*file ? readFile(work / file) : run.out), UnorderedElementsAreArray(expected)) << command;
+        // Nothing is put in place of the stream: there is no temporary, and a pipe stays a pipe.
+        for (const auto& entry : std::filesystem::directory_iterator(work.path())) {
+            EXPECT_THAT(entry.path().filename().string(), AnyOf("config.yaml", "out.log", "trace.fifo")) << command;
+        }
+        if (std::string_view(command).starts_with("mkfifo")) {
+            EXPECT_TRUE(std::filesystem::is_fifo(work / "trace.fifo"));
+        }
+    }
+}
+
 TEST(GeneratorMain, OffersItsThreeDirectoriesToTheConfiguration) {
     const TempDir work;
     utils::writeFile(work / "real/config.yaml", "vhdl: {library: '$(BinaryPath)|$(ConfigPath)|$(CurrentPath)'}");

@@ -15,6 +15,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -31,6 +32,8 @@ constexpr std::string_view EARLIER = "synthesis_tool: ghdl\nfuzzing_test: {num_b
 #define OTHER_CORE "synthesis_tool: ghdl\ninstance: {/: {connection_addr_width: 3}}\n"
 /// Fuzzing that would run for minutes, into the same files.
 constexpr std::string_view LONG_RUN = OTHER_CORE "fuzzing_test: {num_batches: 1000000}\n";
+/// Fuzzing that goes on well beyond the point where a test sends its signal, and then ends.
+constexpr std::string_view MEDIUM_RUN = OTHER_CORE "fuzzing_test: {num_batches: 400}\n";
 constexpr std::string_view VECTORS_TEMPORARY = ".TB_DavuRaviraVevo_fuzzing.testvectors.vigil-gen-";
 
 bool isTemporary(const fs::path& path) {
@@ -77,27 +80,47 @@ int exitCodeOf(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+/// How a test starts the program, beyond its folder and its arguments.
+struct Start {
+    /// Where its standard output goes: this descriptor, or /dev/null if none.
+    int output = -1;
+    /// A signal that the program finds ignored when it starts, as under nohup; 0 for none.
+    int ignored = 0;
+};
+
 /// Starts the program in `work` with its standard error into `errors`. The signals that end a run have their default
 /// action, and none is blocked, as in a job of a shell's foreground: a background job, as CI starts tests in, has
 /// SIGINT ignored, which the program keeps.
-pid_t start(const fs::path& work, const std::vector<std::string>& arguments, const fs::path& errors) {
+pid_t start(const fs::path& work, const std::vector<std::string>& arguments, const fs::path& errors,
+            const Start& how = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (how.output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, how.output, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t ending;
     sigemptyset(&ending);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&ending, signal);
+    for (const int signal : utils::endingSignals())
+        if (signal != how.ignored)
+            sigaddset(&ending, signal);
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &ending);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // The program inherits what this process ignores.
+    struct sigaction previous {};
+    if (how.ignored != 0) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(how.ignored, &ignore, &previous);
+    }
 
     const std::string program = generatorProgram();
     std::vector<std::string> words = arguments;
@@ -108,10 +131,18 @@ pid_t start(const fs::path& work, const std::vector<std::string>& arguments, con
     argv.push_back(nullptr);
     pid_t child = 0;
     const int error = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+    if (how.ignored != 0)
+        sigaction(how.ignored, &previous, nullptr);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0)
         throw std::system_error(error, std::generic_category(), "cannot run " + program);
+    // SIGQUIT and SIGXCPU dump a core by default, which would be a new file in the folder.
+    struct rlimit noCore {};
+    if (prlimit(child, RLIMIT_CORE, nullptr, &noCore) == 0) {
+        noCore.rlim_cur = 0;
+        (void)prlimit(child, RLIMIT_CORE, &noCore, nullptr);
+    }
     return child;
 }
 
@@ -140,37 +171,94 @@ struct Interrupted {
     bool midway;  ///< The temporary of the test vectors had grown when the signal was sent.
 };
 
-/// Runs "later.yaml" in `work` and sends it `signal` once the fuzzing has written some of its vectors.
-Interrupted interrupt(const fs::path& work, int signal) {
-    const TempDir logs;
-    const pid_t child = start(work, {"later.yaml"}, logs / "errors");
+/// Waits until the run `child` in `work` has written some of its test vectors: true then, and false if it took minutes
+/// or ended before, when `status` holds how.
+bool reachesTheFuzzing(const fs::path& work, pid_t child, int& status) {
     constexpr uintmax_t GROWN = 256 * 1024;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
         std::error_code error;
-        bool grown = false;
         for (const auto& entry : fs::directory_iterator(work / "vhdl", error))
             if (entry.path().filename().string().starts_with(VECTORS_TEMPORARY) && entry.file_size(error) >= GROWN)
-                grown = true;
-        if (grown || std::chrono::steady_clock::now() > deadline) {
-            kill(child, signal);
-            return {waitAtMost(child, std::chrono::seconds(10)), grown};
+                return true;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return {exitCodeOf(status), false};
+    return false;
+}
+
+/// Runs "later.yaml" in `work` and sends it `signal` once the fuzzing has written some of its vectors, then waits for
+/// it at most `limit`.
+Interrupted interrupt(const fs::path& work, int signal, const Start& how = {},
+                      std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const TempDir logs;
+    const pid_t child = start(work, {"later.yaml"}, logs / "errors", how);
+    int status = 0;
+    if (!reachesTheFuzzing(work, child, status))
+        return {exitCodeOf(status), false};
+    kill(child, signal);
+    return {waitAtMost(child, limit), true};
 }
 
 TEST(InterruptedRun, LeavesTheEarlierRunAsItWasWhenASignalEndsIt) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // Each signal that ends a process from outside and can be caught; a CPU-time limit sends SIGXCPU.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
+                             SIGPROF, SIGRTMIN}) {
         const EarlierRun work(LONG_RUN);
+        // A folder that the run makes for its files goes with them.
+        fs::remove_all(work / "waveforms");
         const Fingerprint before = fingerprint(work.path());
         const Interrupted run = interrupt(work.path(), signal);
         ASSERT_TRUE(run.midway) << strsignal(signal) << ": the run was not interrupted in the fuzzing";
         EXPECT_EQ(run.exitCode, 128 + signal) << strsignal(signal);
         EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << strsignal(signal);
     }
+}
+
+TEST(InterruptedRun, GoesOnThroughASignalThatWasIgnoredAtItsStart) {
+    // As under nohup, or a background job's SIGINT.
+    for (const int signal : {SIGHUP, SIGINT, SIGUSR1}) {
+        const EarlierRun work(MEDIUM_RUN);
+        const Fingerprint before = fingerprint(work.path());
+        const Interrupted run = interrupt(work.path(), signal, {.ignored = signal}, std::chrono::minutes(2));
+        ASSERT_TRUE(run.midway) << strsignal(signal) << ": the run was not in the fuzzing";
+        EXPECT_EQ(run.exitCode, 0) << strsignal(signal);
+        Fingerprint after = fingerprint(work.path());
+        EXPECT_THAT(takeTemporaries(after), IsEmpty()) << strsignal(signal);
+        EXPECT_TRUE(after.at("vhdl/DavuRaviraVevo.vhd") != before.at("vhdl/DavuRaviraVevo.vhd"))
+            << strsignal(signal) << ": the later core is not in place";
+    }
+}
+
+TEST(InterruptedRun, LeavesTheEarlierRunAsItWasWhenThePipeOfItsOutputCloses) {
+    // As `vigil-gen later.yaml | head -c 20`: the progress of the fuzzing soon writes into a pipe that nobody reads.
+    const EarlierRun work(OTHER_CORE "fuzzing_test: {num_batches: 1000000, report_progress: true}\n");
+    fs::remove_all(work / "waveforms");
+    const Fingerprint before = fingerprint(work.path());
+    const TempDir logs;
+    int pipe[2];
+    ASSERT_EQ(pipe2(pipe, O_CLOEXEC), 0);
+    const pid_t run = start(work.path(), {"later.yaml"}, logs / "errors", {.output = pipe[1]});
+    close(pipe[1]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[0], STDIN_FILENO);
+    const fs::path read = logs / "read";
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, read.c_str(), O_WRONLY | O_CREAT, 0644);
+    const char* head[] = {"head", "-c", "20", nullptr};
+    pid_t reader = 0;
+    const int error = posix_spawnp(&reader, "head", &actions, nullptr, const_cast<char**>(head), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe[0]);
+    ASSERT_EQ(error, 0) << "cannot run head";
+    EXPECT_EQ(wait(reader), 0);
+    EXPECT_EQ(readFile(read), std::string("Running extensive test:").substr(0, 20));
+    EXPECT_EQ(waitAtMost(run, std::chrono::seconds(120)), 128 + SIGPIPE) << readFile(logs / "errors");
+    EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty());
 }
 
 TEST(InterruptedRun, LeavesOnlyTemporariesWhenKilledWhichTheNextRunRemoves) {
@@ -315,6 +403,33 @@ TEST(RunsAtOnce, LeaveOneWholeSetOfTheirFiles) {
     }
     // Each run puts its files in place in a moment; they seldom meet there.
     RecordProperty("waited", waited);
+}
+
+TEST(RunsAtOnce, LeaveTheTemporariesOfARunUnderWayInAnotherProcessNamespace) {
+    const CommandResult allowed = runCommand({"unshare", "--pid", "--fork", "true"});
+    if (allowed.exitCode != 0)
+        GTEST_SKIP() << "this test cannot start a process in a new PID namespace: " << allowed.err;
+    const EarlierRun work(LONG_RUN);
+    const TempDir logs;
+    const pid_t first = start(work.path(), {"later.yaml"}, logs / "errors");
+    int status = 0;
+    ASSERT_TRUE(reachesTheFuzzing(work.path(), first, status)) << readFile(logs / "errors");
+    Fingerprint during = fingerprint(work.path());
+    const std::vector<std::string> held = takeTemporaries(during);
+    ASSERT_THAT(held, Contains(StartsWith("waveforms/")));
+
+    // Its process numbers are not those of the first run: in it, the first run's number may be free or another's.
+    const CommandResult second =
+        runCommand({"unshare", "--pid", "--fork", generatorProgram(), "earlier.yaml"}, work.path());
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    Fingerprint after = fingerprint(work.path());
+    EXPECT_THAT(takeTemporaries(after), IsSupersetOf(held));
+    EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first run ended: " << readFile(logs / "errors");
+
+    // Ended now, the first run leaves what the second put in place, and nothing of its own.
+    kill(first, SIGINT);
+    EXPECT_EQ(waitAtMost(first, std::chrono::seconds(10)), 128 + SIGINT);
+    EXPECT_THAT(differences(after, fingerprint(work.path())), IsEmpty());
 }
 
 TEST(RunsAtOnce, TakeTurnsInAFolder) {

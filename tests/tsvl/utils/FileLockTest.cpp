@@ -1,0 +1,99 @@
+#include "tsvl/utils/FileLock.h"
+
+#include "support/Files.h"
+#include "tsvl/utils/OutputFile.h"
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace tsvl::utils {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A descriptor that closes itself.
+class Opened {
+public:
+    Opened(const fs::path& file, int flags) : m_fd(::open(file.c_str(), flags | O_CLOEXEC, 0666)) {
+        if (m_fd < 0)
+            throw std::system_error(errno, std::generic_category(), file.string());
+    }
+    explicit Opened(int fd) : m_fd(fd) {}
+    ~Opened() { ::close(m_fd); }
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+
+    [[nodiscard]] int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+TEST(LockFile, BelongsToTheOpeningOfTheFileNotToTheProcess) {
+    const test::TempDir dir;
+    writeFile(dir / "lock", "");
+    struct Case {
+        bool firstExclusive;
+        bool secondExclusive;
+        /// The second asks through a copy of the first's descriptor, not through an opening of its own.
+        bool sameOpening;
+        LockState expected;
+    };
+    const Case cases[] = {
+        {true, true, false, LockState::BUSY},  {true, false, false, LockState::BUSY},
+        {false, true, false, LockState::BUSY}, {false, false, false, LockState::HELD},
+        {true, true, true, LockState::HELD},
+    };
+    for (const auto& [firstExclusive, secondExclusive, sameOpening, expected] : cases) {
+        const Opened first(dir / "lock", O_RDWR);
+        ASSERT_EQ(lockFile(first.fd(), firstExclusive, /*wait=*/false), LockState::HELD);
+        const Opened second = sameOpening ? Opened(dup(first.fd())) : Opened(dir / "lock", O_RDWR);
+        EXPECT_EQ(lockFile(second.fd(), secondExclusive, /*wait=*/false), expected)
+            << firstExclusive << secondExclusive << sameOpening;
+    }
+    // Each lock above went with the last descriptor of its opening.
+    const Opened again(dir / "lock", O_RDWR);
+    EXPECT_EQ(lockFile(again.fd(), /*exclusive=*/true, /*wait=*/false), LockState::HELD);
+
+    // As NFS demands everywhere: an exclusive lock only through a descriptor open for writing.
+    const Opened reading(dir / "lock", O_RDONLY);
+    EXPECT_THROW((void)lockFile(reading.fd(), /*exclusive=*/true, /*wait=*/false), std::system_error);
+}
+
+TEST(FolderLock, LetsAWaiterTakeTheLockOfANewFileWhenItsHolderRemovesTheOld) {
+    const test::TempDir dir;
+    const fs::path name = dir / ".vigil-gen.lock";
+    std::optional<FolderLock> holder(std::in_place, dir.path(), ".vigil-gen.lock", FolderLock::Events{});
+    ASSERT_TRUE(holder->held());
+    // One that does not wait gives up at once.
+    EXPECT_FALSE(FolderLock(dir.path(), ".vigil-gen.lock", {}, /*wait=*/false).held());
+
+    std::atomic<int> waits = 0;
+    std::atomic<bool> taken = false;
+    std::thread waiter([&] {
+        const FolderLock lock(dir.path(), ".vigil-gen.lock",
+                              {.onWait = [&](const fs::path&) { ++waits; }, .onNoLocks = {}});
+        taken = lock.held();
+        // Whoever comes now finds the lock held under the name.
+        const Opened other(name, O_RDWR | O_CREAT);
+        EXPECT_EQ(lockFile(other.fd(), /*exclusive=*/true, /*wait=*/false), LockState::BUSY);
+    });
+    while (waits == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(taken);
+    // The holder removes its file while it still holds it: the waiter then holds a file that no name leads to.
+    holder.reset();
+    waiter.join();
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(waits, 1);
+    EXPECT_FALSE(fs::exists(name));
+}
+
+} // namespace
+} // namespace tsvl::utils
