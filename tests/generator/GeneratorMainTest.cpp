@@ -166,14 +166,6 @@ TEST(GeneratorMain, BeginsEachRunOfAProcessAfresh) {
     }
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 TEST(GeneratorMain, KeepsTheLinesOfAnErrorAndEscapesWhatItQuotes) {
     // The message ends in a line feed of its own, and quotes a value that holds one of the file's.
     const GeneratorRun unknown(std::string(NO_OUTPUTS) + "instance: {AntiReplay0: {pipelining: \"hea\\nvy\\e\"}}");

@@ -467,6 +467,33 @@ TEST(RunsAtOnce, TakeTurnsInAFolder) {
     EXPECT_THAT(takeTemporaries(after), IsEmpty());
 }
 
+TEST(RunsAtOnce, SayWhichFolderTheyWaitForEscaped) {
+    const TempDir work;
+    const std::string folder = "w\nav\x1b";
+    utils::writeFile(work / "later.yaml",
+                     "vhdl: {disable: true}\ndoc: {disable: true}\nwaveforms: {path: \"w\\nav\\e/\"}\n"
+                     "fuzzing_test: {num_batches: 1, num_cycles_per_batch: 64}\n");
+    create_directories(work / folder);
+    const fs::path lockFile = work / folder / ".vigil-gen.lock";
+    const int lock = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(lock, F_OFD_SETLK, &whole), 0);
+    const TempDir logs;
+    const pid_t run = start(work.path(), {"later.yaml"}, logs / "errors");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (readFile(logs / "errors").find("waiting for another run") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    remove(lockFile);
+    close(lock);
+    EXPECT_EQ(wait(run), 0) << readFile(logs / "errors");
+    EXPECT_THAT(readFile(logs / "errors"),
+                HasSubstr("waiting for another run that writes into '" + work.path().string() + "/w\\x0aav\\x1b'\n"));
+    EXPECT_TRUE(exists(work / folder / "PacketIFCoreDemonstration.vcd"));
+}
+
 TEST(OutputLinks, RefuseALinkToAnotherOutputOrToTheConfiguration) {
     struct Case {
         const char* link;

@@ -373,7 +373,7 @@ int OutputSet::openTemporary(const fs::path& file) {
     const fs::path folder = entry->place.parent_path();
     // A temporary in an append-only folder could neither take its place nor be removed again.
     if (isImmutableOrAppendOnly(folder))
-        throw fail(folder, '\'' + folder.string() + "': " + systemReason(EPERM));
+        throw fail(folder, '\'' + printable(folder.string()) + "': " + systemReason(EPERM));
     createFolders(folder, file);
     removeStaleTemporaries(folder);
     if (entry->place.filename().string().size() > longestName(folder))
