@@ -76,6 +76,8 @@ FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Ev
         } catch (const std::system_error& error) {
             ::close(m_fd);
             m_fd = -1;
+            if (created)
+                (void)unlink(m_file.c_str());
             fail(error.code().value());
         }
         if (state == LockState::UNSUPPORTED) {
