@@ -196,16 +196,26 @@ TEST(ConfigWarnings, NameWhatNoReaderReadsBelowATopLevelPatternHoweverEarlyTheRu
             EXPECT_EQ(warningsOf(run.result()), warnings) << pattern << rest;
         }
 
-    // "*" reaches the reader of every section, among them that of the clocks, whose keys are the clocks' names.
+    // "*" reaches the reader of every section, among them that of the clocks, whose keys are the clocks' names: one
+    // that it holds is a clock's, early or late, and what lies below it is read by the clock's reader or by none.
     const Case everywhere[] = {
         {"'*': {clk: {perod: 5 ns}}\n", {unread("*/clk/perod", 1)}},
         {"'*': {num_cyclez: 5}\n", {}},
+        {"'*': {num_cyclez: {a: 1}}\n", {unread("*/num_cyclez/a", 1)}},
     };
-    for (const auto& [pattern, warnings] : everywhere) {
-        const GeneratorRun run(pattern + early);
-        EXPECT_TRUE(run.failedWith("'1bad'")) << pattern;
-        EXPECT_EQ(warningsOf(run.result()), warnings) << pattern;
-    }
+    const std::string tool = "synthesis_tool: ghdl\n";
+    const struct {
+        std::string rest;
+        const char* error;
+    } readers[] = {{early + tool, "'1bad'"}, {std::string(NO_OUTPUTS) + tool + "clocks: {clk: 4 ns}\n", "given twice"}};
+    for (const auto& [pattern, warnings] : everywhere)
+        for (const auto& [rest, error] : readers) {
+            const GeneratorRun run(pattern + rest);
+            EXPECT_TRUE(run.failedWith(error)) << pattern << rest;
+            EXPECT_EQ(warningsOf(run.result()), warnings) << pattern << rest;
+        }
+    const GeneratorRun clock("'*': {num_cyclez: 5}\n" + std::string(NO_OUTPUTS) + tool);
+    EXPECT_TRUE(clock.failedWith("'clocks/num_cyclez' (line 1): unknown clock period unit"));
 }
 
 TEST(ConfigWarnings, NameASettingThatAnEarlierPatternSetsForEachInstanceThatReadsItAsOverridden) {

@@ -16,6 +16,7 @@ using IsMarked = std::function<bool(const YAML::Mark&)>;
 using IsMarkedContainer = std::function<bool(const YAML::Node&)>;
 using KeysOf = std::function<const ConfigKeys*(const YAML::Node&)>;
 using OverridersOf = std::function<const std::vector<YAML::Mark>*(const YAML::Mark&)>;
+using LookUpsOf = std::function<const std::vector<std::string>*(const YAML::Mark&)>;
 
 /// An entry of a map, or an element of a sequence, with where it stands in the text.
 struct Item {
@@ -135,6 +136,8 @@ struct Marks {
     KeysOf declaredKeys;
     /// The keys taken in place of one, if any.
     OverridersOf overriders;
+    /// The look-ups that are done with a pattern, if any.
+    LookUpsOf settledLookUps;
 };
 
 /// A key with a "*" above a map is reached by the look-up of every key that it matches.
@@ -221,7 +224,20 @@ private:
 
     /// Whether what is known of the key can no longer change: its reader is done, or no reader looks it up.
     [[nodiscard]] bool isFinal(const Frame& map, const Item& item) const {
-        return map.keysSettled || m_marks.isSettledKey(item.keyMark) || isReadByNoReader(map, item);
+        return map.keysSettled || isSettledKey(map, item) || isReadByNoReader(map, item);
+    }
+
+    /// Whether every reader of the key is done with it and all below it. A pattern has a reader for each key that it
+    /// matches.
+    [[nodiscard]] bool isSettledKey(const Frame& map, const Item& item) const {
+        if (m_marks.isSettledKey(item.keyMark))
+            return true;
+        const std::vector<std::string>* done = m_marks.settledLookUps(item.keyMark);
+        if (!done)
+            return false;
+        if (!map.keys || !map.keys->isTold() || !isText(item.key))
+            return true;
+        return map.keys->holdsAllMatching(item.key.Scalar(), *done);
     }
 
     [[nodiscard]] static bool isReadByNoReader(const Frame& map, const Item& item) {
@@ -248,7 +264,7 @@ private:
         // Copies: entering a container moves the frames.
         const Item item = map.items[index];
         const bool inUse = isInUse(item);
-        const bool belowSettled = map.belowSettled || m_marks.isSettledKey(item.keyMark) || isSettled(item.value);
+        const bool belowSettled = map.belowSettled || isSettledKey(map, item) || isSettled(item.value);
         if (!isText(item.key)) {
             if (!inUse && isFinal(map, item))
                 warn("config value '" + printable(map.path) + "' has a key at line " + lineOf(item.keyMark) +
@@ -477,6 +493,14 @@ void ConfigCoverage::markOverridden(size_t document, const YAML::Mark& key, cons
         overriders.push_back(used);
 }
 
+void ConfigCoverage::settleLookUp(size_t document, const YAML::Mark& key, std::string name) {
+    if (key.is_null())
+        return;
+    std::vector<std::string>& done = m_settledLookUps[id(document, key.pos)];
+    if (std::ranges::find(done, name) == done.end())
+        done.push_back(std::move(name));
+}
+
 void ConfigCoverage::settleKeys(size_t document, const YAML::Node& map) {
     if (map.IsMap())
         m_containersWithSettledKeys.insert(id(document, placeOf(map)));
@@ -509,12 +533,19 @@ std::vector<std::string> ConfigCoverage::warnings(bool settledOnly) const {
             const auto found = m_overriddenBy.find(id(number, mark.pos));
             return found == m_overriddenBy.end() ? nullptr : &found->second;
         };
+        const auto settledLookUps = [this, number](const YAML::Mark& mark) -> const std::vector<std::string>* {
+            if (mark.is_null())
+                return nullptr;
+            const auto found = m_settledLookUps.find(id(number, mark.pos));
+            return found == m_settledLookUps.end() ? nullptr : &found->second;
+        };
         Marks marks{marked(m_reachedKeys),
                     marked(m_settledKeys),
                     markedContainer(m_settledContainers),
                     markedContainer(m_containersWithSettledKeys),
                     declaredKeys,
-                    overriders};
+                    overriders,
+                    settledLookUps};
         DocumentReport(document.root, document.places, prefix, std::move(marks), settledOnly).writeTo(warnings);
 
         for (const size_t line : document.ignoredDocuments)

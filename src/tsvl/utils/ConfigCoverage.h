@@ -44,6 +44,10 @@ public:
 
     /// Nothing will read the key at `key` or anything below it any more; without a key, nothing below `container`.
     void settle(size_t document, const YAML::Mark& key, const YAML::Node& container);
+    /// The look-up of `name` that reached the pattern at `key` is done with it. Other look-ups that it matches may
+    /// still read there, so nothing below counts as settled until all of those are done: where the readers of its map
+    /// tell their keys, the look-ups of each of them that it matches, and elsewhere any one.
+    void settleLookUp(size_t document, const YAML::Mark& key, std::string name);
     /// No key of `map` will be looked up any more, though what lies under them may still be read.
     void settleKeys(size_t document, const YAML::Node& map);
 
@@ -92,6 +96,8 @@ private:
     std::unordered_set<uint64_t> m_settledContainers;
     std::unordered_set<uint64_t> m_containersWithSettledKeys;
     std::unordered_map<uint64_t, ConfigKeys> m_declaredKeys;
+    /// By the key of a pattern, the look-ups that are done with it, in the order they were done.
+    std::unordered_map<uint64_t, std::vector<std::string>> m_settledLookUps;
     /// By the key passed over, the keys taken in its place, in the order they were found.
     std::unordered_map<uint64_t, std::vector<YAML::Mark>> m_overriddenBy;
     bool m_reported = false;

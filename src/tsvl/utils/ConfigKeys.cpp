@@ -15,6 +15,11 @@ const ConfigKeys& untold() {
 
 constexpr auto KEY = &std::pair<std::string, ConfigKeys>::first;
 
+/// Whether the key `pattern` of a file is reached by the look-up of `key`.
+bool reachedBy(std::string_view pattern, std::string_view key) {
+    return matchKeyPattern(pattern, key) == key.size();
+}
+
 } // namespace
 
 ConfigKeys::ConfigKeys(std::initializer_list<std::string_view> keys) : m_kind(Kind::LISTED) {
@@ -77,9 +82,15 @@ std::optional<ConfigKeys> ConfigKeys::belowPattern(std::string_view pattern) con
     if (m_kind == Kind::ANY_NAME)
         add(m_belowAny.front());
     for (const auto& [key, below] : m_keys)
-        if (matchKeyPattern(pattern, key) == key.size())
+        if (reachedBy(pattern, key))
             add(below);
     return found;
+}
+
+bool ConfigKeys::holdsAllMatching(std::string_view pattern, const std::vector<std::string>& keys) const {
+    return m_kind == Kind::LISTED && std::ranges::all_of(m_keys, [&](const auto& entry) {
+               return !reachedBy(pattern, entry.first) || std::ranges::find(keys, entry.first) != keys.end();
+           });
 }
 
 void ConfigKeys::merge(const ConfigKeys& other) {

@@ -40,6 +40,9 @@ public:
     /// What is read below a key of the file that holds a "*", and so is reached by the look-up of every key that it
     /// matches: all that is read below any of them. None where it matches no key that is read.
     [[nodiscard]] std::optional<ConfigKeys> belowPattern(std::string_view pattern) const;
+    /// Whether `keys` hold every key read here that such a pattern matches. Never where the keys are names that the
+    /// file picks, which the pattern may match too.
+    [[nodiscard]] bool holdsAllMatching(std::string_view pattern, const std::vector<std::string>& keys) const;
 
 private:
     enum class Kind { UNTOLD, LISTED, ANY_NAME };

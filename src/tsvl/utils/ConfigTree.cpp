@@ -260,6 +260,8 @@ struct YamlConfigTree::Found {
     YAML::Node node;
     size_t document = 0;
     YAML::Mark key = YAML::Mark::null_mark();
+    /// Its key is a pattern that the look-up of another matched, and that look-ups of others may match too.
+    bool throughPattern = false;
 };
 
 /// What a reading of the settings adds to its files. Shared by all trees taken from one root.
@@ -281,14 +283,16 @@ struct YamlConfigTree::Place {
     /// What its reader looks up here; null where nothing is told. Shared with the trees above, into whose keys it
     /// points.
     std::shared_ptr<const ConfigKeys> keys;
+    /// The key that the tree above looked up to find this place, if it was found so.
+    std::string lookedUp;
 
     /// The place of a new reading of the configuration.
     [[nodiscard]] static Place root(std::vector<Found> nodes, std::shared_ptr<ConfigCoverage> coverage) {
-        return {std::move(nodes), {}, {}, std::move(coverage), std::make_shared<Context>(), {}, {}};
+        return {std::move(nodes), {}, {}, std::move(coverage), std::make_shared<Context>(), {}, {}, {}};
     }
     /// One below this place, which shares what the run adds to its root.
     [[nodiscard]] Place below(std::vector<Found> nodes, std::vector<PropertyTree> values, std::string where) const {
-        return {std::move(nodes), std::move(values), std::move(where), coverage, context, {}, {}};
+        return {std::move(nodes), std::move(values), std::move(where), coverage, context, {}, {}, {}};
     }
 
     /// " (line 3)" where the configuration gives it.
@@ -368,12 +372,14 @@ struct YamlConfigTree::Place {
             const size_t position = index++;
             if (!entry.second.IsMap())
                 continue;
-            const size_t matched = matchKeyPattern(keyText(entry.first), key);
+            const std::string& pattern = keyText(entry.first);
+            const size_t matched = matchKeyPattern(pattern, key);
             const bool reachesAll = matched == key.size();
             if (!reachesAll && (matched == NO_MATCH || key[matched] != '/'))
                 continue;
-            const Found map = child(found, position, entry.first, entry.second);
+            Found map = child(found, position, entry.first, entry.second);
             markReached(map);
+            map.throughPattern = pattern != key;
             if (reachesAll)
                 maps.push_back(map);
             else
@@ -422,6 +428,7 @@ void YamlConfigTree::addUsedValuesNode(const PropertyTree& record) {
 YamlConfigTree YamlConfigTree::operator[](std::string_view key) const {
     Place child = m_place->below({}, {}, m_place->childPath(key));
     child.keys = m_place->keysBelow(key);
+    child.lookedUp = key;
     for (const PropertyTree& record : usedValues())
         child.usedValues.push_back(record[key]);
 
@@ -643,8 +650,12 @@ void YamlConfigTree::warnOfUnused(const std::string& verdict) const {
 }
 
 void YamlConfigTree::settle() const {
-    if (m_place->coverage)
-        for (const Found& found : m_place->nodes)
+    if (!m_place->coverage)
+        return;
+    for (const Found& found : m_place->nodes)
+        if (found.throughPattern)
+            m_place->coverage->settleLookUp(found.document, found.key, m_place->lookedUp);
+        else
             m_place->coverage->settle(found.document, found.key, found.node);
 }
 

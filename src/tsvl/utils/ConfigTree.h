@@ -160,7 +160,8 @@ public:
     [[nodiscard]] std::vector<std::string> warnings() const;
 
     /// Its reader is done here: nothing reads the keys that lead here, or anything below them, any more. What is
-    /// unread there can then be told before the whole configuration has been read.
+    /// unread there can then be told before the whole configuration has been read. A map that it takes from a pattern
+    /// is shared with the readers of the other keys that the pattern matches, and settles once they are done too.
     void settle() const;
     /// No key of this map will be looked up any more, though what lies under them may still be read.
     void settleKeys() const;

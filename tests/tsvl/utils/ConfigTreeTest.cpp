@@ -352,6 +352,36 @@ TEST(ConfigTree, ReportsEarlyWhatNoReaderReadsBelowAPatternOfKeys) {
     }
 }
 
+TEST(ConfigTree, SettlesAPatternOfKeysOnceTheReadersOfAllThatItMatchesAreDone) {
+    // "other" may be the name of a clock until the reader of the clocks is done.
+    const char* yaml = "'*s': {clk: {period: 1}, path: 2, other: 3}\nvhdl: {path: 4}\n";
+    ConfigKeys keys;
+    keys.with("docs", {"path"}).with("clocks", ConfigKeys::anyName({"period"})).with("vhdl", {"path"});
+    const std::vector<std::string> none;
+    const std::vector<std::string> other{unread("*s/other", 1)};
+    const struct {
+        std::vector<const char*> settled;
+        std::vector<std::string> told;
+        std::vector<std::string> untold;
+    } cases[] = {
+        {{"docs"}, none, other},
+        {{"clocks", "vhdl"}, none, other},
+        {{"docs", "vhdl", "clocks"}, other, other},
+        {{"vhdl"}, none, none},
+    };
+    for (const auto& [settled, told, untold] : cases)
+        for (const bool tellKeys : {true, false}) {
+            YamlConfigTree tree = load({yaml});
+            if (tellKeys)
+                tree.declareKeys(keys);
+            (void)tree["docs"]["path"].as(0u), (void)tree["clocks"]["clk"]["period"].as(0u);
+            (void)tree["vhdl"]["path"].as(0u);
+            for (const char* section : settled)
+                tree[section].settle();
+            EXPECT_EQ(tree.takeWarnings(), tellKeys ? told : untold) << settled.front() << tellKeys;
+        }
+}
+
 TEST(ConfigTree, RefusesALookUpThatItsReaderDoesNotTell) {
     ConfigKeys keys;
     keys.with("a", {"x"}).with("names", ConfigKeys::anyName({"p"})).with("open", ConfigKeys()).with("whole");
