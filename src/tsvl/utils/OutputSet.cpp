@@ -469,9 +469,15 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
         locks.push_back(std::make_unique<FolderLock>(folder, m_lockName, lockEvents(/*waiting=*/true),
                                                      /*wait=*/true, &m_removals));
 
-    // Whatever is known to stop a file from taking its place, before the first does.
-    for (const Entry* entry : chosen)
+    // Whatever is known to stop a file from taking its place, before the first does. A file that is replaced keeps its
+    // permissions, as it did when it was written over; they are given before the renames, which are then all there is
+    // between the first and the last.
+    for (const Entry* entry : chosen) {
         checkCanBePlaced(*entry);
+        struct stat status {};
+        if (stat(entry->place.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+            entry->temporary->setMode(status.st_mode & 07777);
+    }
 
     // From the first rename to the last, and for a run's files on to its trace, a signal waits: the set is then whole.
     std::optional<SignalsHeld> held;
@@ -482,12 +488,7 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
     size_t done = 0;
     try {
         for (; done < chosen.size(); ++done) {
-            Entry& entry = *chosen[done];
-            // A file that is replaced keeps its permissions, as it did when it was written over.
-            struct stat status {};
-            if (stat(entry.place.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-                entry.temporary->setMode(status.st_mode & 07777);
-            entry.temporary->replace(entry.place);
+            chosen[done]->temporary->replace(chosen[done]->place);
         }
     } catch (const std::system_error& error) {
         const Entry& failed = *chosen[done];
