@@ -1,4 +1,5 @@
 #include "generator/support/GeneratorRun.h"
+#include "generator/support/RunFolders.h"
 #include "tsvl/utils/OutputFile.h"
 #include "tsvl/utils/SignalCleanup.h"
 #include "tsvl/utils/TemporaryFile.h"
@@ -36,11 +37,6 @@ constexpr std::string_view LONG_RUN = OTHER_CORE "fuzzing_test: {num_batches: 10
 constexpr std::string_view MEDIUM_RUN = OTHER_CORE "fuzzing_test: {num_batches: 400}\n";
 constexpr std::string_view VECTORS_TEMPORARY = ".TB_DavuRaviraVevo_fuzzing.testvectors.vigil-gen-";
 
-bool isTemporary(const fs::path& path) {
-    const std::string name = path.filename();
-    return name.starts_with('.') && name.find(".vigil-gen-") != std::string::npos && name.ends_with(".tmp");
-}
-
 /// The temporaries of `entries`, which are taken out of it.
 std::vector<std::string> takeTemporaries(Fingerprint& entries) {
     std::vector<std::string> temporaries;
@@ -51,17 +47,6 @@ std::vector<std::string> takeTemporaries(Fingerprint& entries) {
         } else
             ++entry;
     return temporaries;
-}
-
-/// `entries` without what differs between two runs of one configuration: the vectors and the waveforms of the
-/// fuzzing, which draws new seeds, and the date of each waveform.
-Fingerprint withoutSeeds(Fingerprint entries) {
-    for (auto& [path, what] : entries)
-        if (path.ends_with("_fuzzing.testvectors") || path.ends_with("Fuzzing.vcd"))
-            what = "random";
-        else if (path.ends_with(".vcd") && what.starts_with("$date\n"))
-            what.erase(0, what.find("$end"));
-    return entries;
 }
 
 /// A folder that holds the files of a whole run from "earlier.yaml", and the configuration "later.yaml" of the run
@@ -435,19 +420,12 @@ TEST(RunsAtOnce, LeaveTheTemporariesOfARunUnderWayInAnotherProcessNamespace) {
 TEST(RunsAtOnce, TakeTurnsInAFolder) {
     const EarlierRun work("synthesis_tool: ghdl\nfuzzing_test: {num_batches: 2}\n");
     const Fingerprint before = fingerprint(work.path());
-    // Another run is putting its files into vhdl/: it holds the lock on the folder's lock file, as NFS allows too.
-    const fs::path lockFile = work / "vhdl/.vigil-gen.lock";
-    const int lock = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(lock, F_OFD_SETLK, &whole), 0);
+    // Another run is putting its files into vhdl/.
+    AnotherRunsLock lock(work / "vhdl");
+    ASSERT_TRUE(lock.held());
     const TempDir logs;
     const pid_t run = start(work.path(), {"later.yaml"}, logs / "errors");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (readFile(logs / "errors").find("waiting for another run") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waitForText(logs / "errors", "waiting for another run", std::chrono::seconds(30));
     EXPECT_THAT(readFile(logs / "errors"),
                 HasSubstr("waiting for another run that writes into '" + (work / "vhdl").string() + "'\n"));
     Fingerprint waiting = fingerprint(work.path());
@@ -457,9 +435,7 @@ TEST(RunsAtOnce, TakeTurnsInAFolder) {
     std::erase_if(waiting, [](const auto& entry) { return entry.first.ends_with(".vigil-gen.lock"); });
     EXPECT_THAT(differences(before, waiting), IsEmpty());
 
-    // Released as a run releases it: the file goes first, so that a run that waits takes the lock of a new one.
-    remove(lockFile);
-    close(lock);
+    lock.release();
     EXPECT_EQ(wait(run), 0) << readFile(logs / "errors");
     EXPECT_NE(readFile(work / "vhdl/TB_DavuRaviraVevo_fuzzing.testvectors"),
               before.at("vhdl/TB_DavuRaviraVevo_fuzzing.testvectors"));
@@ -474,20 +450,12 @@ TEST(RunsAtOnce, SayWhichFolderTheyWaitForEscaped) {
                      "vhdl: {disable: true}\ndoc: {disable: true}\nwaveforms: {path: \"w\\nav\\e/\"}\n"
                      "fuzzing_test: {num_batches: 1, num_cycles_per_batch: 64}\n");
     create_directories(work / folder);
-    const fs::path lockFile = work / folder / ".vigil-gen.lock";
-    const int lock = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(lock, F_OFD_SETLK, &whole), 0);
+    AnotherRunsLock lock(work / folder);
+    ASSERT_TRUE(lock.held());
     const TempDir logs;
     const pid_t run = start(work.path(), {"later.yaml"}, logs / "errors");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (readFile(logs / "errors").find("waiting for another run") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    remove(lockFile);
-    close(lock);
+    waitForText(logs / "errors", "waiting for another run", std::chrono::seconds(30));
+    lock.release();
     EXPECT_EQ(wait(run), 0) << readFile(logs / "errors");
     EXPECT_THAT(readFile(logs / "errors"),
                 HasSubstr("waiting for another run that writes into '" + work.path().string() + "/w\\x0aav\\x1b'\n"));

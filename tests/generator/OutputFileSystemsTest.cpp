@@ -1,4 +1,5 @@
 #include "generator/support/GeneratorRun.h"
+#include "generator/support/RunFolders.h"
 #include "tsvl/utils/OutputFile.h"
 
 #include <gmock/gmock.h>
@@ -44,22 +45,6 @@ struct StandIn {
     std::string victim{};
     int signal = 0;
 };
-
-bool isTemporary(const std::string& path) {
-    const std::string name = fs::path(path).filename();
-    return name.starts_with('.') && name.find(".vigil-gen-") != std::string::npos && name.ends_with(".tmp");
-}
-
-/// `entries` without what differs between two runs of one configuration: the vectors and the waveforms of the
-/// fuzzing, which draws new seeds, and the date of each waveform.
-Fingerprint withoutSeeds(Fingerprint entries) {
-    for (auto& [path, what] : entries)
-        if (path.ends_with("_fuzzing.testvectors") || path.ends_with("Fuzzing.vcd"))
-            what = "random";
-        else if (path.ends_with(".vcd") && what.starts_with("$date\n"))
-            what.erase(0, what.find("$end"));
-    return entries;
-}
 
 std::vector<std::string> temporariesIn(const Fingerprint& entries) {
     std::vector<std::string> found;
@@ -327,26 +312,18 @@ TEST(OutputFileSystems, AFolderInTheWayOfAnyFileStopsTheRunBeforeItsFirstRename)
     for (const char* file : {FIRST_FILE, MIDDLE_FILE, LAST_FILE}) {
         const EarlierRun work;
         // Another run puts its files into vhdl/; while this one waits for it, a folder takes the place of one file.
-        const fs::path lockFile = work / "vhdl/.vigil-gen.lock";
-        const int lock = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        ASSERT_EQ(fcntl(lock, F_OFD_SETLK, &whole), 0);
+        AnotherRunsLock lock(work / "vhdl");
+        ASSERT_TRUE(lock.held());
         const TempDir logs;
         const pid_t child = start({"log-renames"}, work.path(), {"later.yaml"}, logs.path());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (readFile(logs / "err").find("waiting for another run") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        waitForText(logs / "err", "waiting for another run", std::chrono::seconds(60));
         remove(work / PATHS.at(file));
         create_directories(work / PATHS.at(file) / "theirs");
         Fingerprint before = fingerprint(work.path());
         std::erase_if(before, [](const auto& entry) {
             return isTemporary(entry.first) || entry.first.ends_with(".vigil-gen.lock");
         });
-        remove(lockFile);
-        close(lock);
+        lock.release();
 
         const CommandResult run = finish(child, logs.path());
         EXPECT_TRUE(failedWith(run, {"(its file '" + PATHS.at(file) + "') cannot be put in place: '" +
