@@ -163,8 +163,11 @@ bool reachesTheFuzzing(const fs::path& work, pid_t child, int& status) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (waitpid(child, &status, WNOHANG) == 0) {
         std::error_code error;
+        // The run makes the vectors' temporary twice, and the first goes before the fuzzing begins: a name that is gone
+        // by the time its size is asked for has not grown.
         for (const auto& entry : fs::directory_iterator(work / "vhdl", error))
-            if (entry.path().filename().string().starts_with(VECTORS_TEMPORARY) && entry.file_size(error) >= GROWN)
+            if (std::error_code gone; entry.path().filename().string().starts_with(VECTORS_TEMPORARY) &&
+                                      entry.file_size(gone) >= GROWN && !gone)
                 return true;
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
