@@ -73,17 +73,11 @@ std::optional<ConfigKeys> ConfigKeys::belowPattern(std::string_view pattern) con
     if (!isTold())
         return untold();
     std::optional<ConfigKeys> found;
-    const auto add = [&found](const ConfigKeys& below) {
-        if (found)
-            found->merge(below);
-        else
-            found = below;
-    };
     if (m_kind == Kind::ANY_NAME)
-        add(m_belowAny.front());
+        addTo(found, m_belowAny.front());
     for (const auto& [key, below] : m_keys)
         if (reachedBy(pattern, key))
-            add(below);
+            addTo(found, below);
     return found;
 }
 
@@ -98,10 +92,6 @@ void ConfigKeys::merge(const ConfigKeys& other) {
         *this = ConfigKeys();
         return;
     }
-    // What each side reads below a key, or null where it does not read the key.
-    const auto sideBelow = [](const ConfigKeys& side, std::string_view key) -> const ConfigKeys* {
-        return side.reads(key) ? &side.below(key) : nullptr;
-    };
     const std::array<const ConfigKeys*, 2> sides{this, &other};
     ConfigKeys merged;
     merged.m_kind = m_kind == Kind::ANY_NAME || other.m_kind == Kind::ANY_NAME ? Kind::ANY_NAME : Kind::LISTED;
@@ -111,23 +101,26 @@ void ConfigKeys::merge(const ConfigKeys& other) {
             if (std::ranges::find(merged.m_keys, key, KEY) != merged.m_keys.end())
                 continue;
             std::optional<ConfigKeys> below;
-            for (const ConfigKeys* part : {sideBelow(*this, key), sideBelow(other, key)})
-                if (part && below)
-                    below->merge(*part);
-                else if (part)
-                    below = *part;
+            for (const ConfigKeys* reader : sides)
+                if (reader->reads(key))
+                    addTo(below, reader->below(key));
             merged.m_keys.emplace_back(key, std::move(*below));
         }
     if (merged.m_kind == Kind::ANY_NAME) {
         std::optional<ConfigKeys> belowAny;
         for (const ConfigKeys* side : sides)
-            if (side->m_kind == Kind::ANY_NAME && belowAny)
-                belowAny->merge(side->m_belowAny.front());
-            else if (side->m_kind == Kind::ANY_NAME)
-                belowAny = side->m_belowAny.front();
+            if (side->m_kind == Kind::ANY_NAME)
+                addTo(belowAny, side->m_belowAny.front());
         merged.m_belowAny.push_back(std::move(*belowAny));
     }
     *this = std::move(merged);
+}
+
+void ConfigKeys::addTo(std::optional<ConfigKeys>& sum, const ConfigKeys& part) {
+    if (sum)
+        sum->merge(part);
+    else
+        sum = part;
 }
 
 size_t matchKeyPattern(std::string_view pattern, std::string_view text) {

@@ -49,6 +49,8 @@ private:
 
     /// Adds what `other` reads to what is read here.
     void merge(const ConfigKeys& other);
+    /// Adds what `part` reads to what `sum` holds, or takes it where `sum` holds nothing yet.
+    static void addTo(std::optional<ConfigKeys>& sum, const ConfigKeys& part);
 
     Kind m_kind = Kind::UNTOLD;
     /// In the order given. For ANY_NAME, the keys that have more below them than any other name has.
