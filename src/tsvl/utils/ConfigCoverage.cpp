@@ -527,25 +527,21 @@ std::vector<std::string> ConfigCoverage::warnings(bool settledOnly) const {
             const auto found = m_declaredKeys.find(id(number, placeOf(node)));
             return found == m_declaredKeys.end() ? nullptr : &found->second;
         };
-        const auto overriders = [this, number](const YAML::Mark& mark) -> const std::vector<YAML::Mark>* {
-            if (mark.is_null())
-                return nullptr;
-            const auto found = m_overriddenBy.find(id(number, mark.pos));
-            return found == m_overriddenBy.end() ? nullptr : &found->second;
-        };
-        const auto settledLookUps = [this, number](const YAML::Mark& mark) -> const std::vector<std::string>* {
-            if (mark.is_null())
-                return nullptr;
-            const auto found = m_settledLookUps.find(id(number, mark.pos));
-            return found == m_settledLookUps.end() ? nullptr : &found->second;
+        const auto recordedFor = [number](const auto& table) {
+            return [&table, number](const YAML::Mark& mark) -> decltype(&table.begin()->second) {
+                if (mark.is_null())
+                    return nullptr;
+                const auto found = table.find(id(number, mark.pos));
+                return found == table.end() ? nullptr : &found->second;
+            };
         };
         Marks marks{marked(m_reachedKeys),
                     marked(m_settledKeys),
                     markedContainer(m_settledContainers),
                     markedContainer(m_containersWithSettledKeys),
                     declaredKeys,
-                    overriders,
-                    settledLookUps};
+                    recordedFor(m_overriddenBy),
+                    recordedFor(m_settledLookUps)};
         DocumentReport(document.root, document.places, prefix, std::move(marks), settledOnly).writeTo(warnings);
 
         for (const size_t line : document.ignoredDocuments)
