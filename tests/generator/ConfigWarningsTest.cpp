@@ -179,22 +179,27 @@ TEST(ConfigWarnings, NameWhatNoReaderReadsInSectionsThatAFailedRunHadNotReachedY
 TEST(ConfigWarnings, NameWhatNoReaderReadsBelowATopLevelPatternHoweverEarlyTheRunFails) {
     const std::string early = "vhdl: {disable: true, library: 1bad}\ndoc: {disable: true}\nwaveforms: {disable: true}\n"
                               "fuzzing_test: {num_batches: 0}\n";
-    const struct {
+    /// What follows a pattern, and the error that ends the run, or "" where it succeeds.
+    struct End {
         std::string rest;
         const char* error;
-    } ends[] = {
+    };
+    const auto expectEach = [](std::span<const Case> patterns, std::span<const End> ends) {
+        for (const auto& [pattern, warnings] : patterns)
+            for (const auto& [rest, error] : ends) {
+                const GeneratorRun run(pattern + rest);
+                EXPECT_TRUE(*error ? run.failedWith(error) : run.succeeded()) << pattern << rest;
+                EXPECT_EQ(warningsOf(run.result()), warnings) << pattern << rest;
+            }
+    };
+    const End ends[] = {
         {early, "'1bad'"}, {std::string(NO_OUTPUTS) + "clocks: {clk: 0 Hz}\n", "0 Hz"}, {std::string(NO_OUTPUTS), ""}};
     const Case patterns[] = {
         {"'fuzz*': {num_cyclez: 5}\n", {unread("fuzz*/num_cyclez", 1)}},
         {"'*_test': {num_cycles_per_batch: 8, num_cyclez: 5}\n", {unread("*_test/num_cyclez", 1)}},
         {"'fuzz*': {num_cycles_per_batch: 8}\n", {}},
     };
-    for (const auto& [pattern, warnings] : patterns)
-        for (const auto& [rest, error] : ends) {
-            const GeneratorRun run(pattern + rest);
-            EXPECT_TRUE(*error ? run.failedWith(error) : run.succeeded()) << pattern << rest;
-            EXPECT_EQ(warningsOf(run.result()), warnings) << pattern << rest;
-        }
+    expectEach(patterns, ends);
 
     // "*" reaches the reader of every section, among them that of the clocks, whose keys are the clocks' names: one
     // that it holds is a clock's, early or late, and what lies below it is read by the clock's reader or by none.
@@ -204,16 +209,9 @@ TEST(ConfigWarnings, NameWhatNoReaderReadsBelowATopLevelPatternHoweverEarlyTheRu
         {"'*': {num_cyclez: {a: 1}}\n", {unread("*/num_cyclez/a", 1)}},
     };
     const std::string tool = "synthesis_tool: ghdl\n";
-    const struct {
-        std::string rest;
-        const char* error;
-    } readers[] = {{early + tool, "'1bad'"}, {std::string(NO_OUTPUTS) + tool + "clocks: {clk: 4 ns}\n", "given twice"}};
-    for (const auto& [pattern, warnings] : everywhere)
-        for (const auto& [rest, error] : readers) {
-            const GeneratorRun run(pattern + rest);
-            EXPECT_TRUE(run.failedWith(error)) << pattern << rest;
-            EXPECT_EQ(warningsOf(run.result()), warnings) << pattern << rest;
-        }
+    const End readers[] = {{early + tool, "'1bad'"},
+                           {std::string(NO_OUTPUTS) + tool + "clocks: {clk: 4 ns}\n", "given twice"}};
+    expectEach(everywhere, readers);
     const GeneratorRun clock("'*': {num_cyclez: 5}\n" + std::string(NO_OUTPUTS) + tool);
     EXPECT_TRUE(clock.failedWith("'clocks/num_cyclez' (line 1): unknown clock period unit"));
 }

@@ -5,9 +5,9 @@
 #include <boost/multiprecision/cpp_int.hpp>
 #include <gmock/gmock.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <random>
 #include <tuple>
 
@@ -111,12 +111,7 @@ cpp_rational exactly(float value) {
 
 /// Whether the last bit of the float's significand is 0.
 bool isEven(float value) {
-    const float above = std::nextafter(value, INFINITY);
-    // The largest float's bits are all 1.
-    if (std::isinf(above))
-        return false;
-    const cpp_rational units = exactly(value) / (exactly(above) - exactly(value));
-    return numerator(units) % 2 == 0;
+    return (std::bit_cast<uint32_t>(value) & 1) == 0;
 }
 
 /// Whether `value` is the float nearest to `exact`, ties to even: compared exactly with the floats on either side.
