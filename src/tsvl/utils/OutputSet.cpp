@@ -129,10 +129,6 @@ fs::path finalPlace(const fs::path& path) {
     return done;
 }
 
-std::optional<int> heldStream(const fs::path& path) {
-    return ownStreamNumber(finalPlace(path));
-}
-
 OutputSet::Early::~Early() = default;
 
 OutputSet::OutputSet(std::string mark, Placement placement)
