@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <stdexcept>
@@ -61,12 +60,6 @@ std::optional<int> ownStreamNumber(const fs::path& path) {
     if ((!ofTask && !ofProcess) || !isNumber(parts.back()) || parts.back().size() > 9)
         return std::nullopt;
     return std::stoi(parts.back());
-}
-
-/// The longest name of a file in `folder`, which must exist.
-size_t longestName(const fs::path& folder) {
-    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
-    return longest > 0 ? size_t(longest) : size_t(NAME_MAX);
 }
 
 /// Whether the file or folder at `path` may be neither replaced nor written into: "chattr +i" or "+a".
@@ -127,10 +120,6 @@ fs::path finalPlace(const fs::path& path) {
         todo.insert(todo.end(), more.rbegin(), more.rend());
     }
     return done;
-}
-
-std::optional<int> heldStream(const fs::path& path) {
-    return ownStreamNumber(finalPlace(path));
 }
 
 OutputSet::Early::~Early() = default;

@@ -162,8 +162,4 @@ private:
 /// "/proc/PID/fd/1".
 [[nodiscard]] std::filesystem::path finalPlace(const std::filesystem::path& path);
 
-/// The number of the stream that the process holds and `path` names, through "/dev/fd/N", "/proc/self/fd/N" or links
-/// to them, whatever the stream leads to.
-[[nodiscard]] std::optional<int> heldStream(const std::filesystem::path& path);
-
 } // namespace tsvl::utils

@@ -81,6 +81,11 @@ bool TemporaryNames::matches(std::string_view name) const {
            isDigits(rest.substr(dash + 1), /*hex=*/false);
 }
 
+size_t longestName(const fs::path& folder) {
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? size_t(longest) : size_t(NAME_MAX);
+}
+
 TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, RemovalList& removals,
                              const fs::path& shownAs)
     : m_names(names), m_removals(removals) {
@@ -89,9 +94,9 @@ TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, Remov
         return FileError(shownAs, "cannot open '" + printable(shownAs.string()) + "' for writing",
                          std::generic_category().message(error));
     };
-    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    const size_t longest = longestName(folder);
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
-        m_path = folder / names.make(place.filename().string(), longest > 0 ? size_t(longest) : size_t(NAME_MAX));
+        m_path = folder / names.make(place.filename().string(), longest);
         {
             const SignalsHeld held;
             m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -184,9 +189,8 @@ void TemporaryFile::replace(const fs::path& place) {
             refuse(EISDIR, place);
     } else if (cannotExchange(errno)) {
         // As on NFS: the earlier file steps aside for a moment.
-        const long longest = pathconf(place.parent_path().c_str(), _PC_NAME_MAX);
         const fs::path aside =
-            place.parent_path() / m_names.make(place.filename().string(), longest > 0 ? size_t(longest) : NAME_MAX);
+            place.parent_path() / m_names.make(place.filename().string(), longestName(place.parent_path()));
         if (rename(place.c_str(), aside.c_str()) != 0)
             refuse(errno, place);
         if (isFolder(aside)) {

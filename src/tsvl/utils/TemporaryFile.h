@@ -28,6 +28,9 @@ private:
     unsigned m_next = 0;
 };
 
+/// The longest name of a file in `folder`, which must exist: what `TemporaryNames::make` may fill.
+[[nodiscard]] size_t longestName(const std::filesystem::path& folder);
+
 /// A file that is written under a name of its own before it takes the place of another. It is written only through the
 /// descriptor that created it, never opened again by its name, and its run holds a lock on it for as long as it lives:
 /// that tells any other run that it is still in use.
