@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -259,6 +260,23 @@ TEST(OutputFileSystems, ATemporarySwappedForALinkIsRefusedAndItsTargetLeftAlone)
         after.erase("trace.txt");
         EXPECT_THAT(differences(before, after), IsEmpty()) << name;
     }
+}
+
+TEST(OutputFileSystems, NameATemporarySwappedForALinkEscaped) {
+    const TempDir work;
+    const TempDir elsewhere;
+    utils::writeFile(elsewhere / "victim", "theirs");
+    utils::writeFile(work / "c.yaml", "vhdl: {disable: true}\ndoc: {disable: true}\nwaveforms: {path: \"w\\nav\\e/\"}\n"
+                                      "fuzzing_test: {num_batches: 1, num_cycles_per_batch: 64}\n");
+    const CommandResult run =
+        runOn({"swap-temporary", FIRST_FILE, (elsewhere / "victim").string()}, work.path(), {"c.yaml"});
+    EXPECT_TRUE(failedWith(run, {"Could not open vcd file for writing!w\\x0aav\\x1b/PacketIFCoreFuzzing.vcd: its "
+                                 "temporary '" +
+                                     work.path().string() + "/w\\x0aav\\x1b/.PacketIFCoreFuzzing.vcd.",
+                                 "' was replaced by another file"}));
+    // The error is one line.
+    EXPECT_EQ(std::count(run.err.begin() + long(run.err.find("error: ")), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(readFile(elsewhere / "victim"), "theirs");
 }
 
 /// The renames onto outputs that the stand-in told of in `errors`.

@@ -121,8 +121,8 @@ TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, Remov
         struct stat named {};
         if (state == LockState::HELD && lstat(m_path.c_str(), &named) == 0) {
             removeName();
-            throw FileError(shownAs, "cannot open '" + shownAs.string() + "' for writing",
-                            "its temporary '" + m_path.string() + "' was replaced by another file");
+            throw FileError(shownAs, "cannot open '" + printable(shownAs.string()) + "' for writing",
+                            "its temporary '" + printable(m_path.string()) + "' was replaced by another file");
         }
         ::close(m_fd);
         m_fd = -1;

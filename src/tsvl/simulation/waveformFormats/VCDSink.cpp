@@ -7,6 +7,7 @@
 #include "tsvl/utils/Exceptions.h"
 #include "tsvl/utils/OutputFile.h"
 #include "tsvl/utils/OutputSet.h"
+#include "tsvl/utils/Text.h"
 
 #include <algorithm>
 #include <ctime>
@@ -79,8 +80,9 @@ VCDSink::Files VCDSink::openFiles(utils::OutputSet* outputs, const std::filesyst
     } catch (const utils::FileError& error) {
         // Still a file error, so that a caller can name the setting that chose the file.
         throw utils::FileError(error.path(),
-                               files.vcd ? "Could not open log file for writing: " + logFileName->string()
-                                         : "Could not open vcd file for writing!" + fileName.string(),
+                               files.vcd
+                                   ? "Could not open log file for writing: " + utils::printable(logFileName->string())
+                                   : "Could not open vcd file for writing!" + utils::printable(fileName.string()),
                                error.reason());
     }
     return files;
