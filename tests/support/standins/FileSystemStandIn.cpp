@@ -167,11 +167,13 @@ int beforeRename(const char* source, const char* target) {
     return 0;
 }
 
-/// The new file at `path`, just made with O_EXCL, is replaced by a link to the victim.
-void afterCreate(const char* path, int flags, int result) {
+/// The new file at `path` in `folder`, just made with O_EXCL, is replaced by a link to the victim.
+void afterCreate(int folder, const char* path, int flags, int result) {
     const Settings& current = settings();
-    if (result < 0 || !current.swapTemporary || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL) ||
-        !isChosenTemporary(path))
+    if (result < 0 || !current.swapTemporary || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL))
+        return;
+    // Only names that hold their folder: the program names its temporaries so.
+    if ((folder != AT_FDCWD && path[0] != '/') || !isChosenTemporary(path))
         return;
     const int savedErrno = errno;
     if (unlink(path) == 0)
@@ -272,7 +274,7 @@ int open(const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     const int result = next(path, flags, mode);
-    afterCreate(path, flags, result);
+    afterCreate(AT_FDCWD, path, flags, result);
     return result;
 }
 
@@ -283,7 +285,7 @@ int open64(const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     const int result = next(path, flags, mode);
-    afterCreate(path, flags, result);
+    afterCreate(AT_FDCWD, path, flags, result);
     return result;
 }
 
@@ -294,9 +296,7 @@ int openat(int folder, const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     const int result = next(folder, path, flags, mode);
-    // Only names that hold their folder: the program names its temporaries so.
-    if (folder == AT_FDCWD || path[0] == '/')
-        afterCreate(path, flags, result);
+    afterCreate(folder, path, flags, result);
     return result;
 }
 
@@ -307,8 +307,7 @@ int openat64(int folder, const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     const int result = next(folder, path, flags, mode);
-    if (folder == AT_FDCWD || path[0] == '/')
-        afterCreate(path, flags, result);
+    afterCreate(folder, path, flags, result);
     return result;
 }
 
