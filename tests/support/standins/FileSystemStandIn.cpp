@@ -216,12 +216,7 @@ int refuseLock(Fcntl next, int fd, int command, const void* argument) {
     return 0;
 }
 
-int fcntlThrough(const char* name, int fd, int command, void* argument) {
-    static Fcntl nextFcntl = nullptr;
-    static Fcntl nextFcntl64 = nullptr;
-    Fcntl& next = strcmp(name, "fcntl") == 0 ? nextFcntl : nextFcntl64;
-    if (!next)
-        next = real<Fcntl>(name);
+int fcntlThrough(Fcntl next, int fd, int command, void* argument) {
     if (refuseLock(next, fd, command, argument) != 0)
         return -1;
     return next(fd, command, argument);
@@ -237,19 +232,21 @@ mode_t modeOf(int flags, va_list arguments) {
 extern "C" {
 
 int fcntl(int fd, int command, ...) {
+    static auto next = real<Fcntl>("fcntl");
     va_list arguments;
     va_start(arguments, command);
     void* argument = va_arg(arguments, void*);
     va_end(arguments);
-    return fcntlThrough("fcntl", fd, command, argument);
+    return fcntlThrough(next, fd, command, argument);
 }
 
 int fcntl64(int fd, int command, ...) {
+    static auto next = real<Fcntl>("fcntl64");
     va_list arguments;
     va_start(arguments, command);
     void* argument = va_arg(arguments, void*);
     va_end(arguments);
-    return fcntlThrough("fcntl64", fd, command, argument);
+    return fcntlThrough(next, fd, command, argument);
 }
 
 int flock(int fd, int operation) {
