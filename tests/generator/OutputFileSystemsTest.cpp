@@ -102,21 +102,6 @@ CommandResult runOn(const StandIn& standIn, const fs::path& work, const std::vec
     return finish(start(standIn, work, arguments, logs.path()), logs.path());
 }
 
-/// Exit code 1, an error that holds each of `parts`, and no crash.
-AssertionResult failedWith(const CommandResult& run, const std::vector<std::string>& parts) {
-    const size_t error = run.err.find("error: ");
-    bool holds = run.exitCode == 1 && error != std::string::npos && run.err.find("Sanitizer") == std::string::npos;
-    for (const std::string& part : parts)
-        holds = holds && run.err.find(part, error) != std::string::npos;
-    return AssertionResult(holds) << "exit code " << run.exitCode << '\n' << run.err;
-}
-
-AssertionResult succeeded(const CommandResult& run) {
-    return AssertionResult(run.exitCode == 0 && run.err.find("failed: ") == std::string::npos)
-           << "exit code " << run.exitCode << '\n'
-           << run.err;
-}
-
 /// A folder that holds the files of a whole run from "earlier.yaml", and the configuration "later.yaml" of the run
 /// that a test starts there.
 class EarlierRun : public TempDir {
