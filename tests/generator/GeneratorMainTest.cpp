@@ -18,13 +18,6 @@ namespace {
 
 using namespace testing;
 
-constexpr std::string_view NO_OUTPUT = R"(
-vhdl: {disable: true}
-doc: {disable: true}
-waveforms: {disable: true}
-fuzzing_test: {num_batches: 0}
-)";
-
 TEST(GeneratorMain, PrintsItsOptionsForHelpAndAfterABadCommandLine) {
     for (const auto& arguments : {std::vector<std::string>{"--help"}, {"--help", "missing.yaml"}}) {
         const GeneratorRun run("", arguments);
@@ -52,15 +45,15 @@ TEST(GeneratorMain, PrintsItsOptionsForHelpAndAfterABadCommandLine) {
 TEST(GeneratorMain, SendsTheTraceWhereItIsAskedTo) {
     const std::string defaults = "no clock found, use default clock settings.\n"
                                  "no clock period specified, use 100 MHz for simulation and export.\n";
-    EXPECT_EQ(GeneratorRun(NO_OUTPUT, {"--config", "config.yaml", "--trace", "-"}).result().output(), defaults);
+    EXPECT_EQ(GeneratorRun(NO_OUTPUTS, {"--config", "config.yaml", "--trace", "-"}).result().output(), defaults);
 
-    const GeneratorRun toFile(std::string(NO_OUTPUT) + "clocks: {fast: 4 ns}", {"config.yaml", "--trace", "notes"});
+    const GeneratorRun toFile(std::string(NO_OUTPUTS) + "clocks: {fast: 4 ns}", {"config.yaml", "--trace", "notes"});
     EXPECT_EQ(toFile.result().output(), "");
     EXPECT_THAT(toFile.writtenFiles(), ElementsAre("notes"));
     EXPECT_EQ(toFile.read("notes"), "found fast, period: 250 MHz\n");
 
     for (const std::string nowhere : {"missing/notes", ""}) {
-        const GeneratorRun toNowhere(NO_OUTPUT, {"config.yaml", "--trace", nowhere});
+        const GeneratorRun toNowhere(NO_OUTPUTS, {"config.yaml", "--trace", nowhere});
         EXPECT_TRUE(toNowhere.succeeded()) << nowhere;
         EXPECT_EQ(toNowhere.result().err, "failed to open trace file " + nowhere + "\n");
     }
@@ -77,7 +70,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 TEST(GeneratorMain, WritesATraceIntoAStreamOrAPipeAsItStands) {
     // Two clocks, so that the run prints a warning of its own beside the trace.
-    const std::string yaml = std::string(NO_OUTPUT) + "clocks: {fast: 4 ns, slow: 8 ns}";
+    const std::string yaml = std::string(NO_OUTPUTS) + "clocks: {fast: 4 ns, slow: 8 ns}";
     const GeneratorRun alone(yaml, {"config.yaml", "--trace", "-"});
     ASSERT_TRUE(alone.succeeded());
     const std::vector<std::string> printed = linesOf(alone.result().out);

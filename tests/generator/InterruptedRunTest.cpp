@@ -16,7 +16,6 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -61,82 +60,6 @@ public:
     }
 };
 
-int exitCodeOf(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-/// How a test starts the program, beyond its folder and its arguments.
-struct Start {
-    /// Where its standard output goes: this descriptor, or /dev/null if none.
-    int output = -1;
-    /// A signal that the program finds ignored when it starts, as under nohup; 0 for none.
-    int ignored = 0;
-};
-
-/// Starts the program in `work` with its standard error into `errors`. The signals that end a run have their default
-/// action, and none is blocked, as in a job of a shell's foreground: a background job, as CI starts tests in, has
-/// SIGINT ignored, which the program keeps.
-pid_t start(const fs::path& work, const std::vector<std::string>& arguments, const fs::path& errors,
-            const Start& how = {}) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (how.output >= 0)
-        posix_spawn_file_actions_adddup2(&actions, how.output, STDOUT_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (const int signal : utils::endingSignals())
-        if (signal != how.ignored)
-            sigaddset(&ending, signal);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &ending);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    // The program inherits what this process ignores.
-    struct sigaction previous {};
-    if (how.ignored != 0) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(how.ignored, &ignore, &previous);
-    }
-
-    const std::string program = generatorProgram();
-    std::vector<std::string> words = arguments;
-    words.insert(words.begin(), program);
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int error = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
-    if (how.ignored != 0)
-        sigaction(how.ignored, &previous, nullptr);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0)
-        throw std::system_error(error, std::generic_category(), "cannot run " + program);
-    // SIGQUIT and SIGXCPU dump a core by default, which would be a new file in the folder.
-    struct rlimit noCore {};
-    if (prlimit(child, RLIMIT_CORE, nullptr, &noCore) == 0) {
-        noCore.rlim_cur = 0;
-        (void)prlimit(child, RLIMIT_CORE, &noCore, nullptr);
-    }
-    return child;
-}
-
-int wait(pid_t child) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    return exitCodeOf(status);
-}
-
 /// Waits for `child`, but kills it if it goes on beyond `limit`, as it would if it ignored a signal.
 int waitAtMost(pid_t child, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -144,7 +67,7 @@ int waitAtMost(pid_t child, std::chrono::seconds limit) {
     while (waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
-            return wait(child);
+            return waitFor(child);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -184,7 +107,7 @@ bool reachesTheFuzzing(const fs::path& work, pid_t child, int& status) {
 Interrupted interrupt(const fs::path& work, int signal, const Start& how = {},
                       std::chrono::seconds limit = std::chrono::seconds(10)) {
     const TempDir logs;
-    const pid_t child = start(work, {"later.yaml"}, logs / "errors", how);
+    const pid_t child = startProgram(work, {"later.yaml"}, logs / "errors", how);
     int status = 0;
     if (!reachesTheFuzzing(work, child, status))
         return {exitCodeOf(status), false};
@@ -230,7 +153,7 @@ TEST(InterruptedRun, LeavesTheEarlierRunAsItWasWhenThePipeOfItsOutputCloses) {
     const TempDir logs;
     int pipe[2];
     ASSERT_EQ(pipe2(pipe, O_CLOEXEC), 0);
-    const pid_t run = start(work.path(), {"later.yaml"}, logs / "errors", {.output = pipe[1]});
+    const pid_t run = startProgram(work.path(), {"later.yaml"}, logs / "errors", {.output = pipe[1]});
     close(pipe[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -243,7 +166,7 @@ TEST(InterruptedRun, LeavesTheEarlierRunAsItWasWhenThePipeOfItsOutputCloses) {
     posix_spawn_file_actions_destroy(&actions);
     close(pipe[0]);
     ASSERT_EQ(error, 0) << "cannot run head";
-    EXPECT_EQ(wait(reader), 0);
+    EXPECT_EQ(waitFor(reader), 0);
     EXPECT_EQ(readFile(read), std::string("Running extensive test:").substr(0, 20));
     EXPECT_EQ(waitAtMost(run, std::chrono::seconds(120)), 128 + SIGPIPE) << readFile(logs / "errors");
     EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty());
@@ -366,11 +289,11 @@ TEST(RunsAtOnce, LeaveOneWholeSetOfTheirFiles) {
         const TempDir logs;
         utils::writeFile(work / "a.yaml", configurations[0]);
         utils::writeFile(work / "b.yaml", configurations[1]);
-        const pid_t first = start(work.path(), {"a.yaml"}, logs / "a");
+        const pid_t first = startProgram(work.path(), {"a.yaml"}, logs / "a");
         std::this_thread::sleep_for(std::chrono::milliseconds(pair));
-        const pid_t second = start(work.path(), {"b.yaml"}, logs / "b");
-        EXPECT_EQ(wait(first), 0) << readFile(logs / "a");
-        EXPECT_EQ(wait(second), 0) << readFile(logs / "b");
+        const pid_t second = startProgram(work.path(), {"b.yaml"}, logs / "b");
+        EXPECT_EQ(waitFor(first), 0) << readFile(logs / "a");
+        EXPECT_EQ(waitFor(second), 0) << readFile(logs / "b");
         for (const char* log : {"a", "b"})
             waited += readFile(logs / log).find("waiting for another run that writes into") != std::string::npos;
 
@@ -399,7 +322,7 @@ TEST(RunsAtOnce, LeaveTheTemporariesOfARunUnderWayInAnotherProcessNamespace) {
         GTEST_SKIP() << "this test cannot start a process in a new PID namespace: " << allowed.err;
     const EarlierRun work(LONG_RUN);
     const TempDir logs;
-    const pid_t first = start(work.path(), {"later.yaml"}, logs / "errors");
+    const pid_t first = startProgram(work.path(), {"later.yaml"}, logs / "errors");
     int status = 0;
     ASSERT_TRUE(reachesTheFuzzing(work.path(), first, status)) << readFile(logs / "errors");
     Fingerprint during = fingerprint(work.path());
@@ -427,7 +350,7 @@ TEST(RunsAtOnce, TakeTurnsInAFolder) {
     AnotherRunsLock lock(work / "vhdl");
     ASSERT_TRUE(lock.held());
     const TempDir logs;
-    const pid_t run = start(work.path(), {"later.yaml"}, logs / "errors");
+    const pid_t run = startProgram(work.path(), {"later.yaml"}, logs / "errors");
     waitForText(logs / "errors", "waiting for another run", std::chrono::seconds(30));
     EXPECT_THAT(readFile(logs / "errors"),
                 HasSubstr("waiting for another run that writes into '" + (work / "vhdl").string() + "'\n"));
@@ -439,7 +362,7 @@ TEST(RunsAtOnce, TakeTurnsInAFolder) {
     EXPECT_THAT(differences(before, waiting), IsEmpty());
 
     lock.release();
-    EXPECT_EQ(wait(run), 0) << readFile(logs / "errors");
+    EXPECT_EQ(waitFor(run), 0) << readFile(logs / "errors");
     EXPECT_NE(readFile(work / "vhdl/TB_DavuRaviraVevo_fuzzing.testvectors"),
               before.at("vhdl/TB_DavuRaviraVevo_fuzzing.testvectors"));
     Fingerprint after = fingerprint(work.path());
@@ -456,10 +379,10 @@ TEST(RunsAtOnce, SayWhichFolderTheyWaitForEscaped) {
     AnotherRunsLock lock(work / folder);
     ASSERT_TRUE(lock.held());
     const TempDir logs;
-    const pid_t run = start(work.path(), {"later.yaml"}, logs / "errors");
+    const pid_t run = startProgram(work.path(), {"later.yaml"}, logs / "errors");
     waitForText(logs / "errors", "waiting for another run", std::chrono::seconds(30));
     lock.release();
-    EXPECT_EQ(wait(run), 0) << readFile(logs / "errors");
+    EXPECT_EQ(waitFor(run), 0) << readFile(logs / "errors");
     EXPECT_THAT(readFile(logs / "errors"),
                 HasSubstr("waiting for another run that writes into '" + work.path().string() + "/w\\x0aav\\x1b'\n"));
     EXPECT_TRUE(exists(work / folder / "PacketIFCoreDemonstration.vcd"));

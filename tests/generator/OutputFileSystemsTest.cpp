@@ -7,10 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace tsvl::test {
@@ -90,74 +86,21 @@ std::vector<std::string> environmentFor(const StandIn& standIn) {
     return variables;
 }
 
-/// Starts the program in `work` on the stand-in, with its output into the files "out" and "err" of `logs`. The
-/// signals that end a run have their default action and none is blocked, as in a shell's foreground job.
-pid_t start(const StandIn& standIn, const fs::path& work, std::vector<std::string> arguments, const fs::path& logs) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (logs / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (logs / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        sigaddset(&ending, signal);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &ending);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    const std::string program = generatorProgram();
-    arguments.insert(arguments.begin(), program);
-    std::vector<char*> argv;
-    for (std::string& word : arguments)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables = environmentFor(standIn);
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    pid_t child = 0;
-    const int error = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0)
-        throw std::system_error(error, std::generic_category(), "cannot run " + program);
-    return child;
+/// Starts the program in `work` on the stand-in, with its output into the files "out" and "err" of `logs`.
+pid_t start(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments,
+            const fs::path& logs) {
+    return startProgram(work, arguments, logs / "err",
+                        {.outputFile = logs / "out", .environment = environmentFor(standIn)});
 }
 
 CommandResult finish(pid_t child, const fs::path& logs) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readFile(logs / "out"),
-            readFile(logs / "err")};
+    const int exitCode = waitFor(child);
+    return {exitCode, readFile(logs / "out"), readFile(logs / "err")};
 }
 
 CommandResult runOn(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments) {
     const TempDir logs;
     return finish(start(standIn, work, arguments, logs.path()), logs.path());
-}
-
-/// Exit code 1, an error that holds each of `parts`, and no crash.
-AssertionResult failedWith(const CommandResult& run, const std::vector<std::string>& parts) {
-    const size_t error = run.err.find("error: ");
-    bool holds = run.exitCode == 1 && error != std::string::npos && run.err.find("Sanitizer") == std::string::npos;
-    for (const std::string& part : parts)
-        holds = holds && run.err.find(part, error) != std::string::npos;
-    return AssertionResult(holds) << "exit code " << run.exitCode << '\n' << run.err;
-}
-
-AssertionResult succeeded(const CommandResult& run) {
-    return AssertionResult(run.exitCode == 0 && run.err.find("failed: ") == std::string::npos)
-           << "exit code " << run.exitCode << '\n'
-           << run.err;
 }
 
 /// A folder that holds the files of a whole run from "earlier.yaml", and the configuration "later.yaml" of the run

@@ -42,11 +42,7 @@ void expectAllOrNothing(const EarlierRun& work, const std::vector<std::string>& 
     command.push_back("later.yaml");
     const CommandResult run = runCommand(command, work.path());
     EXPECT_EQ(run.exitCode, 1) << file << '\n' << run.err;
-    const size_t error = run.err.find("error: ");
-    EXPECT_TRUE(error != std::string::npos && run.err.find(file, error) != std::string::npos &&
-                run.err.find(reason, error) != std::string::npos)
-        << file << '\n'
-        << run.err;
+    EXPECT_TRUE(failedWith(run, {file, reason})) << file;
     EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << file << '\n' << run.err;
 }
 

@@ -10,6 +10,10 @@
 
 namespace tsvl::test {
 
+int exitCodeOf(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 CommandResult runCommand(const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory,
                          ErrorStream errorStream) {
     const TempDir capture;
@@ -40,8 +44,7 @@ CommandResult runCommand(const std::vector<std::string>& arguments, const std::f
     int status = 0;
     if (waitpid(child, &status, 0) != child)
         throw std::system_error(errno, std::generic_category(), "lost " + arguments.front());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readFile(out),
-            errorStream == ErrorStream::WITH_OUTPUT ? "" : readFile(err)};
+    return {exitCodeOf(status), readFile(out), errorStream == ErrorStream::WITH_OUTPUT ? "" : readFile(err)};
 }
 
 } // namespace tsvl::test

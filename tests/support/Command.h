@@ -14,6 +14,9 @@ struct CommandResult {
     [[nodiscard]] std::string output() const { return out + err; }
 };
 
+/// The exit code of a program that waitpid() reported `status` for: 128 plus the signal's number if one ended it.
+[[nodiscard]] int exitCodeOf(int status);
+
 /// Where a program's standard error goes: to `err`, or into `out` as on a terminal, in the order it was written.
 enum class ErrorStream { APART, WITH_OUTPUT };
 

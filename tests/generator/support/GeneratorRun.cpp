@@ -58,14 +58,11 @@ GeneratorRun::GeneratorRun(std::string_view yaml, std::vector<std::string> argum
 }
 
 testing::AssertionResult GeneratorRun::succeeded() const {
-    return verdict(m_result.exitCode == 0 && !contains(m_result.err, "failed: "), m_result);
+    return test::succeeded(m_result);
 }
 
 testing::AssertionResult GeneratorRun::failedWith(std::string_view text) const {
-    const size_t error = m_result.err.find("error: ");
-    // The sanitizers end a program with 1 as well.
-    const bool crashed = contains(m_result.err, "Sanitizer") || contains(m_result.err, "runtime error");
-    return verdict(m_result.exitCode == 1 && !crashed && m_result.err.find(text, error) != std::string::npos, m_result);
+    return test::failedWith(m_result, {std::string(text)});
 }
 
 testing::AssertionResult GeneratorRun::passesGhdl(const std::filesystem::path& testbenchPath) const {
@@ -80,6 +77,20 @@ std::vector<std::string> GeneratorRun::writtenFiles() const {
             files.push_back(file);
     std::ranges::sort(files);
     return files;
+}
+
+testing::AssertionResult succeeded(const CommandResult& result) {
+    return verdict(result.exitCode == 0 && !contains(result.err, "failed: "), result);
+}
+
+testing::AssertionResult failedWith(const CommandResult& result, const std::vector<std::string>& parts) {
+    const size_t error = result.err.find("error: ");
+    // The sanitizers end a program with 1 as well.
+    const bool crashed = contains(result.err, "Sanitizer") || contains(result.err, "runtime error");
+    const bool named = error != std::string::npos && std::ranges::all_of(parts, [&](const std::string& part) {
+                           return result.err.find(part, error) != std::string::npos;
+                       });
+    return verdict(result.exitCode == 1 && !crashed && named, result);
 }
 
 std::vector<std::string> warningsOf(const CommandResult& result) {

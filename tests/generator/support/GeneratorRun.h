@@ -43,6 +43,11 @@ private:
     CommandResult m_result;
 };
 
+/// Exit code 0, and no check has failed.
+[[nodiscard]] testing::AssertionResult succeeded(const CommandResult& result);
+/// Exit code 1, and an "error: " that holds each of `parts`.
+[[nodiscard]] testing::AssertionResult failedWith(const CommandResult& result, const std::vector<std::string>& parts);
+
 /// The program's main on `file`, inside this process, with `generate` in place of the generator, which can so be given
 /// what no configuration selects: the exit code and the standard error stream.
 [[nodiscard]] CommandResult runInProcess(const char* file,

@@ -1,6 +1,14 @@
 #include "generator/support/RunFolders.h"
 
+#include "generator/support/GeneratorRun.h"
+#include "tsvl/utils/SignalCleanup.h"
+
+#include <csignal>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -38,6 +46,72 @@ void AnotherRunsLock::release() {
     std::filesystem::remove(m_file, ignored);
     close(m_fd);
     m_fd = -1;
+}
+
+pid_t startProgram(const std::filesystem::path& work, std::vector<std::string> arguments,
+                   const std::filesystem::path& errors, const Start& how) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (how.output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, how.output, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, how.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : utils::endingSignals())
+        if (signal != how.ignored)
+            sigaddset(&ending, signal);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &ending);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // The program inherits what this process ignores.
+    struct sigaction previous {};
+    if (how.ignored != 0) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(how.ignored, &ignore, &previous);
+    }
+
+    const std::string program = generatorProgram();
+    arguments.insert(arguments.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& word : arguments)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& variable : how.environment)
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
+    pid_t child = 0;
+    const int error = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(),
+                                  how.environment.empty() ? environ : envp.data());
+    if (how.ignored != 0)
+        sigaction(how.ignored, &previous, nullptr);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        throw std::system_error(error, std::generic_category(), "cannot run " + program);
+    // SIGQUIT and SIGXCPU dump a core by default, which would be a new file in the folder.
+    struct rlimit noCore {};
+    if (prlimit(child, RLIMIT_CORE, nullptr, &noCore) == 0) {
+        noCore.rlim_cur = 0;
+        (void)prlimit(child, RLIMIT_CORE, &noCore, nullptr);
+    }
+    return child;
+}
+
+int waitFor(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return exitCodeOf(status);
 }
 
 void waitForText(const std::filesystem::path& file, std::string_view text, std::chrono::seconds limit) {

@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <sys/types.h>
+#include <vector>
 
 namespace tsvl::test {
 
@@ -32,6 +35,26 @@ private:
     std::filesystem::path m_file;
     int m_fd = -1;
 };
+
+/// How a test starts the program, beyond its folder, its arguments and where its standard error goes.
+struct Start {
+    /// Where its standard output goes: this descriptor, or the file `outputFile` if none.
+    int output = -1;
+    std::filesystem::path outputFile = "/dev/null";
+    /// A signal that the program finds ignored when it starts, as under nohup; 0 for none.
+    int ignored = 0;
+    /// Its environment, or that of this process if empty.
+    std::vector<std::string> environment{};
+};
+
+/// Starts the program in `work` with its standard error into `errors`, and no core dump. The signals that end a run
+/// have their default action, and none is blocked, as in a job of a shell's foreground: a background job, as CI starts
+/// tests in, has SIGINT ignored, which the program keeps.
+[[nodiscard]] pid_t startProgram(const std::filesystem::path& work, std::vector<std::string> arguments,
+                                 const std::filesystem::path& errors, const Start& how = {});
+
+/// Waits for `child`: its exit code, or 128 plus the number of the signal that ended it.
+[[nodiscard]] int waitFor(pid_t child);
 
 /// Waits until `file` holds `text`, for `limit` at the most.
 void waitForText(const std::filesystem::path& file, std::string_view text, std::chrono::seconds limit);

@@ -167,11 +167,13 @@ int beforeRename(const char* source, const char* target) {
     return 0;
 }
 
-/// The new file at `path`, just made with O_EXCL, is replaced by a link to the victim.
-void afterCreate(const char* path, int flags, int result) {
+/// The new file at `path` in `folder`, just made with O_EXCL, is replaced by a link to the victim.
+void afterCreate(int folder, const char* path, int flags, int result) {
     const Settings& current = settings();
-    if (result < 0 || !current.swapTemporary || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL) ||
-        !isChosenTemporary(path))
+    if (result < 0 || !current.swapTemporary || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL))
+        return;
+    // Only names that hold their folder: the program names its temporaries so.
+    if ((folder != AT_FDCWD && path[0] != '/') || !isChosenTemporary(path))
         return;
     const int savedErrno = errno;
     if (unlink(path) == 0)
@@ -214,12 +216,7 @@ int refuseLock(Fcntl next, int fd, int command, const void* argument) {
     return 0;
 }
 
-int fcntlThrough(const char* name, int fd, int command, void* argument) {
-    static Fcntl nextFcntl = nullptr;
-    static Fcntl nextFcntl64 = nullptr;
-    Fcntl& next = strcmp(name, "fcntl") == 0 ? nextFcntl : nextFcntl64;
-    if (!next)
-        next = real<Fcntl>(name);
+int fcntlThrough(Fcntl next, int fd, int command, void* argument) {
     if (refuseLock(next, fd, command, argument) != 0)
         return -1;
     return next(fd, command, argument);
@@ -235,19 +232,21 @@ mode_t modeOf(int flags, va_list arguments) {
 extern "C" {
 
 int fcntl(int fd, int command, ...) {
+    static auto next = real<Fcntl>("fcntl");
     va_list arguments;
     va_start(arguments, command);
     void* argument = va_arg(arguments, void*);
     va_end(arguments);
-    return fcntlThrough("fcntl", fd, command, argument);
+    return fcntlThrough(next, fd, command, argument);
 }
 
 int fcntl64(int fd, int command, ...) {
+    static auto next = real<Fcntl>("fcntl64");
     va_list arguments;
     va_start(arguments, command);
     void* argument = va_arg(arguments, void*);
     va_end(arguments);
-    return fcntlThrough("fcntl64", fd, command, argument);
+    return fcntlThrough(next, fd, command, argument);
 }
 
 int flock(int fd, int operation) {
@@ -272,7 +271,7 @@ int open(const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     const int result = next(path, flags, mode);
-    afterCreate(path, flags, result);
+    afterCreate(AT_FDCWD, path, flags, result);
     return result;
 }
 
@@ -283,7 +282,7 @@ int open64(const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     const int result = next(path, flags, mode);
-    afterCreate(path, flags, result);
+    afterCreate(AT_FDCWD, path, flags, result);
     return result;
 }
 
@@ -294,9 +293,7 @@ int openat(int folder, const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     const int result = next(folder, path, flags, mode);
-    // Only names that hold their folder: the program names its temporaries so.
-    if (folder == AT_FDCWD || path[0] == '/')
-        afterCreate(path, flags, result);
+    afterCreate(folder, path, flags, result);
     return result;
 }
 
@@ -307,8 +304,7 @@ int openat64(int folder, const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     const int result = next(folder, path, flags, mode);
-    if (folder == AT_FDCWD || path[0] == '/')
-        afterCreate(path, flags, result);
+    afterCreate(folder, path, flags, result);
     return result;
 }
 
