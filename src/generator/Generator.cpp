@@ -258,7 +258,7 @@ void Generator::run() {
 
     finishDocu(docu);
     if (m_settings.docEnabled)
-        writeOutput("doc/path", m_settings.docPath, m_settings.places.docPath, [&] { docu.writeOutput(m_outputs); });
+        writeOutput(m_settings.docOutput(), [&] { docu.writeOutput(m_outputs); });
 
     if (numFailedChecks != 0) {
         const std::string failure = std::to_string(numFailedChecks) + (numFailedChecks == 1 ? " check" : " checks") +

@@ -14,34 +14,25 @@ using namespace tsvl;
 
 namespace {
 
-constexpr std::string_view VHDL_PATH = "vhdl/path";
-constexpr std::string_view TESTBENCH_PATH = "vhdl/testbench_path";
-constexpr std::string_view TEMPLATE_PATH = "vhdl/instantiation_template_vhdl";
-
-[[noreturn]] void throwNaming(const std::exception& error, std::string_view setting, const fs::path& path,
-                              std::string_view place) {
-    throw std::runtime_error(utils::placesPrefix({place}) + error.what() + " (in the output of " +
-                             std::string(setting) + " '" + utils::printable(path.string()) + "')");
+/// Names the setting in the error, and `path`, the place that it chose.
+[[noreturn]] void throwNaming(const std::exception& error, const utils::OutputSetting& setting, const fs::path& path) {
+    throw std::runtime_error(utils::placesPrefix({setting.where}) + error.what() + " (in the output of " + setting.key +
+                             " '" + utils::printable(path.string()) + "')");
 }
 
 /// The setting as the checks name it: where the configuration gives it first, unless it is a default.
-std::string named(std::string_view setting, const std::string& place) {
-    return utils::placesPrefix({place}) + std::string(setting);
-}
-
-std::string_view settingOfVhdlFolder(const GeneratorSettings& settings, const fs::path& folder) {
-    const bool isTestbenchFolder =
-        !utils::isSameFile(settings.testbenchPath, vhdl::destinationFolder(settings.vhdlPath));
-    return isTestbenchFolder && utils::isSameFile(folder, settings.testbenchPath) ? TESTBENCH_PATH : VHDL_PATH;
+std::string named(const utils::OutputSetting& setting) {
+    return utils::placesPrefix({setting.where}) + setting.key;
 }
 
 /// Names the setting, of the design's or of the testbenches', that chose `folder`.
 [[noreturn]] void throwNamingFolder(const std::exception& error, const GeneratorSettings& settings,
                                     const fs::path& folder) {
-    const std::string_view setting = settingOfVhdlFolder(settings, folder);
-    const bool isVhdl = setting == VHDL_PATH;
-    throwNaming(error, setting, isVhdl ? settings.vhdlPath : settings.testbenchPath,
-                isVhdl ? settings.places.vhdlPath : settings.places.testbenchPath);
+    const bool isTestbenchFolder =
+        !utils::isSameFile(settings.testbenchPath, vhdl::destinationFolder(settings.vhdlPath));
+    if (isTestbenchFolder && utils::isSameFile(folder, settings.testbenchPath))
+        throwNaming(error, settings.testbenchOutput(), settings.testbenchPath);
+    throwNaming(error, settings.vhdlOutput(), settings.vhdlPath);
 }
 
 /// A file error, also one that another error was raised for.
@@ -60,30 +51,28 @@ bool isFileError(const std::exception& error) {
 } // namespace
 
 void checkOutputs(const GeneratorSettings& settings) {
-    const GeneratorSettings::Places& places = settings.places;
     if (settings.vhdlEnabled) {
         if (vhdl::isSingleFileDestination(settings.vhdlPath))
-            utils::checkCanWrite(settings.vhdlPath, named(VHDL_PATH, places.vhdlPath));
+            utils::checkCanWrite(settings.vhdlPath, named(settings.vhdlOutput()));
         else
-            utils::checkCanWriteInto(settings.vhdlPath, named(VHDL_PATH, places.vhdlPath));
-        utils::checkCanWriteInto(settings.testbenchPath, named(TESTBENCH_PATH, places.testbenchPath));
+            utils::checkCanWriteInto(settings.vhdlPath, named(settings.vhdlOutput()));
+        utils::checkCanWriteInto(settings.testbenchPath, named(settings.testbenchOutput()));
         if (settings.instantiationTemplate)
-            utils::checkCanWrite(*settings.instantiationTemplate, named(TEMPLATE_PATH, places.instantiationTemplate));
+            utils::checkCanWrite(*settings.instantiationTemplate, named(settings.templateOutput()));
     }
     if (settings.docEnabled)
-        utils::checkCanWriteInto(settings.docPath, named("doc/path", places.docPath));
+        utils::checkCanWriteInto(settings.docPath, named(settings.docOutput()));
     if (settings.waveformsEnabled)
-        utils::checkCanWriteInto(settings.waveformsPath, named("waveforms/path", places.waveformsPath));
+        utils::checkCanWriteInto(settings.waveformsPath, named(settings.waveformsOutput()));
 }
 
-void writeOutput(std::string_view setting, const fs::path& path, std::string_view place,
-                 const std::function<void()>& write) {
+void writeOutput(const utils::OutputSetting& setting, const std::function<void()>& write) {
     try {
         write();
     } catch (const std::exception& error) {
         if (!isFileError(error))
             throw;
-        throwNaming(error, setting, path, place);
+        throwNaming(error, setting, setting.value);
     }
 }
 
@@ -93,7 +82,7 @@ void writeVhdlOutput(const GeneratorSettings& settings, const std::function<void
     } catch (const utils::FileError& error) {
         const fs::path& file = error.path();
         if (settings.instantiationTemplate && utils::isSameFile(file, *settings.instantiationTemplate))
-            throwNaming(error, TEMPLATE_PATH, file, settings.places.instantiationTemplate);
+            throwNaming(error, settings.templateOutput(), file);
         throwNamingFolder(error, settings, file.parent_path());
     } catch (const fs::filesystem_error& error) {
         throwNamingFolder(error, settings, error.path1());

@@ -112,7 +112,7 @@ TEST(Outputs, RefuseWhatTheConfigurationGivesAwayBeforeAnEarlierRunsFilesAreTouc
 TEST(Outputs, BlameTheFolderOnlyForTheErrorsOfFiles) {
     const auto messageOf = [](const std::function<void()>& fail) {
         try {
-            writeOutput("doc/path", "doc/", {}, fail);
+            writeOutput({"doc/path", "doc/"}, fail);
         } catch (const std::exception& error) {
             return std::string(error.what());
         }
