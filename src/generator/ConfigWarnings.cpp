@@ -1,6 +1,6 @@
 #include "generator/ConfigWarnings.h"
 
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 
 #include <iostream>
 

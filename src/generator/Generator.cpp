@@ -17,9 +17,9 @@
 #include "tsvl/scl/synthesisTools/GHDL.h"
 #include "tsvl/scl/synthesisTools/IntelQuartus.h"
 #include "tsvl/scl/synthesisTools/XilinxVivado.h"
-#include "tsvl/utils/ConfigTree.h"
-#include "tsvl/utils/OutputFile.h"
-#include "tsvl/utils/OutputSet.h"
+#include "tsvl/config/ConfigTree.h"
+#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/OutputSet.h"
 #include "tsvl/utils/Text.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "generator/GeneratorMain.h"
 
 #include "generator/ConfigWarnings.h"
-#include "tsvl/utils/ConfigTree.h"
-#include "tsvl/utils/OutputFile.h"
-#include "tsvl/utils/OutputSet.h"
-#include "tsvl/utils/SignalCleanup.h"
+#include "tsvl/config/ConfigTree.h"
+#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/OutputSet.h"
+#include "tsvl/files/SignalCleanup.h"
 #include "tsvl/utils/Text.h"
 
 #include <boost/program_options.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tsvl/frontend/ClockConfig.h"
-#include "tsvl/utils/OutputSet.h"
+#include "tsvl/files/OutputSet.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "generator/OutputChecks.h"
 
 #include "tsvl/export/vhdl/VHDLExport.h"
-#include "tsvl/utils/ConfigTree.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/config/ConfigTree.h"
+#include "tsvl/files/OutputFile.h"
 #include "tsvl/utils/Text.h"
 
 #include <exception>

@@ -15,7 +15,7 @@
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/reporting/InterfaceDocumentation.h"
 #include "tsvl/utils/Exceptions.h"
-#include "tsvl/utils/OutputSet.h"
+#include "tsvl/files/OutputSet.h"
 #include "tsvl/utils/Text.h"
 
 #include <iostream>

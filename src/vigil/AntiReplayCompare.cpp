@@ -3,7 +3,7 @@
 #include "tsvl/frontend/Memory.h"
 #include "tsvl/frontend/Operators.h"
 #include "tsvl/scl/GCD.h"
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 #include "vigil/AntiReplay.h"
 
 namespace vigil {

@@ -8,7 +8,7 @@
 #include "tsvl/frontend/Memory.h"
 #include "tsvl/frontend/Operators.h"
 #include "tsvl/frontend/Pack.h"
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 #include "vigil/AntiReplay.h"
 
 #include <deque>

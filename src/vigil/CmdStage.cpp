@@ -3,7 +3,7 @@
 #include "tsvl/frontend/GroupScope.h"
 #include "tsvl/frontend/Operators.h"
 #include "tsvl/frontend/Pin.h"
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 
 namespace vigil {
 

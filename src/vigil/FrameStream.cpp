@@ -5,7 +5,7 @@
 #include "tsvl/frontend/Pin.h"
 #include "tsvl/frontend/Register.h"
 #include "tsvl/utils/BitManipulation.h"
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 
 namespace vigil {
 

@@ -2,7 +2,7 @@
 
 #include "tsvl/frontend/BVec.h"
 #include "tsvl/frontend/CompoundWalk.h"
-#include "tsvl/utils/ConfigKeys.h"
+#include "tsvl/config/ConfigKeys.h"
 
 #include <string>
 #include <vector>

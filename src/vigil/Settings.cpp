@@ -4,7 +4,7 @@
 #include "tsvl/frontend/GroupScope.h"
 #include "tsvl/hlim/NodeGroup.h"
 #include "tsvl/utils/BitManipulation.h"
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 
 namespace vigil {
 

@@ -1,5 +1,5 @@
 #include "generator/support/GeneratorRun.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
 

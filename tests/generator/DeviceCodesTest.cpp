@@ -2,7 +2,7 @@
 #include "support/Files.h"
 #include "tsvl/scl/arch/FromConfig.h"
 #include "tsvl/scl/arch/general/FPGADevice.h"
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/utils/Exceptions.h"
 
 #include <gmock/gmock.h>

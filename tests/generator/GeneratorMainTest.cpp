@@ -5,9 +5,9 @@
 #include "tsvl/frontend/DesignScope.h"
 #include "tsvl/frontend/Memory.h"
 #include "tsvl/frontend/Pin.h"
-#include "tsvl/utils/ConfigTree.h"
-#include "tsvl/utils/OutputFile.h"
-#include "tsvl/utils/OutputSet.h"
+#include "tsvl/config/ConfigTree.h"
+#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/OutputSet.h"
 
 #include <gmock/gmock.h>
 

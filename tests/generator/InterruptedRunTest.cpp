@@ -1,8 +1,8 @@
 #include "generator/support/GeneratorRun.h"
 #include "generator/support/RunFolders.h"
-#include "tsvl/utils/OutputFile.h"
-#include "tsvl/utils/SignalCleanup.h"
-#include "tsvl/utils/TemporaryFile.h"
+#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/SignalCleanup.h"
+#include "tsvl/files/TemporaryFile.h"
 
 #include <gmock/gmock.h>
 

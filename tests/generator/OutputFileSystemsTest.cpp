@@ -1,6 +1,6 @@
 #include "generator/support/GeneratorRun.h"
 #include "generator/support/RunFolders.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
 

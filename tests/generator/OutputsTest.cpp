@@ -1,7 +1,7 @@
 #include "generator/OutputChecks.h"
 #include "generator/support/GeneratorRun.h"
 #include "tsvl/utils/Exceptions.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
 

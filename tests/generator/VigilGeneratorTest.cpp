@@ -6,8 +6,8 @@
 #include "tsvl/frontend/Operators.h"
 #include "tsvl/frontend/tech/TargetTechnology.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
-#include "tsvl/utils/OutputFile.h"
-#include "tsvl/utils/OutputSet.h"
+#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/OutputSet.h"
 
 #include <gmock/gmock.h>
 

@@ -2,7 +2,7 @@
 
 #include "tsvl/frontend/support/TestBench.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "tsvl/export/vhdl/Entity.h"
 #include "tsvl/export/vhdl/VHDLExport.h"
 #include "tsvl/hlim/supportNodes/Node_PathAttributes.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include <iomanip>
 

@@ -4,7 +4,7 @@
 #include "tsvl/frontend/DesignScope.h"
 #include "tsvl/hlim/coreNodes/Node_Register.h"
 #include "tsvl/simulation/ReferenceSimulator.h"
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/utils/Exceptions.h"
 
 namespace tsvl {

@@ -1,6 +1,6 @@
 #include "tsvl/frontend/ClockConfig.h"
 
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 
 #include <cmath>
 #include <ostream>

@@ -5,7 +5,7 @@
 #include "tsvl/frontend/ScopeStack.h"
 #include "tsvl/frontend/tech/TechnologyCapabilities.h"
 #include "tsvl/hlim/Circuit.h"
-#include "tsvl/utils/PropertyTree.h"
+#include "tsvl/config/PropertyTree.h"
 
 #include <memory>
 #include <optional>

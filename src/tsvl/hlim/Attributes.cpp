@@ -1,6 +1,6 @@
 #include "tsvl/hlim/Attributes.h"
 
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/utils/Exceptions.h"
 #include "tsvl/utils/Text.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tsvl/utils/ConfigKeys.h"
+#include "tsvl/config/ConfigKeys.h"
 #include "tsvl/utils/Enumeration.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "tsvl/hlim/Circuit.h"
 #include "tsvl/hlim/supportNodes/Node_ExportOverride.h"
 #include "tsvl/hlim/supportNodes/Node_SignalTap.h"
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 
 #include <optional>
 

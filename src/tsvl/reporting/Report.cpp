@@ -3,8 +3,8 @@
 #include "tsvl/reporting/Html.h"
 #include "tsvl/reporting/Resources.h"
 #include "tsvl/utils/Exceptions.h"
-#include "tsvl/utils/OutputFile.h"
-#include "tsvl/utils/OutputSet.h"
+#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/OutputSet.h"
 
 #include <algorithm>
 #include <exception>

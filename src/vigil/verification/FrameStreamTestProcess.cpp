@@ -1,6 +1,6 @@
 #include "vigil/verification/FrameStreamTestProcess.h"
 
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/utils/Exceptions.h"
 
 namespace vigil {

@@ -1,7 +1,7 @@
 #include "generator/support/GeneratorRun.h"
 
 #include "generator/GeneratorMain.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include <algorithm>
 #include <cctype>

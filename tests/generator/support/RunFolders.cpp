@@ -1,7 +1,7 @@
 #include "generator/support/RunFolders.h"
 
 #include "generator/support/GeneratorRun.h"
-#include "tsvl/utils/SignalCleanup.h"
+#include "tsvl/files/SignalCleanup.h"
 
 #include <csignal>
 #include <fcntl.h>

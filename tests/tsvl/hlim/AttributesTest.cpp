@@ -1,7 +1,7 @@
 #include "tsvl/hlim/Attributes.h"
 
 #include "support/Errors.h"
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/utils/Exceptions.h"
 
 namespace tsvl::hlim {

@@ -3,7 +3,7 @@
 #include "tsvl/frontend/tech/TargetTechnology.h"
 #include "tsvl/hlim/Clock.h"
 #include "tsvl/scl/arch/FromConfig.h"
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 
 namespace tsvl::test {
 

@@ -7,7 +7,7 @@
 #include "tsvl/hlim/Circuit.h"
 #include "tsvl/hlim/supportNodes/Node_External.h"
 #include "tsvl/utils/Exceptions.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include <algorithm>
 #include <locale>

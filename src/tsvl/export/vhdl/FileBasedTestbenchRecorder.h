@@ -4,7 +4,7 @@
 #include "tsvl/export/vhdl/TestVectorFile.h"
 #include "tsvl/export/vhdl/TestVectorPlayer.h"
 #include "tsvl/export/vhdl/TestbenchTime.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 #include "tsvl/export/vhdl/AST.h"
 #include "tsvl/export/vhdl/Entity.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include <algorithm>
 

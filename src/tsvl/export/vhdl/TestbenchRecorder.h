@@ -2,7 +2,7 @@
 
 #include "tsvl/export/vhdl/BaseTestbenchRecorder.h"
 #include "tsvl/export/vhdl/TestbenchTime.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 namespace tsvl::vhdl {
 

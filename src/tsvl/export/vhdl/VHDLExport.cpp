@@ -9,8 +9,8 @@
 #include "tsvl/export/vhdl/TestbenchRecorder.h"
 #include "tsvl/simulation/Simulator.h"
 #include "tsvl/utils/Exceptions.h"
-#include "tsvl/utils/OutputFile.h"
-#include "tsvl/utils/OutputSet.h"
+#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/OutputSet.h"
 #include "tsvl/utils/Text.h"
 
 #include <set>

@@ -2,7 +2,7 @@
 
 #include "tsvl/scl/arch/intel/IntelDevice.h"
 #include "tsvl/scl/arch/xilinx/XilinxDevice.h"
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/utils/Exceptions.h"
 #include "tsvl/utils/Text.h"
 

@@ -3,7 +3,7 @@
 #include "tsvl/export/vhdl/AST.h"
 #include "tsvl/export/vhdl/BaseTestbenchRecorder.h"
 #include "tsvl/export/vhdl/VHDLExport.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 namespace tsvl {
 namespace {

@@ -5,7 +5,7 @@
 #include "tsvl/export/vhdl/VHDLExport.h"
 #include "tsvl/scl/synthesisTools/QuartusPortDelays.h"
 #include "tsvl/scl/synthesisTools/Tcl.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 namespace tsvl {
 namespace {

@@ -9,7 +9,7 @@
 #include "tsvl/postprocessing/optimization/PassTools.h"
 #include "tsvl/scl/synthesisTools/Tcl.h"
 #include "tsvl/utils/Exceptions.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 #include "tsvl/utils/Text.h"
 
 namespace tsvl {

@@ -5,8 +5,8 @@
 #include "tsvl/simulation/Simulator.h"
 #include "tsvl/simulation/waveformFormats/VCDFile.h"
 #include "tsvl/utils/Exceptions.h"
-#include "tsvl/utils/OutputFile.h"
-#include "tsvl/utils/OutputSet.h"
+#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/OutputSet.h"
 #include "tsvl/utils/Text.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "tsvl/hlim/Circuit.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/scl/synthesisTools/GHDL.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include <algorithm>
 #include <random>

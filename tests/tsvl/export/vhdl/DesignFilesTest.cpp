@@ -12,7 +12,7 @@
 #include "tsvl/hlim/supportNodes/Node_Memory.h"
 #include "tsvl/postprocessing/DefaultPostprocessing.h"
 #include "tsvl/state/support/StateText.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
 

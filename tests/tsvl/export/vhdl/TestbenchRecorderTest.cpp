@@ -5,7 +5,7 @@
 #include "tsvl/hlim/support/GraphBuilder.h"
 #include "tsvl/postprocessing/DefaultPostprocessing.h"
 #include "tsvl/state/support/StateText.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
 

@@ -2,7 +2,7 @@
 
 #include "support/Errors.h"
 #include "tsvl/scl/arch/general/FPGADevice.h"
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/utils/Exceptions.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tsvl/scl/support/VendorModels.h"
 
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
 

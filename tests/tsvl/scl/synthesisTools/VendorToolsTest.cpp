@@ -11,7 +11,7 @@
 #include "tsvl/scl/synthesisTools/Tcl.h"
 #include "tsvl/scl/synthesisTools/XilinxVivado.h"
 #include "tsvl/utils/Exceptions.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
 

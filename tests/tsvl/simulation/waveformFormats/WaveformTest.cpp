@@ -10,7 +10,7 @@
 #include "tsvl/simulation/waveformFormats/VCDFile.h"
 #include "tsvl/simulation/waveformFormats/VCDSink.h"
 #include "tsvl/state/support/StateText.h"
-#include "tsvl/utils/OutputSet.h"
+#include "tsvl/files/OutputSet.h"
 
 #include <gmock/gmock.h>
 

@@ -10,7 +10,7 @@
 #include "tsvl/scl/arch/general/MemorySignals.h"
 #include "tsvl/scl/arch/general/MemoryTools.h"
 #include "tsvl/utils/BitManipulation.h"
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 
 namespace tsvl::scl::arch::xilinx {
 

@@ -1,4 +1,4 @@
-#include "tsvl/utils/PropertyTree.h"
+#include "tsvl/config/PropertyTree.h"
 
 #include <yaml-cpp/yaml.h>
 

@@ -1,4 +1,4 @@
-#include "tsvl/utils/ConfigCoverage.h"
+#include "tsvl/config/ConfigCoverage.h"
 
 #include "tsvl/utils/Text.h"
 

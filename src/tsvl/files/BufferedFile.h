@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include <algorithm>
 #include <string_view>

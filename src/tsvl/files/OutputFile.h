@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tsvl/utils/DescriptorBuffer.h"
+#include "tsvl/files/DescriptorBuffer.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "tsvl/utils/OutputSet.h"
+#include "tsvl/files/OutputSet.h"
 
 #include "support/Errors.h"
 #include "support/Files.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
 

@@ -1,8 +1,8 @@
-#include "tsvl/utils/TemporaryFile.h"
+#include "tsvl/files/TemporaryFile.h"
 
-#include "tsvl/utils/FileLock.h"
-#include "tsvl/utils/OutputFile.h"
-#include "tsvl/utils/SignalCleanup.h"
+#include "tsvl/files/FileLock.h"
+#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/SignalCleanup.h"
 #include "tsvl/utils/Text.h"
 
 #include <algorithm>

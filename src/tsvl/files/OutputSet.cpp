@@ -1,7 +1,7 @@
-#include "tsvl/utils/OutputSet.h"
+#include "tsvl/files/OutputSet.h"
 
-#include "tsvl/utils/DescriptorBuffer.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/DescriptorBuffer.h"
+#include "tsvl/files/OutputFile.h"
 #include "tsvl/utils/Text.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "tsvl/utils/ConfigKeys.h"
+#include "tsvl/config/ConfigKeys.h"
 
 #include <algorithm>
 #include <array>

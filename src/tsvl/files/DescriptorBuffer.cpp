@@ -1,4 +1,4 @@
-#include "tsvl/utils/DescriptorBuffer.h"
+#include "tsvl/files/DescriptorBuffer.h"
 
 #include <cerrno>
 #include <unistd.h>

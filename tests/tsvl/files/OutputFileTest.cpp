@@ -1,4 +1,4 @@
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include "support/Errors.h"
 #include "support/Files.h"

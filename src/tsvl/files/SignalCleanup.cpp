@@ -1,4 +1,4 @@
-#include "tsvl/utils/SignalCleanup.h"
+#include "tsvl/files/SignalCleanup.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "tsvl/utils/FileLock.h"
+#include "tsvl/files/FileLock.h"
 
 #include "support/Files.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
 

@@ -1,7 +1,7 @@
-#include "tsvl/utils/FileLock.h"
+#include "tsvl/files/FileLock.h"
 
-#include "tsvl/utils/OutputFile.h"
-#include "tsvl/utils/SignalCleanup.h"
+#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/SignalCleanup.h"
 #include "tsvl/utils/Text.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
-#include "tsvl/utils/OutputSet.h"
+#include "tsvl/files/OutputSet.h"
 #include "tsvl/utils/Text.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tsvl/utils/FileLock.h"
-#include "tsvl/utils/SignalCleanup.h"
-#include "tsvl/utils/TemporaryFile.h"
+#include "tsvl/files/FileLock.h"
+#include "tsvl/files/SignalCleanup.h"
+#include "tsvl/files/TemporaryFile.h"
 
 #include <filesystem>
 #include <functional>

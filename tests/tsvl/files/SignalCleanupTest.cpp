@@ -1,7 +1,7 @@
-#include "tsvl/utils/SignalCleanup.h"
+#include "tsvl/files/SignalCleanup.h"
 
 #include "support/Files.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
 

@@ -1,9 +1,9 @@
-#include "tsvl/utils/ConfigTree.h"
+#include "tsvl/config/ConfigTree.h"
 
 #include "support/Errors.h"
 #include "support/Files.h"
 #include "tsvl/utils/Exceptions.h"
-#include "tsvl/utils/OutputFile.h"
+#include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
 

@@ -1,4 +1,4 @@
-#include "tsvl/utils/TemporaryFile.h"
+#include "tsvl/files/TemporaryFile.h"
 
 #include <gmock/gmock.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tsvl/utils/ConfigKeys.h"
+#include "tsvl/config/ConfigKeys.h"
 #include "tsvl/utils/Enumeration.h"
-#include "tsvl/utils/PropertyTree.h"
+#include "tsvl/config/PropertyTree.h"
 #include "tsvl/utils/Trace.h"
 
 #include <concepts>
