@@ -3,10 +3,13 @@
 #include "generator/ConfigWarnings.h"
 #include "generator/OutputChecks.h"
 #include "generator/documentation/ConfigurationSummary.h"
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/export/vhdl/AST.h"
 #include "tsvl/export/vhdl/Entity.h"
 #include "tsvl/export/vhdl/QuorvaneCodeFormatting.h"
 #include "tsvl/export/vhdl/Syntax.h"
+#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/OutputSet.h"
 #include "tsvl/frontend/tech/TargetTechnology.h"
 #include "tsvl/hlim/Clock.h"
 #include "tsvl/hlim/NodeGroup.h"
@@ -17,9 +20,6 @@
 #include "tsvl/scl/synthesisTools/GHDL.h"
 #include "tsvl/scl/synthesisTools/IntelQuartus.h"
 #include "tsvl/scl/synthesisTools/XilinxVivado.h"
-#include "tsvl/config/ConfigTree.h"
-#include "tsvl/files/OutputFile.h"
-#include "tsvl/files/OutputSet.h"
 #include "tsvl/utils/Text.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tsvl/frontend/ClockConfig.h"
 #include "tsvl/files/OutputSet.h"
+#include "tsvl/frontend/ClockConfig.h"
 
 #include <cstdint>
 #include <filesystem>

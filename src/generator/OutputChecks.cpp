@@ -1,7 +1,7 @@
 #include "generator/OutputChecks.h"
 
-#include "tsvl/export/vhdl/VHDLExport.h"
 #include "tsvl/config/ConfigTree.h"
+#include "tsvl/export/vhdl/VHDLExport.h"
 #include "tsvl/files/OutputFile.h"
 #include "tsvl/utils/Text.h"
 

@@ -12,10 +12,10 @@
 #include "tsvl/export/vhdl/FileBasedTestbenchRecorder.h"
 #include "tsvl/export/vhdl/TestbenchRecorder.h"
 #include "tsvl/export/vhdl/TestbenchTime.h"
+#include "tsvl/files/OutputSet.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/reporting/InterfaceDocumentation.h"
 #include "tsvl/utils/Exceptions.h"
-#include "tsvl/files/OutputSet.h"
 #include "tsvl/utils/Text.h"
 
 #include <iostream>

@@ -1,9 +1,9 @@
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/frontend/ConditionalScope.h"
 #include "tsvl/frontend/Constant.h"
 #include "tsvl/frontend/Memory.h"
 #include "tsvl/frontend/Operators.h"
 #include "tsvl/scl/GCD.h"
-#include "tsvl/config/ConfigTree.h"
 #include "vigil/AntiReplay.h"
 
 namespace vigil {

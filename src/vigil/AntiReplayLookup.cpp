@@ -2,13 +2,13 @@
 // that the window leaves behind would take a cycle each, so the first stage keeps a bit for each word that tells
 // whether it is valid, and clears those bits all at once.
 
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/frontend/ConditionalScope.h"
 #include "tsvl/frontend/Constant.h"
 #include "tsvl/frontend/FlatMux.h"
 #include "tsvl/frontend/Memory.h"
 #include "tsvl/frontend/Operators.h"
 #include "tsvl/frontend/Pack.h"
-#include "tsvl/config/ConfigTree.h"
 #include "vigil/AntiReplay.h"
 
 #include <deque>

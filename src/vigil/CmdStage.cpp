@@ -1,9 +1,9 @@
 #include "vigil/CmdStage.h"
 
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/frontend/GroupScope.h"
 #include "tsvl/frontend/Operators.h"
 #include "tsvl/frontend/Pin.h"
-#include "tsvl/config/ConfigTree.h"
 
 namespace vigil {
 

@@ -1,11 +1,11 @@
 #include "vigil/FrameStream.h"
 
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/frontend/ConditionalScope.h"
 #include "tsvl/frontend/Operators.h"
 #include "tsvl/frontend/Pin.h"
 #include "tsvl/frontend/Register.h"
 #include "tsvl/utils/BitManipulation.h"
-#include "tsvl/config/ConfigTree.h"
 
 namespace vigil {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "tsvl/config/ConfigKeys.h"
 #include "tsvl/frontend/BVec.h"
 #include "tsvl/frontend/CompoundWalk.h"
-#include "tsvl/config/ConfigKeys.h"
 
 #include <string>
 #include <vector>

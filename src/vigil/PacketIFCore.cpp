@@ -1,7 +1,7 @@
 #include "vigil/PacketIFCore.h"
 
-#include "tsvl/hlim/NodeGroup.h"
 #include "tsvl/config/ConfigTree.h"
+#include "tsvl/hlim/NodeGroup.h"
 #include "vigil/FrameAdapter.h"
 
 namespace vigil {

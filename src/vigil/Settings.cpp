@@ -1,10 +1,10 @@
 #include "vigil/Settings.h"
 
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/frontend/DesignScope.h"
 #include "tsvl/frontend/GroupScope.h"
 #include "tsvl/hlim/NodeGroup.h"
 #include "tsvl/utils/BitManipulation.h"
-#include "tsvl/config/ConfigTree.h"
 
 namespace vigil {
 

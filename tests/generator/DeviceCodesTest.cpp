@@ -1,8 +1,8 @@
 #include "support/Errors.h"
 #include "support/Files.h"
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/scl/arch/FromConfig.h"
 #include "tsvl/scl/arch/general/FPGADevice.h"
-#include "tsvl/config/ConfigTree.h"
 #include "tsvl/utils/Exceptions.h"
 
 #include <gmock/gmock.h>

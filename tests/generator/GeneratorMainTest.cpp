@@ -1,13 +1,13 @@
 #include "generator/GeneratorMain.h"
 
 #include "generator/support/GeneratorRun.h"
+#include "tsvl/config/ConfigTree.h"
+#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/OutputSet.h"
 #include "tsvl/frontend/Clock.h"
 #include "tsvl/frontend/DesignScope.h"
 #include "tsvl/frontend/Memory.h"
 #include "tsvl/frontend/Pin.h"
-#include "tsvl/config/ConfigTree.h"
-#include "tsvl/files/OutputFile.h"
-#include "tsvl/files/OutputSet.h"
 
 #include <gmock/gmock.h>
 

@@ -1,7 +1,7 @@
 #include "generator/OutputChecks.h"
 #include "generator/support/GeneratorRun.h"
-#include "tsvl/utils/Exceptions.h"
 #include "tsvl/files/OutputFile.h"
+#include "tsvl/utils/Exceptions.h"
 
 #include <gmock/gmock.h>
 

@@ -2,12 +2,12 @@
 
 #include "generator/support/GeneratorRun.h"
 #include "tsvl/export/support/GhdlReplay.h"
+#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/OutputSet.h"
 #include "tsvl/frontend/GraphTools.h"
 #include "tsvl/frontend/Operators.h"
 #include "tsvl/frontend/tech/TargetTechnology.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
-#include "tsvl/files/OutputFile.h"
-#include "tsvl/files/OutputSet.h"
 
 #include <gmock/gmock.h>
 

@@ -1,8 +1,8 @@
 #include "vigil/FrameStream.h"
 
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/frontend/support/TestBench.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
-#include "tsvl/config/ConfigTree.h"
 
 #include <gtest/gtest.h>
 

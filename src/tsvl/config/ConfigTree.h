@@ -1,8 +1,8 @@
 #pragma once
 
 #include "tsvl/config/ConfigKeys.h"
-#include "tsvl/utils/Enumeration.h"
 #include "tsvl/config/PropertyTree.h"
+#include "tsvl/utils/Enumeration.h"
 #include "tsvl/utils/Trace.h"
 
 #include <concepts>

@@ -4,8 +4,8 @@
 #include "tsvl/export/vhdl/BaseTestbenchRecorder.h"
 #include "tsvl/export/vhdl/Entity.h"
 #include "tsvl/export/vhdl/VHDLExport.h"
-#include "tsvl/hlim/supportNodes/Node_PathAttributes.h"
 #include "tsvl/files/OutputFile.h"
+#include "tsvl/hlim/supportNodes/Node_PathAttributes.h"
 
 #include <iomanip>
 

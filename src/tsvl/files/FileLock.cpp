@@ -1,6 +1,7 @@
 #include "tsvl/files/FileLock.h"
 
-#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/FileError.h"
+#include "tsvl/files/FilePlaces.h"
 #include "tsvl/files/SignalCleanup.h"
 #include "tsvl/utils/Text.h"
 
@@ -33,20 +34,12 @@ LockState lockFile(int fd, bool exclusive, bool wait) {
     return LockState::HELD;
 }
 
-namespace {
-
-bool isSameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-} // namespace
-
 FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Events& events, bool wait,
                        RemovalList* removals)
     : m_file(folder / name), m_removals(removals) {
     const auto fail = [&](int error) {
         throw FileError(folder, "cannot lock the folder '" + printable(folder.string()) + "'",
-                        '\'' + printable(m_file.string()) + "': " + std::generic_category().message(error));
+                        '\'' + printable(m_file.string()) + "': " + systemReason(error));
     };
     bool waited = false;
     for (;;) {
@@ -98,7 +91,7 @@ FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Ev
         // The run that held it before removed its file: the lock guards nothing then, and a new file may hold another.
         struct stat locked {};
         struct stat named {};
-        if (fstat(m_fd, &locked) == 0 && lstat(m_file.c_str(), &named) == 0 && isSameFile(locked, named))
+        if (fstat(m_fd, &locked) == 0 && lstat(m_file.c_str(), &named) == 0 && isSameInode(locked, named))
             break;
         ::close(m_fd);
         m_fd = -1;

@@ -3,10 +3,8 @@
 #include "tsvl/files/OutputSet.h"
 #include "tsvl/utils/Text.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -15,10 +13,6 @@ namespace tsvl::utils {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string systemReason(int error) {
-    return std::generic_category().message(error);
-}
 
 /// Whether a writer could create `directory`, or write into it.
 void checkFolderCanBeWritten(const fs::path& directory, const std::string& message) {
@@ -87,26 +81,6 @@ void writeFile(OutputSet& outputs, const fs::path& path, std::string_view conten
 void writeFile(const fs::path& path, std::string_view content) {
     OutputSet outputs(std::vector<fs::path>{path});
     writeFile(outputs, path, content);
-}
-
-fs::path weaklyCanonicalOrAbsolute(const fs::path& path) {
-    fs::path whole = fs::absolute(path);
-    std::error_code error;
-    fs::path resolved = fs::weakly_canonical(whole, error);
-    return error ? whole : resolved;
-}
-
-std::string fileIdentity(const fs::path& path) {
-    const fs::path resolved = finalPlace(path);
-    // A file that is there is known by its inode, which also catches hard links.
-    struct stat status {};
-    if (stat(resolved.c_str(), &status) == 0)
-        return "inode " + std::to_string(status.st_dev) + ':' + std::to_string(status.st_ino);
-    return "path " + resolved.string();
-}
-
-bool isSameFile(const fs::path& a, const fs::path& b) {
-    return fileIdentity(a) == fileIdentity(b);
 }
 
 void checkCanWriteInto(const fs::path& directory, std::string_view setting) {

@@ -1,128 +1,30 @@
 #include "tsvl/files/OutputSet.h"
 
-#include "tsvl/files/DescriptorBuffer.h"
-#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/FileError.h"
+#include "tsvl/files/FilePlaces.h"
+#include "tsvl/files/HeldStreams.h"
+#include "tsvl/files/PlacementChecks.h"
 #include "tsvl/utils/Text.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <stdexcept>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace tsvl::utils {
 
-namespace {
-
 namespace fs = std::filesystem;
 
-/// Links followed on the way to one file, as the system allows.
-constexpr int MAX_LINKS = 40;
-
-std::string systemReason(int error) {
-    return std::generic_category().message(error);
-}
-
-std::vector<std::string> componentsOf(const fs::path& path) {
-    std::vector<std::string> components;
-    for (const fs::path& component : path.relative_path())
-        if (!component.empty())
-            components.push_back(component.string());
-    return components;
-}
-
-bool isNumber(std::string_view text) {
-    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
-
-/// The process as the mounted /proc numbers it, which in another process namespace is not what getpid() says.
-const std::string& ownProcess() {
-    static const std::string own = [] {
-        std::error_code error;
-        const fs::path self = fs::read_symlink("/proc/self", error);
-        return error ? std::to_string(getpid()) : self.string();
-    }();
-    return own;
-}
-
-/// The number N if `path` is "/proc/PID/fd/N" or "/proc/PID/task/TID/fd/N" of this process: a stream it holds, whose
-/// link leads to what the stream leads to, not to a file that could be replaced.
-std::optional<int> ownStreamNumber(const fs::path& path) {
-    const std::vector<std::string> parts = componentsOf(path);
-    if (parts.size() < 4 || parts[0] != "proc" || parts[1] != ownProcess())
-        return std::nullopt;
-    const bool ofTask = parts.size() == 6 && parts[2] == "task" && isNumber(parts[3]) && parts[4] == "fd";
-    const bool ofProcess = parts.size() == 4 && parts[2] == "fd";
-    if ((!ofTask && !ofProcess) || !isNumber(parts.back()) || parts.back().size() > 9)
-        return std::nullopt;
-    return std::stoi(parts.back());
-}
-
-/// Whether the file or folder at `path` may be neither replaced nor written into: "chattr +i" or "+a".
-bool isImmutableOrAppendOnly(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    const bool known = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    ::close(fd);
-    return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
-}
-
-bool isMountPoint(const fs::path& path) {
-    struct statx status {};
-    return statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &status) == 0 &&
-           (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
-           (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-}
+namespace {
 
 bool isWithin(const std::string& place, const std::string& folder) {
     return place.size() > folder.size() && place.starts_with(folder) && place[folder.size()] == '/';
 }
 
 } // namespace
-
-fs::path finalPlace(const fs::path& path) {
-    const fs::path whole = fs::absolute(path.empty() ? "." : path);
-    std::vector<std::string> todo = componentsOf(whole);
-    std::ranges::reverse(todo);
-    fs::path done = whole.root_path();
-    int links = 0;
-    while (!todo.empty()) {
-        const std::string component = std::move(todo.back());
-        todo.pop_back();
-        if (component == ".")
-            continue;
-        if (component == "..") {
-            done = done.parent_path();
-            continue;
-        }
-        const fs::path next = done / component;
-        struct stat status {};
-        if (ownStreamNumber(next) || lstat(next.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-            done = next;
-            continue;
-        }
-        std::error_code error;
-        const fs::path target = fs::read_symlink(next, error);
-        if (error || ++links > MAX_LINKS) {
-            // The system refuses it as well, at the latest when the file is opened.
-            done = next;
-            continue;
-        }
-        if (target.is_absolute())
-            done = target.root_path();
-        std::vector<std::string> more = componentsOf(target);
-        todo.insert(todo.end(), more.rbegin(), more.rend());
-    }
-    return done;
-}
-
-OutputSet::Early::~Early() = default;
 
 OutputSet::OutputSet(std::string mark, Placement placement)
     : m_placement(placement), m_names(mark), m_lockName('.' + mark + ".lock") {}
@@ -152,7 +54,7 @@ void OutputSet::add(const fs::path& file, const OutputSetting& setting) {
     entry->file = file;
     entry->place = finalPlace(file);
     entry->setting = setting;
-    entry->heldStream = ownStreamNumber(entry->place);
+    entry->heldStream = heldStreamNumber(entry->place);
     m_byPlace.try_emplace(entry->place.string(), entry.get());
     m_entries.push_back(std::move(entry));
 }
@@ -168,17 +70,6 @@ void OutputSet::checkIsNoInput(const fs::path& file, const std::string& setting,
             throw std::runtime_error(prefix + setting + " '" + printable(file.string()) + "' is " + role +
                                      ", which the run must not overwrite");
     }
-}
-
-std::ostream& OutputSet::addEarly(const fs::path& file, std::string option) {
-    checkIsNoInput(file, option, {});
-    add(file, OutputSetting{option, file.string(), {}});
-    Entry& entry = *m_entries.back();
-    entry.early = true;
-    auto& early = m_early[entry.place.string()];
-    early = std::make_unique<Early>();
-    early->stream.imbue(std::locale::classic());
-    return early->stream;
 }
 
 OutputSet::Entry* OutputSet::find(const fs::path& file) {
@@ -259,25 +150,6 @@ void OutputSet::check() {
     for (Entry* entry : early)
         if (const auto found = m_early.find(entry->place.string()); found != m_early.end())
             startEarly(*entry, *found->second);
-}
-
-void OutputSet::startEarly(Entry& entry, Early& early) {
-    early.started = true;
-    try {
-        // A trace is no reason to create folders.
-        std::error_code error;
-        if (!entry.heldStream && !fs::is_directory(entry.place.parent_path(), error))
-            throw FileError(entry.file, "cannot open '" + printable(entry.file.string()) + "' for writing",
-                            systemReason(ENOENT));
-        early.file = std::make_unique<DescriptorBuffer>(openTemporary(entry.file));
-    } catch (const std::exception&) {
-        // Told when the run ends; until then, what the output holds goes nowhere.
-        early.stream.rdbuf(nullptr);
-        return;
-    }
-    const std::string held = early.memory.str();
-    early.file->sputn(held.data(), std::streamsize(held.size()));
-    early.stream.rdbuf(early.file.get());
 }
 
 void OutputSet::createFolders(const fs::path& folder, const fs::path& file) {
@@ -403,42 +275,6 @@ void OutputSet::commitOnly(const OutputSetting& setting) {
     dropOthers();
 }
 
-void OutputSet::checkCanBePlaced(const Entry& entry) const {
-    const auto refuse = [&](const std::string& reason) {
-        throw FileError(entry.file, placesOf({&entry}) + describe(entry) + " cannot be put in place", reason);
-    };
-    const auto fail = [&](const fs::path& at, const std::string& reason) {
-        refuse('\'' + printable(at.string()) + "': " + reason);
-    };
-    const fs::path folder = entry.place.parent_path();
-    struct stat folderStatus {};
-    if (stat(folder.c_str(), &folderStatus) != 0)
-        fail(folder, systemReason(errno));
-    if (access(folder.c_str(), W_OK | X_OK) != 0)
-        fail(folder, systemReason(errno));
-    if (isImmutableOrAppendOnly(folder))
-        fail(folder, systemReason(EPERM));
-    if (!entry.temporary->isAt(entry.temporary->path()))
-        refuse("its temporary '" + printable(entry.temporary->path().string()) + "' is gone or was replaced");
-
-    struct stat status {};
-    if (lstat(entry.place.c_str(), &status) != 0)
-        return;
-    if (S_ISDIR(status.st_mode))
-        refuse('\'' + printable(entry.place.string()) + "' is a folder");
-    if (access(entry.place.c_str(), W_OK) != 0)
-        fail(entry.place, systemReason(errno));
-    // A file mounted onto it, also one of the same file system, cannot be renamed over.
-    if (status.st_dev != folderStatus.st_dev || isMountPoint(entry.place))
-        fail(entry.place, systemReason(EBUSY));
-    // In a folder such as /tmp, only the owner of a file or of the folder may replace it.
-    const uid_t user = geteuid();
-    if ((folderStatus.st_mode & S_ISVTX) != 0 && user != 0 && status.st_uid != user && folderStatus.st_uid != user)
-        fail(entry.place, systemReason(EPERM));
-    if (isImmutableOrAppendOnly(entry.place))
-        fail(entry.place, systemReason(EPERM));
-}
-
 void OutputSet::place(const std::function<bool(const Entry&)>& select, bool holdToEnd) {
     std::vector<Entry*> chosen;
     for (const auto& entry : m_entries)
@@ -462,7 +298,8 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
     // permissions, as it did when it was written over; they are given before the renames, which are then all there is
     // between the first and the last.
     for (const Entry* entry : chosen) {
-        checkCanBePlaced(*entry);
+        if (const auto why = whyCannotTakePlace(entry->place, *entry->temporary))
+            throw FileError(entry->file, placesOf({entry}) + describe(*entry) + " cannot be put in place", *why);
         struct stat status {};
         if (stat(entry->place.c_str(), &status) == 0 && S_ISREG(status.st_mode))
             entry->temporary->setMode(status.st_mode & 07777);
@@ -502,45 +339,6 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
             needed.push_back(folder);
     for (const std::string& folder : needed)
         m_removals.removeFolder(folder);
-}
-
-void OutputSet::finishEarly(const std::function<void(const fs::path&)>& onLeftAlone,
-                            const std::function<void(const fs::path&)>& onFailure) {
-    for (const auto& owned : m_entries) {
-        Entry& entry = *owned;
-        const auto found = m_early.find(entry.place.string());
-        if (!entry.early || found == m_early.end())
-            continue;
-        Early& early = *found->second;
-        if (!early.started) {
-            // Nothing has made sure that the file is none of the run's outputs: only a new one may be made.
-            std::error_code error;
-            if (!entry.heldStream && fs::symlink_status(entry.file, error).type() != fs::file_type::not_found) {
-                if (onLeftAlone)
-                    onLeftAlone(entry.file);
-                continue;
-            }
-            startEarly(entry, early);
-        }
-        early.stream.flush();
-        const bool complete = early.stream.rdbuf() != nullptr && !early.stream.bad() && early.file->close();
-        early.stream.rdbuf(nullptr);
-        if (!complete) {
-            if (onFailure)
-                onFailure(entry.file);
-            entry.temporary.reset();
-            continue;
-        }
-        entry.written = true;
-        try {
-            place([&](const Entry& other) { return &other == &entry; }, /*holdToEnd=*/true);
-        } catch (const std::exception&) {
-            if (onFailure)
-                onFailure(entry.file);
-        }
-    }
-    m_early.clear();
-    m_heldToEnd.reset();
 }
 
 } // namespace tsvl::utils

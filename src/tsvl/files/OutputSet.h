@@ -136,8 +136,6 @@ private:
     /// Puts the entries for which `select` holds in place, under the locks of their folders: all or none. With
     /// `holdToEnd`, the signals stay held from the first rename until the early outputs are in place too.
     void place(const std::function<bool(const Entry&)>& select, bool holdToEnd);
-    /// Throws if `entry` cannot take its place, before any file does.
-    void checkCanBePlaced(const Entry& entry) const;
 
     Placement m_placement;
     TemporaryNames m_names;
@@ -156,10 +154,5 @@ private:
     /// From the start of `commit` until the early outputs are in place too.
     std::optional<SignalsHeld> m_heldToEnd;
 };
-
-/// The path that writing to `path` would write, with every link followed, also a link whose target does not exist yet,
-/// and "..": absolute. A stream that the process holds, named as "/dev/stdout" or "/proc/self/fd/1", stays
-/// "/proc/PID/fd/1".
-[[nodiscard]] std::filesystem::path finalPlace(const std::filesystem::path& path);
 
 } // namespace tsvl::utils

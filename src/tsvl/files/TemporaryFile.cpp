@@ -1,7 +1,8 @@
 #include "tsvl/files/TemporaryFile.h"
 
+#include "tsvl/files/FileError.h"
 #include "tsvl/files/FileLock.h"
-#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/FilePlaces.h"
 #include "tsvl/files/SignalCleanup.h"
 #include "tsvl/utils/Text.h"
 
@@ -26,10 +27,6 @@ namespace {
 constexpr std::string_view TEMPORARY_END = ".tmp";
 /// Runs that collide on a name, or lose a new file to a clean-up, try again this often.
 constexpr int ATTEMPTS = 100;
-
-bool isSameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 bool isDigits(std::string_view text, bool hex) {
     return !text.empty() &&
@@ -91,8 +88,7 @@ TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, Remov
     : m_names(names), m_removals(removals) {
     const fs::path folder = place.parent_path();
     const auto fail = [&](int error) {
-        return FileError(shownAs, "cannot open '" + printable(shownAs.string()) + "' for writing",
-                         std::generic_category().message(error));
+        return FileError(shownAs, "cannot open '" + printable(shownAs.string()) + "' for writing", systemReason(error));
     };
     const size_t longest = longestName(folder);
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
@@ -163,7 +159,7 @@ int TemporaryFile::duplicate() const {
 bool TemporaryFile::isAt(const fs::path& path) const {
     struct stat own {};
     struct stat named {};
-    return fstat(m_fd, &own) == 0 && lstat(path.c_str(), &named) == 0 && isSameFile(own, named);
+    return fstat(m_fd, &own) == 0 && lstat(path.c_str(), &named) == 0 && isSameInode(own, named);
 }
 
 void TemporaryFile::setMode(unsigned mode) const {
@@ -263,7 +259,7 @@ void removeStaleTemporaries(const fs::path& folder, const TemporaryNames& names)
             }
         }
         if (state == LockState::HELD && fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            isSameFile(own, named))
+            isSameInode(own, named))
             (void)unlinkat(folderFd, name.c_str(), 0);
         ::close(fd);
         if (state == LockState::UNSUPPORTED)

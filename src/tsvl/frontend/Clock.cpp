@@ -1,10 +1,10 @@
 #include "tsvl/frontend/Clock.h"
 
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/frontend/ConditionalScope.h"
 #include "tsvl/frontend/DesignScope.h"
 #include "tsvl/hlim/coreNodes/Node_Register.h"
 #include "tsvl/simulation/ReferenceSimulator.h"
-#include "tsvl/config/ConfigTree.h"
 #include "tsvl/utils/Exceptions.h"
 
 namespace tsvl {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "tsvl/config/PropertyTree.h"
 #include "tsvl/frontend/ConstructionTimeSimulationContext.h"
 #include "tsvl/frontend/GroupScope.h"
 #include "tsvl/frontend/ScopeStack.h"
 #include "tsvl/frontend/tech/TechnologyCapabilities.h"
 #include "tsvl/hlim/Circuit.h"
-#include "tsvl/config/PropertyTree.h"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tsvl/hlim/CreationSerial.h"
 #include "tsvl/config/ConfigTree.h"
 #include "tsvl/config/PropertyTree.h"
+#include "tsvl/hlim/CreationSerial.h"
 #include "tsvl/utils/StackTrace.h"
 #include "tsvl/utils/Text.h"
 

@@ -1,9 +1,9 @@
 #include "tsvl/hlim/Subnet.h"
 
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/hlim/Circuit.h"
 #include "tsvl/hlim/supportNodes/Node_ExportOverride.h"
 #include "tsvl/hlim/supportNodes/Node_SignalTap.h"
-#include "tsvl/config/ConfigTree.h"
 
 #include <optional>
 

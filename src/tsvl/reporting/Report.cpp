@@ -1,10 +1,10 @@
 #include "tsvl/reporting/Report.h"
 
+#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/OutputSet.h"
 #include "tsvl/reporting/Html.h"
 #include "tsvl/reporting/Resources.h"
 #include "tsvl/utils/Exceptions.h"
-#include "tsvl/files/OutputFile.h"
-#include "tsvl/files/OutputSet.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,7 +1,7 @@
 #include "vigil/verification/FuzzingSettings.h"
 
-#include "tsvl/hlim/Clock.h"
 #include "tsvl/config/ConfigTree.h"
+#include "tsvl/hlim/Clock.h"
 #include "tsvl/utils/Exceptions.h"
 
 #include <string>

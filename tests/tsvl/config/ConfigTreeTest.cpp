@@ -2,8 +2,8 @@
 
 #include "support/Errors.h"
 #include "support/Files.h"
-#include "tsvl/utils/Exceptions.h"
 #include "tsvl/files/OutputFile.h"
+#include "tsvl/utils/Exceptions.h"
 
 #include <gmock/gmock.h>
 

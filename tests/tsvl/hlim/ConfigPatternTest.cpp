@@ -1,6 +1,6 @@
 #include "support/Errors.h"
-#include "tsvl/hlim/Circuit.h"
 #include "tsvl/config/ConfigTree.h"
+#include "tsvl/hlim/Circuit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "vigil/support/ConfiguredDesign.h"
 
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/frontend/tech/TargetTechnology.h"
 #include "tsvl/hlim/Clock.h"
 #include "tsvl/scl/arch/FromConfig.h"
-#include "tsvl/config/ConfigTree.h"
 
 namespace tsvl::test {
 

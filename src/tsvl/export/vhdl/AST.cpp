@@ -4,10 +4,10 @@
 #include "tsvl/export/vhdl/Entity.h"
 #include "tsvl/export/vhdl/HelperPackage.h"
 #include "tsvl/export/vhdl/InterfacePackage.h"
+#include "tsvl/files/OutputFile.h"
 #include "tsvl/hlim/Circuit.h"
 #include "tsvl/hlim/supportNodes/Node_External.h"
 #include "tsvl/utils/Exceptions.h"
-#include "tsvl/files/OutputFile.h"
 
 #include <algorithm>
 #include <locale>

@@ -2,8 +2,8 @@
 
 #include "tsvl/export/vhdl/AST.h"
 #include "tsvl/export/vhdl/Entity.h"
-#include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/files/OutputFile.h"
+#include "tsvl/hlim/coreNodes/Node_Pin.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tsvl/simulation/ValueView.h"
 #include "tsvl/files/BufferedFile.h"
+#include "tsvl/simulation/ValueView.h"
 
 #include <string_view>
 

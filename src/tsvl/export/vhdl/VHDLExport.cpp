@@ -7,10 +7,10 @@
 #include "tsvl/export/vhdl/InstantiationTemplate.h"
 #include "tsvl/export/vhdl/Syntax.h"
 #include "tsvl/export/vhdl/TestbenchRecorder.h"
-#include "tsvl/simulation/Simulator.h"
-#include "tsvl/utils/Exceptions.h"
 #include "tsvl/files/OutputFile.h"
 #include "tsvl/files/OutputSet.h"
+#include "tsvl/simulation/Simulator.h"
+#include "tsvl/utils/Exceptions.h"
 #include "tsvl/utils/Text.h"
 
 #include <set>

@@ -1,8 +1,8 @@
 #include "tsvl/hlim/dot/DotFile.h"
 
-#include "tsvl/hlim/coreNodes/Node_Register.h"
 #include "tsvl/files/OutputFile.h"
 #include "tsvl/files/OutputSet.h"
+#include "tsvl/hlim/coreNodes/Node_Register.h"
 #include "tsvl/utils/Text.h"
 
 #include <stdexcept>

@@ -1,8 +1,8 @@
 #include "tsvl/scl/arch/FromConfig.h"
 
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/scl/arch/intel/IntelDevice.h"
 #include "tsvl/scl/arch/xilinx/XilinxDevice.h"
-#include "tsvl/config/ConfigTree.h"
 #include "tsvl/utils/Exceptions.h"
 #include "tsvl/utils/Text.h"
 

@@ -3,9 +3,9 @@
 #include "tsvl/export/vhdl/AST.h"
 #include "tsvl/export/vhdl/Entity.h"
 #include "tsvl/export/vhdl/VHDLExport.h"
+#include "tsvl/files/OutputFile.h"
 #include "tsvl/scl/synthesisTools/QuartusPortDelays.h"
 #include "tsvl/scl/synthesisTools/Tcl.h"
-#include "tsvl/files/OutputFile.h"
 
 namespace tsvl {
 namespace {

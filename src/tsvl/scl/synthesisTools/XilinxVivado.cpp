@@ -3,13 +3,13 @@
 #include "tsvl/export/vhdl/AST.h"
 #include "tsvl/export/vhdl/BaseTestbenchRecorder.h"
 #include "tsvl/export/vhdl/VHDLExport.h"
+#include "tsvl/files/OutputFile.h"
 #include "tsvl/hlim/Circuit.h"
 #include "tsvl/hlim/supportNodes/Node_Attributes.h"
 #include "tsvl/hlim/supportNodes/Node_PathAttributes.h"
 #include "tsvl/postprocessing/optimization/PassTools.h"
 #include "tsvl/scl/synthesisTools/Tcl.h"
 #include "tsvl/utils/Exceptions.h"
-#include "tsvl/files/OutputFile.h"
 #include "tsvl/utils/Text.h"
 
 namespace tsvl {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tsvl/state/BitVectorState.h"
 #include "tsvl/files/BufferedFile.h"
+#include "tsvl/state/BitVectorState.h"
 #include "tsvl/utils/Rational.h"
 
 #include <string_view>

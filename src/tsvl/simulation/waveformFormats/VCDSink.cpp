@@ -1,12 +1,12 @@
 #include "tsvl/simulation/waveformFormats/VCDSink.h"
 
+#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/OutputSet.h"
 #include "tsvl/hlim/ClockPinAllocation.h"
 #include "tsvl/hlim/NodeGroup.h"
 #include "tsvl/simulation/Simulator.h"
 #include "tsvl/simulation/waveformFormats/VCDFile.h"
 #include "tsvl/utils/Exceptions.h"
-#include "tsvl/files/OutputFile.h"
-#include "tsvl/files/OutputSet.h"
 #include "tsvl/utils/Text.h"
 
 #include <algorithm>

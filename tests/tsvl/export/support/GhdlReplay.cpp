@@ -2,10 +2,10 @@
 
 #include "tsvl/export/vhdl/AST.h"
 #include "tsvl/export/vhdl/Entity.h"
+#include "tsvl/files/OutputFile.h"
 #include "tsvl/hlim/Circuit.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/scl/synthesisTools/GHDL.h"
-#include "tsvl/files/OutputFile.h"
 
 #include <algorithm>
 #include <random>

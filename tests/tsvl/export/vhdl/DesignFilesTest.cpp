@@ -4,6 +4,7 @@
 #include "tsvl/export/vhdl/AST.h"
 #include "tsvl/export/vhdl/Entity.h"
 #include "tsvl/export/vhdl/VHDLExport.h"
+#include "tsvl/files/OutputFile.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/hlim/support/GraphBuilder.h"
 #include "tsvl/hlim/supportNodes/Node_Attributes.h"
@@ -12,7 +13,6 @@
 #include "tsvl/hlim/supportNodes/Node_Memory.h"
 #include "tsvl/postprocessing/DefaultPostprocessing.h"
 #include "tsvl/state/support/StateText.h"
-#include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
 

@@ -1,11 +1,11 @@
 #include "support/Errors.h"
 #include "tsvl/export/support/GhdlReplay.h"
 #include "tsvl/export/vhdl/TestbenchTime.h"
+#include "tsvl/files/OutputFile.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/hlim/support/GraphBuilder.h"
 #include "tsvl/postprocessing/DefaultPostprocessing.h"
 #include "tsvl/state/support/StateText.h"
-#include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
 

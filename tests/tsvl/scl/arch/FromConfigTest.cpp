@@ -1,8 +1,8 @@
 #include "tsvl/scl/arch/FromConfig.h"
 
 #include "support/Errors.h"
-#include "tsvl/scl/arch/general/FPGADevice.h"
 #include "tsvl/config/ConfigTree.h"
+#include "tsvl/scl/arch/general/FPGADevice.h"
 #include "tsvl/utils/Exceptions.h"
 
 #include <gtest/gtest.h>

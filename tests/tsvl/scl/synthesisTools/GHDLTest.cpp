@@ -1,7 +1,7 @@
 #include "tsvl/export/support/GhdlReplay.h"
+#include "tsvl/files/OutputFile.h"
 #include "tsvl/hlim/support/GraphBuilder.h"
 #include "tsvl/postprocessing/DefaultPostprocessing.h"
-#include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
 

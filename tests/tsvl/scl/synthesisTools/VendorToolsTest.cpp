@@ -1,5 +1,6 @@
 #include "support/Errors.h"
 #include "tsvl/export/support/GhdlReplay.h"
+#include "tsvl/files/OutputFile.h"
 #include "tsvl/frontend/Area.h"
 #include "tsvl/frontend/Attributes.h"
 #include "tsvl/frontend/Clock.h"
@@ -11,7 +12,6 @@
 #include "tsvl/scl/synthesisTools/Tcl.h"
 #include "tsvl/scl/synthesisTools/XilinxVivado.h"
 #include "tsvl/utils/Exceptions.h"
-#include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
 

@@ -1,6 +1,7 @@
 #include "support/Command.h"
 #include "support/Errors.h"
 #include "support/Files.h"
+#include "tsvl/files/OutputSet.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/hlim/support/RandomCircuit.h"
 #include "tsvl/hlim/supportNodes/Node_Memory.h"
@@ -10,7 +11,6 @@
 #include "tsvl/simulation/waveformFormats/VCDFile.h"
 #include "tsvl/simulation/waveformFormats/VCDSink.h"
 #include "tsvl/state/support/StateText.h"
-#include "tsvl/files/OutputSet.h"
 
 #include <gmock/gmock.h>
 

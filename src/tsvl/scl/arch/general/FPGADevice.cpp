@@ -1,7 +1,7 @@
 #include "tsvl/scl/arch/general/FPGADevice.h"
 
-#include "tsvl/scl/arch/general/EmbeddedMemoryPattern.h"
 #include "tsvl/config/ConfigTree.h"
+#include "tsvl/scl/arch/general/EmbeddedMemoryPattern.h"
 #include "tsvl/utils/Exceptions.h"
 #include "tsvl/utils/Text.h"
 

@@ -1,5 +1,6 @@
 #include "tsvl/scl/arch/xilinx/XilinxMemory.h"
 
+#include "tsvl/config/ConfigTree.h"
 #include "tsvl/frontend/Attributes.h"
 #include "tsvl/frontend/Clock.h"
 #include "tsvl/frontend/GroupScope.h"
@@ -10,7 +11,6 @@
 #include "tsvl/scl/arch/general/MemorySignals.h"
 #include "tsvl/scl/arch/general/MemoryTools.h"
 #include "tsvl/utils/BitManipulation.h"
-#include "tsvl/config/ConfigTree.h"
 
 namespace tsvl::scl::arch::xilinx {
 
