@@ -140,6 +140,10 @@ int generatorMainImpl(int argc, const char* const argv[],
                           << "' keeps no locks: a run that writes into the same folders at the same time could mix "
                              "its files with these\n";
             },
+        .onNotKept =
+            [](const std::string& lost) {
+                std::cerr << "warning: the files put in place could not keep " << lost << '\n';
+            },
     });
     // A signal that ends the run removes its temporaries first.
     const utils::CleanupOnSignals signals(outputs.removals());

@@ -3,8 +3,13 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
+#include <grp.h>
 #include <optional>
 #include <pwd.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace tsvl::test {
@@ -160,6 +165,159 @@ TEST(SharedFolders, KeepEveryEarlierFileWhenAStickyFolderHoldsFilesOfAnotherUser
                             "--regid=" + std::to_string(runner->second), "--clear-groups"},
                            file, "Operation not permitted", before);
     }
+}
+
+/// Members of a team that no account of the system belongs to, so that handing files to them touches nobody's.
+constexpr uid_t RUNNER = 4242;
+constexpr uid_t COLLEAGUE = 4343;
+constexpr gid_t TEAM = 5000;
+/// A group that the runner is not in.
+constexpr gid_t STRANGERS = 5001;
+
+/// The access list, as the kernel stores it, of a file of `mode` whose owner also gives `user` the permissions
+/// `userPermissions`: what "setfacl -m u:USER:rw" gives.
+std::string accessListWith(mode_t mode, uid_t user, uint16_t userPermissions = 6) {
+    const uint16_t groupPermissions = (mode >> 3) & 7;
+    const struct {
+        uint16_t tag;
+        uint16_t permissions;
+        uint32_t id;
+    } entries[] = {
+        {0x01, uint16_t((mode >> 6) & 7), ~0U}, {0x02, userPermissions, user},
+        {0x04, groupPermissions, ~0U},          {0x10, uint16_t(groupPermissions | userPermissions), ~0U},
+        {0x20, uint16_t(mode & 7), ~0U},
+    };
+    const uint32_t version = 2;
+    std::string list(reinterpret_cast<const char*>(&version), sizeof version);
+    list.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    return list;
+}
+
+/// The value of the extended attribute `name` of `path`, or "none".
+std::string attributeOf(const fs::path& path, const char* name) {
+    std::string value(4096, '\0');
+    const ssize_t size = lgetxattr(path.c_str(), name, value.data(), value.size());
+    return size < 0 ? "none" : value.substr(0, size_t(size));
+}
+
+/// The earlier run's files as their owner shares them with a team: each folder writable for the team's group, but not
+/// setgid, and each file the team's; each also open to a colleague outside the team through its access list, and
+/// marked with an attribute of the user. Returns why it cannot, on a file system without access lists or attributes.
+std::optional<std::string> shareWithTeam(const EarlierRun& work) {
+    std::vector<fs::path> paths{work.path()};
+    for (const auto& entry : fs::recursive_directory_iterator(work.path()))
+        if (entry.path().extension() != ".yaml")
+            paths.push_back(entry.path());
+    for (const fs::path& path : paths) {
+        const bool folder = fs::is_directory(path);
+        const mode_t mode = folder ? 0775 : 0664;
+        const std::string list = accessListWith(mode, COLLEAGUE, folder ? 7 : 6);
+        if (chown(path.c_str(), 0, TEAM) != 0 || chmod(path.c_str(), mode) != 0)
+            return "cannot give '" + path.string() + "' to the group: " + strerror(errno);
+        if (setxattr(path.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0 ||
+            (!folder && setxattr(path.c_str(), "user.origin", "team", 4, 0) != 0))
+            return "cannot give '" + path.string() + "' an access list and an attribute: " + strerror(errno);
+    }
+    return std::nullopt;
+}
+
+/// Runs the program with `arguments` in `work` as `user`, with its own group and `groups`.
+CommandResult runAs(const EarlierRun& work, uid_t user, const std::string& groups,
+                    const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"setpriv", "--reuid=" + std::to_string(user), "--regid=" + std::to_string(user),
+                                     groups.empty() ? "--clear-groups" : "--groups=" + groups, generatorProgram()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runCommand(command, work.path());
+}
+
+/// The lines of the run's standard error that warn about what its files could not keep.
+std::vector<std::string> notKeptWarnings(const CommandResult& run) {
+    std::vector<std::string> lines;
+    std::istringstream err(run.err);
+    for (std::string line; std::getline(err, line);)
+        if (line.starts_with("warning: the files put in place could not keep "))
+            lines.push_back(line);
+    return lines;
+}
+
+std::string nameOfGroup(gid_t group) {
+    const struct group* entry = getgrgid(group);
+    return entry ? entry->gr_name : std::to_string(group);
+}
+
+TEST(SharedFolders, AFileReplacedByAMemberOfTheTeamKeepsItsGroupAccessListAndAttributes) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "this test needs to be root, to hand files to a group and run the program as another user";
+    const EarlierRun work;
+    if (const auto refused = shareWithTeam(work))
+        GTEST_SKIP() << *refused;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(work.path()))
+        if (entry.is_regular_file() && entry.path().extension() != ".yaml")
+            files.push_back(entry.path());
+    const std::string fileList = accessListWith(0664, COLLEAGUE);
+
+    const CommandResult later = runAs(work, RUNNER, std::to_string(TEAM), {"later.yaml"});
+    ASSERT_TRUE(succeeded(later)) << later.err;
+    EXPECT_THAT(notKeptWarnings(later), IsEmpty());
+    for (const fs::path& file : files) {
+        struct stat status {};
+        ASSERT_EQ(lstat(file.c_str(), &status), 0) << file;
+        EXPECT_EQ(status.st_uid, RUNNER) << file;
+        EXPECT_EQ(status.st_gid, TEAM) << file;
+        EXPECT_EQ(status.st_mode & 07777, 0664) << file;
+        EXPECT_EQ(attributeOf(file, "system.posix_acl_access"), fileList) << file;
+        EXPECT_EQ(attributeOf(file, "user.origin"), "team") << file;
+    }
+    // The colleague outside the team may still write every file.
+    const CommandResult again = runAs(work, COLLEAGUE, "", {"earlier.yaml"});
+    EXPECT_TRUE(succeeded(again)) << again.err;
+}
+
+TEST(SharedFolders, WarnOnceOfWhatAReplacedFileKeepsThatTheRunnerMayNotSet) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "this test needs to be root, to hand files to a group and run the program as another user";
+    const EarlierRun work;
+    if (const auto refused = shareWithTeam(work))
+        GTEST_SKIP() << *refused;
+    // Every user may write them, but only a member of their group could give a file the group. The trace is put in
+    // place after the run's other files.
+    utils::writeFile(work / "trace.txt", "earlier\n");
+    for (const fs::path& file : {work / MIDDLE, work / "trace.txt"}) {
+        ASSERT_EQ(chown(file.c_str(), 0, STRANGERS), 0);
+        ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    }
+    // The team may write it, but not read it, nor so its attribute of the user; it still has a mode and a group to
+    // keep.
+    const fs::path unread = work / "vhdl/AntiReplay.vhd";
+    ASSERT_EQ(removexattr(unread.c_str(), "system.posix_acl_access"), 0);
+    ASSERT_EQ(chmod(unread.c_str(), 0620), 0);
+    // An attribute of the system's security, which only a process of the system's rights may set.
+    if (setxattr((work / "doc/index.html").c_str(), "security.origin", "root", 4, 0) != 0)
+        GTEST_SKIP() << "the file system of the test folders takes no attribute 'security.origin': " << strerror(errno);
+
+    const CommandResult later =
+        runAs(work, RUNNER, std::to_string(TEAM), {"later.yaml", "--trace", "trace.txt"});
+    ASSERT_TRUE(succeeded(later)) << later.err;
+    const std::vector<std::string> warnings = notKeptWarnings(later);
+    ASSERT_EQ(warnings.size(), 1) << later.err;
+    EXPECT_THAT(warnings[0], HasSubstr("the group '" + nameOfGroup(STRANGERS) + "' of '" + MIDDLE +
+                                       "' and of 1 other file (Operation not permitted)"));
+    EXPECT_THAT(warnings[0],
+                HasSubstr("the extended attribute 'security.origin' of 'doc/index.html' (Operation not permitted)"));
+    EXPECT_THAT(warnings[0],
+                HasSubstr("the extended attribute 'user.origin' of 'vhdl/AntiReplay.vhd' (Permission denied)"));
+    // Nothing else was lost: the file is the runner's, but keeps the rest.
+    struct stat status {};
+    ASSERT_EQ(lstat((work / MIDDLE).c_str(), &status), 0);
+    EXPECT_EQ(status.st_gid, RUNNER);
+    EXPECT_EQ(status.st_mode & 07777, 0666);
+    EXPECT_EQ(attributeOf(work / MIDDLE, "system.posix_acl_access"), accessListWith(0666, COLLEAGUE));
+    EXPECT_EQ(attributeOf(work / "doc/index.html", "user.origin"), "team");
+    EXPECT_EQ(attributeOf(work / "doc/index.html", "security.origin"), "none");
+    ASSERT_EQ(lstat(unread.c_str(), &status), 0);
+    EXPECT_EQ(status.st_gid, TEAM);
+    EXPECT_EQ(status.st_mode & 07777, 0620);
 }
 
 } // namespace

@@ -79,6 +79,7 @@ void OutputSet::finishEarly(const std::function<void(const fs::path&)>& onLeftAl
     }
     m_early.clear();
     m_heldToEnd.reset();
+    tellLostAttributes();
 }
 
 } // namespace tsvl::utils

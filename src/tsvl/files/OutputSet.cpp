@@ -295,14 +295,13 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
                                                      /*wait=*/true, &m_removals));
 
     // Whatever is known to stop a file from taking its place, before the first does. A file that is replaced keeps its
-    // permissions, as it did when it was written over; they are given before the renames, which are then all there is
-    // between the first and the last.
+    // permissions, group and attributes, as it did when it was written over; they are given before the renames, which
+    // are then all there is between the first and the last.
+    LostAttributes lost;
     for (const Entry* entry : chosen) {
         if (const auto why = whyCannotTakePlace(entry->place, *entry->temporary))
             throw FileError(entry->file, placesOf({entry}) + describe(*entry) + " cannot be put in place", *why);
-        struct stat status {};
-        if (stat(entry->place.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-            entry->temporary->setMode(status.st_mode & 07777);
+        lost.add(entry->file, entry->temporary->keepAttributesOf(entry->place));
     }
 
     // From the first rename to the last, and for a run's files on to its trace, a signal waits: the set is then whole.
@@ -339,6 +338,19 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
             needed.push_back(folder);
     for (const std::string& folder : needed)
         m_removals.removeFolder(folder);
+    m_lost.add(lost);
+    // Told once for a run's files and its trace, which follows them.
+    if (!holdToEnd || m_early.empty())
+        tellLostAttributes();
+}
+
+void OutputSet::tellLostAttributes() {
+    if (m_lost.empty())
+        return;
+    const std::string lost = m_lost.describe();
+    m_lost = {};
+    if (m_events.onNotKept)
+        m_events.onNotKept(lost);
 }
 
 } // namespace tsvl::utils

@@ -78,9 +78,17 @@ public:
     /// The temporary of `file` is written in full.
     void closed(const std::filesystem::path& file);
 
-    /// What the set tells while it puts files in place: that it waits for another run that puts files into the same
-    /// folder, or, once, that a folder's file system keeps no locks.
-    void setEvents(FolderLock::Events events) { m_events = std::move(events); }
+    /// What the set tells while it puts files in place.
+    struct Events {
+        /// It waits for another run that puts files into the same folder.
+        std::function<void(const std::filesystem::path& folder)> onWait;
+        /// Once, a folder's file system keeps no locks.
+        std::function<void(const std::filesystem::path& folder)> onNoLocks;
+        /// Once its files, with the early outputs, are in place: what they could not keep of the files that they
+        /// replaced, as LostAttributes describes it.
+        std::function<void(const std::string& lost)> onNotKept;
+    };
+    void setEvents(Events events) { m_events = std::move(events); }
 
     /// Puts every file in place at once, once it has made sure that each one can be: no folder in its way, and its
     /// folder writable. If one still cannot take its place, every file already put in place gives it back to what was
@@ -136,6 +144,8 @@ private:
     /// Puts the entries for which `select` holds in place, under the locks of their folders: all or none. With
     /// `holdToEnd`, the signals stay held from the first rename until the early outputs are in place too.
     void place(const std::function<bool(const Entry&)>& select, bool holdToEnd);
+    /// Tells what the files put in place since it last told could not keep.
+    void tellLostAttributes();
 
     Placement m_placement;
     TemporaryNames m_names;
@@ -148,7 +158,8 @@ private:
     std::map<std::string, Entry*> m_byPlace;
     std::map<std::string, std::unique_ptr<Early>> m_early;
     std::vector<std::pair<std::filesystem::path, std::string>> m_inputs;
-    FolderLock::Events m_events;
+    Events m_events;
+    LostAttributes m_lost;
     bool m_toldNoLocks = false;
     std::vector<std::string> m_cleanedFolders;
     /// From the start of `commit` until the early outputs are in place too.

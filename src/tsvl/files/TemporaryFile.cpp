@@ -162,8 +162,24 @@ bool TemporaryFile::isAt(const fs::path& path) const {
     return fstat(m_fd, &own) == 0 && lstat(path.c_str(), &named) == 0 && isSameInode(own, named);
 }
 
-void TemporaryFile::setMode(unsigned mode) const {
-    (void)fchmod(m_fd, mode_t(mode));
+std::vector<NotKept> TemporaryFile::keepAttributesOf(const fs::path& earlier) const {
+    int fd = ::open(earlier.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // A file that the user may write but not read, or that another process holds a lease on, still has a mode and a
+    // group to keep.
+    if (fd < 0)
+        fd = ::open(earlier.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::vector<NotKept> lost;
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        struct stat folder {};
+        const bool keepOwner =
+            geteuid() == 0 && stat(earlier.parent_path().c_str(), &folder) == 0 && folder.st_uid == status.st_uid;
+        lost = copyAttributes(fd, status, m_fd, keepOwner);
+    }
+    ::close(fd);
+    return lost;
 }
 
 void TemporaryFile::replace(const fs::path& place) {

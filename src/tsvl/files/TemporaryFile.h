@@ -1,9 +1,12 @@
 #pragma once
 
+#include "tsvl/files/FileAttributes.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tsvl::utils {
 
@@ -51,8 +54,10 @@ public:
     [[nodiscard]] int duplicate() const;
     /// Whether the file under the name `path` is still the one that this created.
     [[nodiscard]] bool isAt(const std::filesystem::path& path) const;
-    /// Gives the file the permissions `mode`, as the file that it replaces has.
-    void setMode(unsigned mode) const;
+    /// Gives the file what the regular file at `earlier`, which it is to replace, has: see copyAttributes. The owner
+    /// only when root writes it into a folder of the earlier file's owner, who could replace the file anyway; in any
+    /// other folder, root keeps what it wrote to itself. Returns what could not be given.
+    [[nodiscard]] std::vector<NotKept> keepAttributesOf(const std::filesystem::path& earlier) const;
 
     /// Takes the place of `place`. Throws a std::system_error if the system refuses. The file that was there, if any,
     /// stays under this one's name until `release`, so that `restore` can put it back.
