@@ -94,8 +94,8 @@ pid_t start(const StandIn& standIn, const fs::path& work, const std::vector<std:
 }
 
 CommandResult finish(pid_t child, const fs::path& logs) {
-    const int exitCode = waitFor(child);
-    return {exitCode, readFile(logs / "out"), readFile(logs / "err")};
+    const int status = waitForStatus(child);
+    return {exitCodeOf(status), readFile(logs / "out"), readFile(logs / "err"), signalOf(status)};
 }
 
 CommandResult runOn(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments) {
@@ -300,7 +300,7 @@ TEST(OutputFileSystems, ASignalDuringTheRenamesEndsTheRunOnceItsSetAndTraceAreIn
         const EarlierRun work;
         const CommandResult run = runOn({"signal-at-rename,log-renames", "", "", signal}, work.path(),
                                         {"later.yaml", "--trace", "trace.txt"});
-        EXPECT_EQ(run.exitCode, 128 + signal) << strsignal(signal) << '\n' << run.err;
+        EXPECT_TRUE(endedBy(run, signal));
         EXPECT_GT(renamesOntoOutputsIn(run.err), 10) << strsignal(signal);
         EXPECT_THAT(differences(plainRuns(), withoutSeeds(fingerprint(work.path()))), IsEmpty()) << strsignal(signal);
     }
