@@ -306,5 +306,21 @@ TEST(OutputFileSystems, ASignalDuringTheRenamesEndsTheRunOnceItsSetAndTraceAreIn
     }
 }
 
+TEST(OutputFileSystems, ASignalAsALockFileIsMadeOrRemovedEndsTheRunAndLeavesNoLockFile) {
+    // Each run makes and removes a lock file in each folder before it writes there, to clean it up. Without locks, it
+    // removes one that it made at once.
+    for (const char* system : {"", "no-locks,"})
+        for (const char* moment : {"signal-at-lock", "signal-at-unlock"})
+            for (const int signal : {SIGINT, SIGTERM}) {
+                const std::string name = std::string(system) + moment + ' ' + strsignal(signal);
+                const EarlierRun work;
+                const Fingerprint before = fingerprint(work.path());
+                const CommandResult run =
+                    runOn({system + std::string(moment), "", "", signal}, work.path(), {"later.yaml"});
+                EXPECT_TRUE(endedBy(run, signal)) << name;
+                EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << name;
+            }
+}
+
 } // namespace
 } // namespace tsvl::test

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -50,6 +51,9 @@ FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Ev
     };
     bool waited = false;
     for (;;) {
+        // A signal that ends the run finds the file not yet made, listed for removal, or already removed again: it
+        // never stays behind, nor goes while another run holds it.
+        std::optional<SignalsHeld> held(std::in_place);
         bool created = true;
         m_fd = ::open(m_file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_fd < 0 && errno == EEXIST) {
@@ -67,13 +71,21 @@ FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Ev
         LockState state = LockState::HELD;
         try {
             state = lockFile(m_fd, /*exclusive=*/true, /*wait=*/false);
-            if (state == LockState::BUSY && wait) {
-                if (!waited && events.onWait)
-                    events.onWait(folder);
-                waited = true;
-                state = lockFile(m_fd, /*exclusive=*/true, /*wait=*/true);
+            if (state == LockState::BUSY) {
+                // Another run opened the new file and locked it first: from now on it is that run's to remove.
+                created = false;
+                if (wait) {
+                    held.reset();
+                    if (!waited && events.onWait)
+                        events.onWait(folder);
+                    waited = true;
+                    state = lockFile(m_fd, /*exclusive=*/true, /*wait=*/true);
+                    held.emplace();
+                }
             }
         } catch (const std::system_error& error) {
+            if (!held)
+                held.emplace();
             ::close(m_fd);
             m_fd = -1;
             if (created)
@@ -85,6 +97,7 @@ FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Ev
             m_fd = -1;
             if (created)
                 (void)unlink(m_file.c_str());
+            held.reset();
             if (events.onNoLocks)
                 events.onNoLocks(folder);
             m_held = true;
@@ -98,23 +111,28 @@ FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Ev
         // The run that held it before removed its file: the lock guards nothing then, and a new file may hold another.
         struct stat locked {};
         struct stat named {};
-        if (fstat(m_fd, &locked) == 0 && lstat(m_file.c_str(), &named) == 0 && isSameFile(locked, named))
-            break;
+        if (fstat(m_fd, &locked) == 0 && lstat(m_file.c_str(), &named) == 0 && isSameFile(locked, named)) {
+            m_held = true;
+            if (m_removals)
+                m_removals->addFile(m_file.string());
+            return;
+        }
         ::close(m_fd);
         m_fd = -1;
     }
-    m_held = true;
-    if (m_removals)
-        m_removals->addFile(m_file.string());
 }
 
 FolderLock::~FolderLock() {
     if (m_fd < 0)
         return;
-    // Removed while it is held, so that whoever waits for it sees that it is gone.
-    (void)unlink(m_file.c_str());
-    if (m_removals)
-        m_removals->removeFile(m_file.string());
+    {
+        // Removed while it is held, so that whoever waits for it sees that it is gone; and forgotten at once, lest a
+        // signal remove the file of the run that takes the lock next.
+        const SignalsHeld held;
+        (void)unlink(m_file.c_str());
+        if (m_removals)
+            m_removals->removeFile(m_file.string());
+    }
     ::close(m_fd);
 }
 
