@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace tsvl::utils {
 
@@ -40,6 +42,30 @@ bool isSameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+/// The user `uid`, by name where the system knows one, for one who must ask them or an administrator.
+std::string ownerName(uid_t uid) {
+    const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? size_t(suggested) : 4096);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    while (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    if (found && found->pw_name && *found->pw_name)
+        return "the user '" + printable(found->pw_name) + "' (uid " + std::to_string(uid) + ")";
+    return "the user of uid " + std::to_string(uid);
+}
+
+/// `file` exists, but this run may not open it for writing: it was made by another user, in a mode that keeps out
+/// everybody else. It guards nothing once no run is under way, and only its owner, or whoever may remove it, can help.
+[[noreturn]] void refuseForeignLock(const fs::path& folder, const fs::path& file, int error) {
+    std::string reason = '\'' + printable(file.string()) + "': " + std::generic_category().message(error);
+    struct stat status {};
+    if (lstat(file.c_str(), &status) == 0)
+        reason += "; it belongs to " + ownerName(status.st_uid) +
+                  ", and may be removed once no run into the folder is under way";
+    throw FileError(folder, "cannot lock the folder '" + printable(folder.string()) + "'", reason);
+}
+
 } // namespace
 
 FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Events& events, bool wait,
@@ -61,6 +87,8 @@ FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Ev
             m_fd = ::open(m_file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
             if (m_fd < 0 && errno == ENOENT)
                 continue; // Its holder has just released it.
+            if (m_fd < 0 && errno == EACCES)
+                refuseForeignLock(folder, m_file, errno);
         }
         if (m_fd < 0)
             fail(errno);
