@@ -113,7 +113,6 @@ TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, Remov
             removeName();
             throw fail(error.code().value());
         }
-        m_locked = state == LockState::HELD;
         if (state == LockState::UNSUPPORTED || (state == LockState::HELD && isAt(m_path)))
             return;
         // A run that cleans the folder took the new file for a stale one before it was locked, and removed it. Any

@@ -62,9 +62,6 @@ public:
     /// Forgets the file that `replace` replaced.
     void release() noexcept;
 
-    /// Whether the kernel keeps locks on the file's file system; if not, no other run can tell whether it is in use.
-    [[nodiscard]] bool locked() const { return m_locked; }
-
 private:
     void removeName() noexcept;
 
@@ -72,7 +69,6 @@ private:
     TemporaryNames& m_names;
     RemovalList& m_removals;
     int m_fd = -1;
-    bool m_locked = false;
     /// Set once it has taken its place.
     std::filesystem::path m_place;
     bool m_released = false;
