@@ -60,23 +60,28 @@ public:
     }
 };
 
+/// How `status`, as waitpid() tells it, ended a program whose streams went elsewhere.
+CommandResult endingOf(int status) {
+    return {exitCodeOf(status), "", "", signalOf(status)};
+}
+
 /// Waits for `child`, but kills it if it goes on beyond `limit`, as it would if it ignored a signal.
-int waitAtMost(pid_t child, std::chrono::seconds limit) {
+CommandResult waitAtMost(pid_t child, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
-            return waitFor(child);
+            return endingOf(waitForStatus(child));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return exitCodeOf(status);
+    return endingOf(status);
 }
 
 struct Interrupted {
-    int exitCode; ///< 128 plus the signal's number if one ended the program.
-    bool midway;  ///< The temporary of the test vectors had grown when the signal was sent.
+    CommandResult ending;
+    bool midway; ///< The temporary of the test vectors had grown when the signal was sent.
 };
 
 /// Waits until the run `child` in `work` has written some of its test vectors: true then, and false if it took minutes
@@ -110,7 +115,7 @@ Interrupted interrupt(const fs::path& work, int signal, const Start& how = {},
     const pid_t child = startProgram(work, {"later.yaml"}, logs / "errors", how);
     int status = 0;
     if (!reachesTheFuzzing(work, child, status))
-        return {exitCodeOf(status), false};
+        return {endingOf(status), false};
     kill(child, signal);
     return {waitAtMost(child, limit), true};
 }
@@ -125,7 +130,7 @@ TEST(InterruptedRun, LeavesTheEarlierRunAsItWasWhenASignalEndsIt) {
         const Fingerprint before = fingerprint(work.path());
         const Interrupted run = interrupt(work.path(), signal);
         ASSERT_TRUE(run.midway) << strsignal(signal) << ": the run was not interrupted in the fuzzing";
-        EXPECT_EQ(run.exitCode, 128 + signal) << strsignal(signal);
+        EXPECT_TRUE(endedBy(run.ending, signal));
         EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << strsignal(signal);
     }
 }
@@ -137,7 +142,7 @@ TEST(InterruptedRun, GoesOnThroughASignalThatWasIgnoredAtItsStart) {
         const Fingerprint before = fingerprint(work.path());
         const Interrupted run = interrupt(work.path(), signal, {.ignored = signal}, std::chrono::minutes(2));
         ASSERT_TRUE(run.midway) << strsignal(signal) << ": the run was not in the fuzzing";
-        EXPECT_EQ(run.exitCode, 0) << strsignal(signal);
+        EXPECT_EQ(run.ending.exitCode, 0) << strsignal(signal);
         Fingerprint after = fingerprint(work.path());
         EXPECT_THAT(takeTemporaries(after), IsEmpty()) << strsignal(signal);
         EXPECT_TRUE(after.at("vhdl/DavuRaviraVevo.vhd") != before.at("vhdl/DavuRaviraVevo.vhd"))
@@ -168,7 +173,7 @@ TEST(InterruptedRun, LeavesTheEarlierRunAsItWasWhenThePipeOfItsOutputCloses) {
     ASSERT_EQ(error, 0) << "cannot run head";
     EXPECT_EQ(waitFor(reader), 0);
     EXPECT_EQ(readFile(read), std::string("Running extensive test:").substr(0, 20));
-    EXPECT_EQ(waitAtMost(run, std::chrono::seconds(120)), 128 + SIGPIPE) << readFile(logs / "errors");
+    EXPECT_TRUE(endedBy(waitAtMost(run, std::chrono::seconds(120)), SIGPIPE)) << readFile(logs / "errors");
     EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty());
 }
 
@@ -177,7 +182,7 @@ TEST(InterruptedRun, LeavesOnlyTemporariesWhenKilledWhichTheNextRunRemoves) {
     const Fingerprint before = fingerprint(work.path());
     const Interrupted run = interrupt(work.path(), SIGKILL);
     ASSERT_TRUE(run.midway);
-    EXPECT_EQ(run.exitCode, 128 + SIGKILL);
+    EXPECT_TRUE(endedBy(run.ending, SIGKILL));
     Fingerprint after = fingerprint(work.path());
     EXPECT_THAT(takeTemporaries(after), Contains(StartsWith("vhdl/" + std::string(VECTORS_TEMPORARY))));
     EXPECT_THAT(differences(before, after), IsEmpty());
@@ -339,7 +344,7 @@ TEST(RunsAtOnce, LeaveTheTemporariesOfARunUnderWayInAnotherProcessNamespace) {
 
     // Ended now, the first run leaves what the second put in place, and nothing of its own.
     kill(first, SIGINT);
-    EXPECT_EQ(waitAtMost(first, std::chrono::seconds(10)), 128 + SIGINT);
+    EXPECT_TRUE(endedBy(waitAtMost(first, std::chrono::seconds(10)), SIGINT));
     EXPECT_THAT(differences(after, fingerprint(work.path())), IsEmpty());
 }
 

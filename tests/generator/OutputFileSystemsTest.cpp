@@ -94,8 +94,8 @@ pid_t start(const StandIn& standIn, const fs::path& work, const std::vector<std:
 }
 
 CommandResult finish(pid_t child, const fs::path& logs) {
-    const int exitCode = waitFor(child);
-    return {exitCode, readFile(logs / "out"), readFile(logs / "err")};
+    const int status = waitForStatus(child);
+    return {exitCodeOf(status), readFile(logs / "out"), readFile(logs / "err"), signalOf(status)};
 }
 
 CommandResult runOn(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments) {
@@ -300,10 +300,26 @@ TEST(OutputFileSystems, ASignalDuringTheRenamesEndsTheRunOnceItsSetAndTraceAreIn
         const EarlierRun work;
         const CommandResult run = runOn({"signal-at-rename,log-renames", "", "", signal}, work.path(),
                                         {"later.yaml", "--trace", "trace.txt"});
-        EXPECT_EQ(run.exitCode, 128 + signal) << strsignal(signal) << '\n' << run.err;
+        EXPECT_TRUE(endedBy(run, signal));
         EXPECT_GT(renamesOntoOutputsIn(run.err), 10) << strsignal(signal);
         EXPECT_THAT(differences(plainRuns(), withoutSeeds(fingerprint(work.path()))), IsEmpty()) << strsignal(signal);
     }
+}
+
+TEST(OutputFileSystems, ASignalAsALockFileIsMadeOrRemovedEndsTheRunAndLeavesNoLockFile) {
+    // Each run makes and removes a lock file in each folder before it writes there, to clean it up. Without locks, it
+    // removes one that it made at once.
+    for (const char* system : {"", "no-locks,"})
+        for (const char* moment : {"signal-at-lock", "signal-at-unlock"})
+            for (const int signal : {SIGINT, SIGTERM}) {
+                const std::string name = std::string(system) + moment + ' ' + strsignal(signal);
+                const EarlierRun work;
+                const Fingerprint before = fingerprint(work.path());
+                const CommandResult run =
+                    runOn({system + std::string(moment), "", "", signal}, work.path(), {"later.yaml"});
+                EXPECT_TRUE(endedBy(run, signal)) << name;
+                EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << name;
+            }
 }
 
 } // namespace

@@ -135,12 +135,27 @@ TEST(SharedFolders, KeepEveryEarlierFileWhenOneOrItsFolderIsImmutableOrAppendOnl
     }
 }
 
-TEST(SharedFolders, KeepEveryEarlierFileWhenAStickyFolderHoldsFilesOfAnotherUser) {
+/// The numbers of the user `name`, if there is one.
+std::optional<std::pair<uid_t, gid_t>> user(const char* name) {
     // Each look-up overwrites the last one's answer.
-    const auto user = [](const char* name) -> std::optional<std::pair<uid_t, gid_t>> {
-        const passwd* entry = getpwnam(name);
-        return entry ? std::optional(std::pair(entry->pw_uid, entry->pw_gid)) : std::nullopt;
-    };
+    const passwd* entry = getpwnam(name);
+    return entry ? std::optional(std::pair(entry->pw_uid, entry->pw_gid)) : std::nullopt;
+}
+
+/// The start of a command that runs as `runner`, with none of this process's groups.
+std::vector<std::string> runAs(const std::pair<uid_t, gid_t>& runner) {
+    return {"setpriv", "--reuid=" + std::to_string(runner.first), "--regid=" + std::to_string(runner.second),
+            "--clear-groups"};
+}
+
+/// Lets everybody write every file and folder below `work`, as in a shared project folder.
+void shareWithEverybody(const fs::path& work) {
+    for (const auto& entry : fs::recursive_directory_iterator(work))
+        fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms(0666));
+    fs::permissions(work, fs::perms::all);
+}
+
+TEST(SharedFolders, KeepEveryEarlierFileWhenAStickyFolderHoldsFilesOfAnotherUser) {
     const auto owner = user("nobody");
     const auto runner = user("daemon");
     if (geteuid() != 0 || !owner || !runner)
@@ -150,20 +165,58 @@ TEST(SharedFolders, KeepEveryEarlierFileWhenAStickyFolderHoldsFilesOfAnotherUser
     // The pages, which come last, and the testbenches, which come after the design.
     for (const auto& [folder, file] : {std::pair{"doc", "doc/index.html"}, {"testbench", "testbench/TB_"}}) {
         const EarlierRun work;
-        // Everybody may write every file and folder, as in a shared project folder; only the sticky one keeps its
-        // files to their owner.
-        for (const auto& entry : fs::recursive_directory_iterator(work.path()))
-            fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms(0666));
-        fs::permissions(work.path(), fs::perms::all);
+        // Only the sticky folder keeps its files to their owner.
+        shareWithEverybody(work.path());
         for (const auto& entry : fs::recursive_directory_iterator(work / folder))
             ASSERT_EQ(lchown(entry.path().c_str(), ownerUid, ownerGid), 0);
         ASSERT_EQ(chown((work / folder).c_str(), ownerUid, ownerGid), 0);
         fs::permissions(work / folder, fs::perms::all | fs::perms::sticky_bit);
         const Fingerprint before = fingerprint(work.path());
-        expectAllOrNothing(work,
-                           {"setpriv", "--reuid=" + std::to_string(runner->first),
-                            "--regid=" + std::to_string(runner->second), "--clear-groups"},
-                           file, "Operation not permitted", before);
+        expectAllOrNothing(work, runAs(*runner), file, "Operation not permitted", before);
+    }
+}
+
+TEST(SharedFolders, NameTheOwnerOfALockFileThatTheRunCannotOpen) {
+    const auto runner = user("daemon");
+    if (geteuid() != 0 || !user("nobody") || !runner)
+        GTEST_SKIP() << "this test needs to be root and the users nobody and daemon, to leave a lock file of one "
+                        "and run the program as the other";
+    struct Case {
+        const char* owner;
+        uid_t uid;
+        /// What the error says of its owner; none if the run goes on.
+        std::string named;
+        fs::perms mode = fs::perms(0644);
+    };
+    const uid_t nobody = user("nobody")->first;
+    // A number that no user has: only its number can name it.
+    uid_t nameless = 64000;
+    while (getpwuid(nameless))
+        ++nameless;
+    const Case cases[] = {
+        {"nobody", nobody, "the user 'nobody' (uid " + std::to_string(nobody) + ")"},
+        {"nameless", nameless, "the user of uid " + std::to_string(nameless)},
+        // As a run leaves it after SIGKILL: whoever may write into the folder may take its lock.
+        {"nobody, writable by all", nobody, "", fs::perms(0666)},
+    };
+    for (const Case& test : cases) {
+        const EarlierRun work;
+        shareWithEverybody(work.path());
+        const fs::path lock = work / "vhdl/.vigil-gen.lock";
+        utils::writeFile(lock, "");
+        ASSERT_EQ(chown(lock.c_str(), test.uid, test.uid), 0);
+        fs::permissions(lock, test.mode);
+        const Fingerprint before = fingerprint(work.path());
+        if (test.named.empty()) {
+            std::vector<std::string> command = runAs(*runner);
+            command.push_back(generatorProgram());
+            command.push_back("later.yaml");
+            EXPECT_TRUE(succeeded(runCommand(command, work.path()))) << test.owner;
+            continue;
+        }
+        const std::string advice =
+            "it belongs to " + test.named + ", and may be removed once no run into the folder is under way";
+        expectAllOrNothing(work, runAs(*runner), "'" + lock.string() + "': Permission denied", advice, before);
     }
 }
 

@@ -14,6 +14,10 @@ int exitCodeOf(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+int signalOf(int status) {
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
 CommandResult runCommand(const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory,
                          ErrorStream errorStream) {
     const TempDir capture;
@@ -44,7 +48,8 @@ CommandResult runCommand(const std::vector<std::string>& arguments, const std::f
     int status = 0;
     if (waitpid(child, &status, 0) != child)
         throw std::system_error(errno, std::generic_category(), "lost " + arguments.front());
-    return {exitCodeOf(status), readFile(out), errorStream == ErrorStream::WITH_OUTPUT ? "" : readFile(err)};
+    return {exitCodeOf(status), readFile(out), errorStream == ErrorStream::WITH_OUTPUT ? "" : readFile(err),
+            signalOf(status)};
 }
 
 } // namespace tsvl::test

@@ -10,12 +10,16 @@ struct CommandResult {
     int exitCode; ///< 128 plus the signal's number if one ended the program.
     std::string out;
     std::string err;
+    /// The signal that ended the program; 0 if it exited, also with the code a shell gives for a signal.
+    int signal = 0;
 
     [[nodiscard]] std::string output() const { return out + err; }
 };
 
 /// The exit code of a program that waitpid() reported `status` for: 128 plus the signal's number if one ended it.
 [[nodiscard]] int exitCodeOf(int status);
+/// The signal that ended a program that waitpid() reported `status` for, or 0 if it exited.
+[[nodiscard]] int signalOf(int status);
 
 /// Where a program's standard error goes: to `err`, or into `out` as on a terminal, in the order it was written.
 enum class ErrorStream { APART, WITH_OUTPUT };

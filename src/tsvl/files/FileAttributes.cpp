@@ -1,5 +1,6 @@
 #include "tsvl/files/FileAttributes.h"
 
+#include "tsvl/files/FileError.h"
 #include "tsvl/utils/Text.h"
 
 #include <algorithm>
@@ -177,7 +178,7 @@ std::string LostAttributes::describe() const {
         text += item.what + " of '" + printable(item.firstFile) + "'";
         if (item.files > 1)
             text += " and of " + std::to_string(item.files - 1) + (item.files == 2 ? " other file" : " other files");
-        text += " (" + std::generic_category().message(item.error) + ')';
+        text += " (" + systemReason(item.error) + ')';
     }
     if (m_items.size() > named)
         text += "; and " + std::to_string(m_items.size() - named) + " more";

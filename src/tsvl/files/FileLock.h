@@ -36,7 +36,8 @@ public:
     };
 
     /// With `wait` false, gives up at once if another holds the lock: see `held`. Throws a FileError naming the folder
-    /// if the lock cannot be taken. `removals`, if given, removes the lock's file if a signal ends the process.
+    /// if the lock cannot be taken, and whose the file is if it is one that this user may not open. `removals`, if
+    /// given, removes the lock's file if a signal ends the process; without it, such a signal may leave the file.
     FolderLock(const std::filesystem::path& folder, const std::string& name, const Events& events, bool wait = true,
                RemovalList* removals = nullptr);
     ~FolderLock();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace tsvl::utils {
@@ -78,6 +79,9 @@ void RemovalList::clear() {
 }
 
 CleanupOnSignals::CleanupOnSignals(const RemovalList& removals) {
+    // A second would take the first's handler for the action before it, and a signal would never reach the default.
+    if (activeRemovals)
+        throw std::logic_error("a signal clean-up is already active in this process");
     activeRemovals = &removals;
     struct sigaction action {};
     action.sa_handler = removeThenEnd;

@@ -36,6 +36,7 @@ private:
 /// the process ends by that signal, as its parent expects. SIGXFSZ is left to the program.
 class CleanupOnSignals {
 public:
+    /// Throws a std::logic_error while another lives: a process has one set of handlers.
     explicit CleanupOnSignals(const RemovalList& removals);
     ~CleanupOnSignals();
     CleanupOnSignals(const CleanupOnSignals&) = delete;

@@ -8,10 +8,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
@@ -25,6 +30,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view TEMPORARY_END = ".tmp";
+/// The length of a run's token. An older version put its process's number there, which has fewer digits.
+constexpr int TOKEN_DIGITS = 16;
 /// Runs that collide on a name, or lose a new file to a clean-up, try again this often.
 constexpr int ATTEMPTS = 100;
 
@@ -39,6 +46,13 @@ bool isFolder(const fs::path& path) {
     return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+/// Whether no process of this process namespace is numbered `process`; one that no process can have is gone.
+bool isGone(uintmax_t process) {
+    if (process == 0 || process > uintmax_t(std::numeric_limits<pid_t>::max()))
+        return true;
+    return kill(pid_t(process), 0) != 0 && errno == ESRCH;
+}
+
 /// The file system can swap two names, but not this one.
 bool cannotExchange(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
@@ -49,8 +63,8 @@ bool cannotExchange(int error) {
 TemporaryNames::TemporaryNames(std::string mark) : m_mark(std::move(mark)) {
     std::random_device random;
     const uint64_t token = (uint64_t(random()) << 32) ^ random();
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(token));
+    char text[TOKEN_DIGITS + 1];
+    std::snprintf(text, sizeof text, "%0*llx", TOKEN_DIGITS, static_cast<unsigned long long>(token));
     m_token = text;
 }
 
@@ -64,18 +78,34 @@ std::string TemporaryNames::make(std::string_view name, size_t longest) {
     return '.' + kept + tail;
 }
 
-bool TemporaryNames::matches(std::string_view name) const {
+std::optional<std::string_view> TemporaryNames::tokenOf(std::string_view name) const {
     if (!name.starts_with('.') || !name.ends_with(TEMPORARY_END))
-        return false;
+        return std::nullopt;
     name.remove_suffix(TEMPORARY_END.size());
     const std::string mark = '.' + m_mark + '-';
     const size_t at = name.rfind(mark);
     if (at == std::string_view::npos || at == 0)
-        return false;
+        return std::nullopt;
     const std::string_view rest = name.substr(at + mark.size());
     const size_t dash = rest.find('-');
-    return dash != std::string_view::npos && isDigits(rest.substr(0, dash), /*hex=*/true) &&
-           isDigits(rest.substr(dash + 1), /*hex=*/false);
+    if (dash == std::string_view::npos || !isDigits(rest.substr(0, dash), /*hex=*/true) ||
+        !isDigits(rest.substr(dash + 1), /*hex=*/false))
+        return std::nullopt;
+    return rest.substr(0, dash);
+}
+
+bool TemporaryNames::matches(std::string_view name) const {
+    return tokenOf(name).has_value();
+}
+
+std::optional<uintmax_t> TemporaryNames::olderProcess(std::string_view name) const {
+    const std::optional<std::string_view> token = tokenOf(name);
+    if (!token || token->size() == size_t(TOKEN_DIGITS) || !isDigits(*token, /*hex=*/false))
+        return std::nullopt;
+    uintmax_t process = 0;
+    if (std::from_chars(token->data(), token->data() + token->size(), process).ec != std::errc())
+        return UINTMAX_MAX;
+    return process;
 }
 
 size_t longestName(const fs::path& folder) {
@@ -109,7 +139,6 @@ TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, Remov
             removeName();
             throw fail(error.code().value());
         }
-        m_locked = state == LockState::HELD;
         if (state == LockState::UNSUPPORTED || (state == LockState::HELD && isAt(m_path)))
             return;
         // A run that cleans the folder took the new file for a stale one before it was locked, and removed it. Any
@@ -267,6 +296,7 @@ void removeStaleTemporaries(const fs::path& folder, const TemporaryNames& names)
         struct stat own {};
         struct stat named {};
         LockState state = LockState::BUSY;
+        const std::optional<uintmax_t> older = names.olderProcess(name);
         if (fstat(fd, &own) == 0 && S_ISREG(own.st_mode)) {
             try {
                 // A shared lock, since the file may not be ours to write; it keeps out its owner's exclusive one.
@@ -274,8 +304,9 @@ void removeStaleTemporaries(const fs::path& folder, const TemporaryNames& names)
             } catch (const std::system_error&) {
             }
         }
-        if (state == LockState::HELD && fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            isSameInode(own, named))
+        // An older version held no lock on its temporaries: while its process lives, it may still be writing one.
+        const bool unused = state == LockState::HELD && (!older || isGone(*older));
+        if (unused && fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && isSameInode(own, named))
             (void)unlinkat(folderFd, name.c_str(), 0);
         ::close(fd);
         if (state == LockState::UNSUPPORTED)

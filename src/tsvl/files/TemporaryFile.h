@@ -2,8 +2,10 @@
 
 #include "tsvl/files/FileAttributes.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +26,13 @@ public:
     [[nodiscard]] std::string make(std::string_view name, size_t longest);
     /// Whether `name` is a temporary of this program, of any run.
     [[nodiscard]] bool matches(std::string_view name) const;
+    /// The number of the process that made `name`, if an older version of the program made it: those named their
+    /// temporaries by their process, and held no lock on them. A number too long to read comes back as the largest.
+    [[nodiscard]] std::optional<uintmax_t> olderProcess(std::string_view name) const;
 
 private:
+    [[nodiscard]] std::optional<std::string_view> tokenOf(std::string_view name) const;
+
     std::string m_mark;
     std::string m_token;
     unsigned m_next = 0;
@@ -67,9 +74,6 @@ public:
     /// Forgets the file that `replace` replaced.
     void release() noexcept;
 
-    /// Whether the kernel keeps locks on the file's file system; if not, no other run can tell whether it is in use.
-    [[nodiscard]] bool locked() const { return m_locked; }
-
 private:
     void removeName() noexcept;
 
@@ -77,7 +81,6 @@ private:
     TemporaryNames& m_names;
     RemovalList& m_removals;
     int m_fd = -1;
-    bool m_locked = false;
     /// Set once it has taken its place.
     std::filesystem::path m_place;
     bool m_released = false;
@@ -87,8 +90,9 @@ private:
 };
 
 /// Removes the temporaries of `names` in `folder` that no live run holds. Only temporaries that are locked are known to
-/// be in use, so on a file system without locks none is removed. Call it only while holding the folder's lock, which
-/// keeps out a run that is putting its files in place.
+/// be in use, so on a file system without locks none is removed; one of an older version, which held no locks, only
+/// once its process is gone. Call it only while holding the folder's lock, which keeps out a run that is putting its
+/// files in place.
 void removeStaleTemporaries(const std::filesystem::path& folder, const TemporaryNames& names);
 
 } // namespace tsvl::utils

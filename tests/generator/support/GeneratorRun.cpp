@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <sstream>
 
 namespace tsvl::test {
@@ -91,6 +92,15 @@ testing::AssertionResult failedWith(const CommandResult& result, const std::vect
                            return result.err.find(part, error) != std::string::npos;
                        });
     return verdict(result.exitCode == 1 && !crashed && named, result);
+}
+
+testing::AssertionResult endedBy(const CommandResult& result, int signal) {
+    return testing::AssertionResult(result.signal == signal)
+           << "expected the end by " << strsignal(signal) << ", but "
+           << (result.signal != 0 ? std::string("it ended by ") + strsignal(result.signal)
+                                  : "it exited with code " + std::to_string(result.exitCode))
+           << '\n'
+           << result.output();
 }
 
 std::vector<std::string> warningsOf(const CommandResult& result) {

@@ -47,6 +47,8 @@ private:
 [[nodiscard]] testing::AssertionResult succeeded(const CommandResult& result);
 /// Exit code 1, and an "error: " that holds each of `parts`.
 [[nodiscard]] testing::AssertionResult failedWith(const CommandResult& result, const std::vector<std::string>& parts);
+/// Ended by `signal`, as its parent expects of it: not by an exit, even with the code a shell gives for that signal.
+[[nodiscard]] testing::AssertionResult endedBy(const CommandResult& result, int signal);
 
 /// The program's main on `file`, inside this process, with `generate` in place of the generator, which can so be given
 /// what no configuration selects: the exit code and the standard error stream.

@@ -109,9 +109,13 @@ pid_t startProgram(const std::filesystem::path& work, std::vector<std::string> a
 }
 
 int waitFor(pid_t child) {
+    return exitCodeOf(waitForStatus(child));
+}
+
+int waitForStatus(pid_t child) {
     int status = 0;
     waitpid(child, &status, 0);
-    return exitCodeOf(status);
+    return status;
 }
 
 void waitForText(const std::filesystem::path& file, std::string_view text, std::chrono::seconds limit) {

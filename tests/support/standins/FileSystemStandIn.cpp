@@ -12,13 +12,17 @@
 //     folder-at-rename  the first rename of or onto the file named STANDIN_FILE finds a folder in its place, as if
 //                       another user had made one there
 //     signal-at-rename  the first rename onto an output raises the signal STANDIN_SIGNAL first
+//     signal-at-lock    the first open with O_CREAT that gives a folder's lock file, ".vigil-gen.lock", raises
+//                       STANDIN_SIGNAL once it returns, as if the signal came the moment the file was made
+//     signal-at-unlock  the first unlink of a folder's lock file raises STANDIN_SIGNAL first
 //     log-renames       each rename onto an output is told on the standard error stream
 //   STANDIN_FILE    a file name, without its folder
 //   STANDIN_VICTIM  a path
 //   STANDIN_SIGNAL  a signal's number
 //
 // An output is any name but a temporary's, ".NAME.vigil-gen-….tmp". Only what libc's exported functions do is seen:
-// enough for a program that calls them itself.
+// enough for a program that calls them itself. A signal raised while the program holds signals back comes when it lets
+// them through.
 
 #include <cerrno>
 #include <csignal>
@@ -43,6 +47,8 @@ struct Settings {
     bool renameFails = false;
     bool folderAtRename = false;
     bool signalAtRename = false;
+    bool signalAtLock = false;
+    bool signalAtUnlock = false;
     bool logRenames = false;
     char file[LONGEST] = {};
     char victim[LONGEST] = {};
@@ -80,6 +86,8 @@ Settings& settings() {
         read.renameFails = hasWord(list, "rename-fails");
         read.folderAtRename = hasWord(list, "folder-at-rename");
         read.signalAtRename = hasWord(list, "signal-at-rename");
+        read.signalAtLock = hasWord(list, "signal-at-lock");
+        read.signalAtUnlock = hasWord(list, "signal-at-unlock");
         read.logRenames = hasWord(list, "log-renames");
         copyVariable("STANDIN_FILE", read.file);
         copyVariable("STANDIN_VICTIM", read.victim);
@@ -112,6 +120,21 @@ bool endsWith(const char* text, const char* end) {
 bool isTemporary(const char* path) {
     const char* name = baseName(path);
     return name[0] == '.' && strstr(name, ".vigil-gen-") != nullptr && endsWith(name, ".tmp");
+}
+
+bool isLockFile(const char* path) {
+    return strcmp(baseName(path), ".vigil-gen.lock") == 0;
+}
+
+/// Raises STANDIN_SIGNAL if `wanted` and no signal was raised before.
+void raiseOnce(bool wanted) {
+    Settings& current = settings();
+    if (!wanted || current.signalRaised || current.signal <= 0)
+        return;
+    current.signalRaised = true;
+    const int savedErrno = errno;
+    raise(current.signal);
+    errno = savedErrno;
 }
 
 /// A temporary of the file that STANDIN_FILE names, or of any file if it names none.
@@ -157,19 +180,19 @@ int beforeRename(const char* source, const char* target) {
         errno = EIO;
         return -1;
     }
-    if (current.signalAtRename && !current.signalRaised && current.signal > 0) {
-        current.signalRaised = true;
-        raise(current.signal);
-    }
+    raiseOnce(current.signalAtRename);
     if (current.logRenames)
         tell("renames onto", target);
     ++current.renamesOntoOutputs;
     return 0;
 }
 
-/// The new file at `path` in `folder`, just made with O_EXCL, is replaced by a link to the victim.
+/// The new file at `path` in `folder`, just made with O_EXCL, is replaced by a link to the victim; or a lock file that
+/// may have just been made raises the signal.
 void afterCreate(int folder, const char* path, int flags, int result) {
     const Settings& current = settings();
+    if (result >= 0 && (flags & O_CREAT) != 0 && isLockFile(path))
+        raiseOnce(current.signalAtLock);
     if (result < 0 || !current.swapTemporary || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL))
         return;
     // Only names that hold their folder: the program names its temporaries so.
@@ -306,6 +329,20 @@ int openat64(int folder, const char* path, int flags, ...) {
     const int result = next(folder, path, flags, mode);
     afterCreate(folder, path, flags, result);
     return result;
+}
+
+int unlink(const char* path) {
+    static auto next = real<int (*)(const char*)>("unlink");
+    if (isLockFile(path))
+        raiseOnce(settings().signalAtUnlock);
+    return next(path);
+}
+
+int unlinkat(int folder, const char* path, int flags) {
+    static auto next = real<int (*)(int, const char*, int)>("unlinkat");
+    if (isLockFile(path))
+        raiseOnce(settings().signalAtUnlock);
+    return next(folder, path, flags);
 }
 
 int rename(const char* from, const char* to) {

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,8 +181,18 @@ TEST(OutputSet, RemovesOnlyTheTemporariesThatNoLivingRunHolds) {
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_THAT(namesIn(dir.path()), testing::SizeIs(2));
-    // What an earlier version named by its process, of a number that no process has.
+    // What an earlier version named by its process and did not lock: of a number that no process has, and of the
+    // process above, which is gone. One of a process that lives may still be written, unlocked as it is.
     writeFile(dir / ".b.vigil-gen-99999999999-0.tmp", "stale");
+    writeFile(dir / (".b.vigil-gen-" + std::to_string(child) + "-1.tmp"), "stale");
+    const pid_t older = fork();
+    if (older == 0) {
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(older, 0);
+    const std::string olderLive = ".c.vigil-gen-" + std::to_string(older) + "-0.tmp";
+    writeFile(dir / olderLive, "being written");
     // One of a run that still writes it, whatever that run's process is called; and one of another program.
     TemporaryNames names("vigil-gen");
     RemovalList removals;
@@ -193,7 +204,9 @@ TEST(OutputSet, RemovesOnlyTheTemporariesThatNoLivingRunHolds) {
         writeFile(outputs, dir / "a", "later");
         outputs.commit();
     }
-    EXPECT_THAT(namesIn(dir.path()), ElementsAre(".b.other-1-0.tmp", live.path().filename().string(), "a"));
+    kill(older, SIGKILL);
+    waitpid(older, &status, 0);
+    EXPECT_THAT(namesIn(dir.path()), ElementsAre(".b.other-1-0.tmp", live.path().filename().string(), olderLive, "a"));
 }
 
 TEST(OutputSet, WritesAnEarlyOutputOnceCheckedWhetherTheRunSucceedsOrNot) {

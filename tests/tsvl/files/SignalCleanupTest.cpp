@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +68,38 @@ TEST(CleanupOnSignals, LeavesASignalIgnoredAtTheStartIgnored) {
             << (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status)) : strsignal(WTERMSIG(status)));
         EXPECT_FALSE(fs::exists(dir / "temporary")) << strsignal(ignored);
     }
+}
+
+TEST(CleanupOnSignals, RefusesASecondWhileOneLivesAndKeepsTheFirstAtWork) {
+    const test::TempDir dir;
+    writeFile(dir / "temporary", "");
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGTERM, SIG_DFL);
+        RemovalList removals;
+        removals.addFile((dir / "temporary").string());
+        const CleanupOnSignals cleanup(removals);
+        try {
+            const RemovalList other;
+            const CleanupOnSignals second(other);
+            _exit(2);
+        } catch (const std::logic_error&) {
+        }
+        raise(SIGTERM);
+        _exit(3);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+        << (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status)) : strsignal(WTERMSIG(status)));
+    EXPECT_FALSE(fs::exists(dir / "temporary"));
+
+    // Once the first has ended, another may begin.
+    const RemovalList first;
+    const RemovalList later;
+    { const CleanupOnSignals cleanup(first); }
+    EXPECT_NO_THROW(CleanupOnSignals{later});
 }
 
 } // namespace
