@@ -34,6 +34,8 @@ const std::map<std::string, std::string> PATHS = {
     {MIDDLE_FILE, "doc/index.html"},
     {LAST_FILE, "doc/extern/assets/webfonts/fa-solid-900.ttf"},
 };
+/// A file that only the later run writes, after it has put a dozen of the earlier ones in place.
+constexpr const char* NEW_FILE = "Memory_Helper.vhd";
 
 /// How the stand-in file system behaves for a run: see tests/support/standins.
 struct StandIn {
@@ -139,6 +141,15 @@ TEST(OutputFileSystems, ARunOnNfsLeavesWhatARunOnALocalDiskLeaves) {
     EXPECT_THAT(differences(plainRuns(), onNfs), IsEmpty());
     EXPECT_THAT(onNfs, Contains(Key("vhdl/vivado.tcl")));
     EXPECT_THAT(temporariesIn(onNfs), IsEmpty());
+}
+
+TEST(OutputFileSystems, ARunWhereARenameCannotBeToldNotToReplaceLeavesWhatAPlainRunLeaves) {
+    // A link takes the place of such a rename, and where the file system has no links either, a plain rename.
+    for (const char* behaviours : {"no-noreplace", "no-noreplace,no-links"}) {
+        const Fingerprint files = runsOn({behaviours});
+        EXPECT_THAT(differences(plainRuns(), files), IsEmpty()) << behaviours;
+        EXPECT_THAT(temporariesIn(files), IsEmpty()) << behaviours;
+    }
 }
 
 TEST(OutputFileSystems, ARunWithoutLocksGoesOnWarnsOnceAndRemovesNoTemporary) {
@@ -304,6 +315,40 @@ TEST(OutputFileSystems, ASignalDuringTheRenamesEndsTheRunOnceItsSetAndTraceAreIn
         EXPECT_GT(renamesOntoOutputsIn(run.err), 10) << strsignal(signal);
         EXPECT_THAT(differences(plainRuns(), withoutSeeds(fingerprint(work.path()))), IsEmpty()) << strsignal(signal);
     }
+}
+
+TEST(OutputFileSystems, AFileMadeAtTheNameOfANewOneBeforeItsRenameStaysAndEveryOtherFileIsGivenBack) {
+    for (const char* system : {"", "no-noreplace,", "nfs,"}) {
+        const EarlierRun work;
+        Fingerprint before = fingerprint(work.path());
+        const std::string place = "vhdl/" + std::string(NEW_FILE);
+        const CommandResult run =
+            runOn({std::string(system) + "file-at-rename,log-renames", NEW_FILE}, work.path(), {"later.yaml"});
+        EXPECT_TRUE(failedWith(
+            run, {"(its file '" + place + "') cannot be put in place: '" + (work / place).string() + "': File exists"}))
+            << system << run.err;
+        EXPECT_GT(renamesOntoOutputsIn(run.err), 10) << system;
+        before[place] = "theirs\n";
+        EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << system;
+    }
+}
+
+TEST(OutputFileSystems, AFileMadeInThePlaceThatAnEarlierOneLeftOnNfsStaysAndTheEarlierOneIsNamed) {
+    const EarlierRun work;
+    Fingerprint before = fingerprint(work.path());
+    const CommandResult run = runOn({"nfs,file-at-rename", MIDDLE_FILE}, work.path(), {"later.yaml"});
+    const std::string place = (work / PATHS.at(MIDDLE_FILE)).string();
+    EXPECT_TRUE(
+        failedWith(run, {"cannot be put in place: '" + place + "', whose earlier file is now '", "File exists"}))
+        << run.err;
+    Fingerprint after = fingerprint(work.path());
+    const auto aside = std::ranges::find_if(after, [](const auto& entry) { return isTemporary(entry.first); });
+    ASSERT_NE(aside, after.end());
+    EXPECT_EQ(aside->second, before.at(PATHS.at(MIDDLE_FILE)));
+    EXPECT_THAT(run.err, HasSubstr(aside->first));
+    after.erase(aside);
+    before[PATHS.at(MIDDLE_FILE)] = "theirs\n";
+    EXPECT_THAT(differences(before, after), IsEmpty());
 }
 
 } // namespace
