@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <optional>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace tsvl::test {
@@ -349,6 +353,90 @@ TEST(OutputFileSystems, AFileMadeInThePlaceThatAnEarlierOneLeftOnNfsStaysAndTheE
     after.erase(aside);
     before[PATHS.at(MIDDLE_FILE)] = "theirs\n";
     EXPECT_THAT(differences(before, after), IsEmpty());
+}
+
+/// An overlay in a folder of its own, whose lower layer lies on one tmpfs and whose upper one on another, as a
+/// container's root does over an image; or, where this process may not mount, why not. Its mounts are this process's
+/// alone.
+class Overlay : public TempDir {
+public:
+    Overlay() {
+        static const int privateMounts =
+            unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : errno;
+        if (privateMounts != 0) {
+            m_refusal = strerror(privateMounts);
+            return;
+        }
+        for (const char* folder : {"lower", "upper", "merged"})
+            create_directory(*this / folder);
+        if (!mountAt("tmpfs", "tmpfs", lower(), nullptr) || !mountAt("tmpfs", "tmpfs", *this / "upper", nullptr))
+            return;
+        create_directory(*this / "upper/data");
+        create_directory(*this / "upper/work");
+    }
+    ~Overlay() {
+        for (auto mounted = m_mounted.rbegin(); mounted != m_mounted.rend(); ++mounted)
+            (void)umount2(mounted->c_str(), MNT_DETACH);
+    }
+    Overlay(const Overlay&) = delete;
+    Overlay& operator=(const Overlay&) = delete;
+
+    [[nodiscard]] const std::optional<std::string>& refusal() const { return m_refusal; }
+    [[nodiscard]] fs::path lower() const { return *this / "lower"; }
+    [[nodiscard]] fs::path merged() const { return *this / "merged"; }
+
+    /// Lays the layers over each other; the lower one holds what was written into it before.
+    bool lay() {
+        const std::string options = "lowerdir=" + lower().string() + ",upperdir=" + (*this / "upper/data").string() +
+                                    ",workdir=" + (*this / "upper/work").string();
+        return mountAt("overlay", "overlay", merged(), options.c_str());
+    }
+    /// Mounts `file` onto `target` until the overlay goes.
+    bool bind(const fs::path& file, const fs::path& target) {
+        return mountAt(file.c_str(), nullptr, target, nullptr, MS_BIND);
+    }
+
+private:
+    bool mountAt(const char* source, const char* type, const fs::path& target, const char* options,
+                 unsigned long flags = 0) {
+        if (mount(source, target.c_str(), type, flags, options) != 0) {
+            m_refusal = "mount " + target.string() + ": " + strerror(errno);
+            return false;
+        }
+        m_mounted.push_back(target);
+        return true;
+    }
+
+    std::vector<fs::path> m_mounted;
+    std::optional<std::string> m_refusal;
+};
+
+TEST(OutputFileSystems, ARunThroughAnOverlayOfTwoFileSystemsReplacesTheFilesOfEitherLayer) {
+    Overlay overlay;
+    utils::writeFile(overlay.lower() / "earlier.yaml", EARLIER);
+    utils::writeFile(overlay.lower() / "later.yaml", LATER);
+    if (!overlay.refusal()) {
+        EXPECT_TRUE(succeeded(runOn({}, overlay.lower(), {"earlier.yaml"})));
+        (void)overlay.lay();
+    }
+    if (const auto& refused = overlay.refusal())
+        GTEST_SKIP() << "this test cannot mount an overlay: " << *refused;
+    // First over the lower layer's files, then over those that the first run left in the upper one.
+    for (const char* run : {"over the lower layer", "over the upper layer"}) {
+        const CommandResult later = runOn({}, overlay.merged(), {"later.yaml", "--trace", "trace.txt"});
+        EXPECT_TRUE(succeeded(later)) << run;
+        EXPECT_THAT(differences(plainRuns(), withoutSeeds(fingerprint(overlay.merged()))), IsEmpty()) << run;
+    }
+
+    // Mounted from the overlay itself: no device tells it apart.
+    const fs::path file = overlay.merged() / PATHS.at(MIDDLE_FILE);
+    utils::writeFile(overlay.merged() / "bound", "bound\n");
+    ASSERT_TRUE(overlay.bind(overlay.merged() / "bound", file)) << *overlay.refusal();
+    const Fingerprint before = fingerprint(overlay.merged());
+    const CommandResult bound = runOn({"log-renames"}, overlay.merged(), {"earlier.yaml"});
+    EXPECT_TRUE(failedWith(bound, {"'" + file.string() + "': Device or resource busy"})) << bound.err;
+    EXPECT_EQ(renamesOntoOutputsIn(bound.err), 0);
+    EXPECT_THAT(differences(before, fingerprint(overlay.merged())), IsEmpty());
 }
 
 } // namespace
