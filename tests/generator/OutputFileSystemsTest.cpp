@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <optional>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace tsvl::test {
@@ -34,6 +38,8 @@ const std::map<std::string, std::string> PATHS = {
     {MIDDLE_FILE, "doc/index.html"},
     {LAST_FILE, "doc/extern/assets/webfonts/fa-solid-900.ttf"},
 };
+/// A file that only the later run writes, after it has put a dozen of the earlier ones in place.
+constexpr const char* NEW_FILE = "Memory_Helper.vhd";
 
 /// How the stand-in file system behaves for a run: see tests/support/standins.
 struct StandIn {
@@ -139,6 +145,15 @@ TEST(OutputFileSystems, ARunOnNfsLeavesWhatARunOnALocalDiskLeaves) {
     EXPECT_THAT(differences(plainRuns(), onNfs), IsEmpty());
     EXPECT_THAT(onNfs, Contains(Key("vhdl/vivado.tcl")));
     EXPECT_THAT(temporariesIn(onNfs), IsEmpty());
+}
+
+TEST(OutputFileSystems, ARunWhereARenameCannotBeToldNotToReplaceLeavesWhatAPlainRunLeaves) {
+    // A link takes the place of such a rename, and where the file system has no links either, a plain rename.
+    for (const char* behaviours : {"no-noreplace", "no-noreplace,no-links"}) {
+        const Fingerprint files = runsOn({behaviours});
+        EXPECT_THAT(differences(plainRuns(), files), IsEmpty()) << behaviours;
+        EXPECT_THAT(temporariesIn(files), IsEmpty()) << behaviours;
+    }
 }
 
 TEST(OutputFileSystems, ARunWithoutLocksGoesOnWarnsOnceAndRemovesNoTemporary) {
@@ -320,6 +335,124 @@ TEST(OutputFileSystems, ASignalAsALockFileIsMadeOrRemovedEndsTheRunAndLeavesNoLo
                 EXPECT_TRUE(endedBy(run, signal)) << name;
                 EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << name;
             }
+}
+
+TEST(OutputFileSystems, AFileMadeAtTheNameOfANewOneBeforeItsRenameStaysAndEveryOtherFileIsGivenBack) {
+    for (const char* system : {"", "no-noreplace,", "nfs,"}) {
+        const EarlierRun work;
+        Fingerprint before = fingerprint(work.path());
+        const std::string place = "vhdl/" + std::string(NEW_FILE);
+        const CommandResult run =
+            runOn({std::string(system) + "file-at-rename,log-renames", NEW_FILE}, work.path(), {"later.yaml"});
+        EXPECT_TRUE(failedWith(
+            run, {"(its file '" + place + "') cannot be put in place: '" + (work / place).string() + "': File exists"}))
+            << system << run.err;
+        EXPECT_GT(renamesOntoOutputsIn(run.err), 10) << system;
+        before[place] = "theirs\n";
+        EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << system;
+    }
+}
+
+TEST(OutputFileSystems, AFileMadeInThePlaceThatAnEarlierOneLeftOnNfsStaysAndTheEarlierOneIsNamed) {
+    const EarlierRun work;
+    Fingerprint before = fingerprint(work.path());
+    const CommandResult run = runOn({"nfs,file-at-rename", MIDDLE_FILE}, work.path(), {"later.yaml"});
+    const std::string place = (work / PATHS.at(MIDDLE_FILE)).string();
+    EXPECT_TRUE(
+        failedWith(run, {"cannot be put in place: '" + place + "', whose earlier file is now '", "File exists"}))
+        << run.err;
+    Fingerprint after = fingerprint(work.path());
+    const auto aside = std::ranges::find_if(after, [](const auto& entry) { return isTemporary(entry.first); });
+    ASSERT_NE(aside, after.end());
+    EXPECT_EQ(aside->second, before.at(PATHS.at(MIDDLE_FILE)));
+    EXPECT_THAT(run.err, HasSubstr(aside->first));
+    after.erase(aside);
+    before[PATHS.at(MIDDLE_FILE)] = "theirs\n";
+    EXPECT_THAT(differences(before, after), IsEmpty());
+}
+
+/// An overlay in a folder of its own, whose lower layer lies on one tmpfs and whose upper one on another, as a
+/// container's root does over an image; or, where this process may not mount, why not. Its mounts are this process's
+/// alone.
+class Overlay : public TempDir {
+public:
+    Overlay() {
+        static const int privateMounts =
+            unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : errno;
+        if (privateMounts != 0) {
+            m_refusal = strerror(privateMounts);
+            return;
+        }
+        for (const char* folder : {"lower", "upper", "merged"})
+            create_directory(*this / folder);
+        if (!mountAt("tmpfs", "tmpfs", lower(), nullptr) || !mountAt("tmpfs", "tmpfs", *this / "upper", nullptr))
+            return;
+        create_directory(*this / "upper/data");
+        create_directory(*this / "upper/work");
+    }
+    ~Overlay() {
+        for (auto mounted = m_mounted.rbegin(); mounted != m_mounted.rend(); ++mounted)
+            (void)umount2(mounted->c_str(), MNT_DETACH);
+    }
+    Overlay(const Overlay&) = delete;
+    Overlay& operator=(const Overlay&) = delete;
+
+    [[nodiscard]] const std::optional<std::string>& refusal() const { return m_refusal; }
+    [[nodiscard]] fs::path lower() const { return *this / "lower"; }
+    [[nodiscard]] fs::path merged() const { return *this / "merged"; }
+
+    /// Lays the layers over each other; the lower one holds what was written into it before.
+    bool lay() {
+        const std::string options = "lowerdir=" + lower().string() + ",upperdir=" + (*this / "upper/data").string() +
+                                    ",workdir=" + (*this / "upper/work").string();
+        return mountAt("overlay", "overlay", merged(), options.c_str());
+    }
+    /// Mounts `file` onto `target` until the overlay goes.
+    bool bind(const fs::path& file, const fs::path& target) {
+        return mountAt(file.c_str(), nullptr, target, nullptr, MS_BIND);
+    }
+
+private:
+    bool mountAt(const char* source, const char* type, const fs::path& target, const char* options,
+                 unsigned long flags = 0) {
+        if (mount(source, target.c_str(), type, flags, options) != 0) {
+            m_refusal = "mount " + target.string() + ": " + strerror(errno);
+            return false;
+        }
+        m_mounted.push_back(target);
+        return true;
+    }
+
+    std::vector<fs::path> m_mounted;
+    std::optional<std::string> m_refusal;
+};
+
+TEST(OutputFileSystems, ARunThroughAnOverlayOfTwoFileSystemsReplacesTheFilesOfEitherLayer) {
+    Overlay overlay;
+    utils::writeFile(overlay.lower() / "earlier.yaml", EARLIER);
+    utils::writeFile(overlay.lower() / "later.yaml", LATER);
+    if (!overlay.refusal()) {
+        EXPECT_TRUE(succeeded(runOn({}, overlay.lower(), {"earlier.yaml"})));
+        (void)overlay.lay();
+    }
+    if (const auto& refused = overlay.refusal())
+        GTEST_SKIP() << "this test cannot mount an overlay: " << *refused;
+    // First over the lower layer's files, then over those that the first run left in the upper one.
+    for (const char* run : {"over the lower layer", "over the upper layer"}) {
+        const CommandResult later = runOn({}, overlay.merged(), {"later.yaml", "--trace", "trace.txt"});
+        EXPECT_TRUE(succeeded(later)) << run;
+        EXPECT_THAT(differences(plainRuns(), withoutSeeds(fingerprint(overlay.merged()))), IsEmpty()) << run;
+    }
+
+    // Mounted from the overlay itself: no device tells it apart.
+    const fs::path file = overlay.merged() / PATHS.at(MIDDLE_FILE);
+    utils::writeFile(overlay.merged() / "bound", "bound\n");
+    ASSERT_TRUE(overlay.bind(overlay.merged() / "bound", file)) << *overlay.refusal();
+    const Fingerprint before = fingerprint(overlay.merged());
+    const CommandResult bound = runOn({"log-renames"}, overlay.merged(), {"earlier.yaml"});
+    EXPECT_TRUE(failedWith(bound, {"'" + file.string() + "': Device or resource busy"})) << bound.err;
+    EXPECT_EQ(renamesOntoOutputsIn(bound.err), 0);
+    EXPECT_THAT(differences(before, fingerprint(overlay.merged())), IsEmpty());
 }
 
 } // namespace

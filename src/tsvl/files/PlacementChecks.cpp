@@ -17,11 +17,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isMountPoint(const fs::path& path) {
+/// Whether something is mounted at `path` in `folder`. Not by the device: on an overlay of two file systems, a file
+/// and its folder report different ones.
+bool isMountPoint(const fs::path& path, const fs::path& folder) {
     struct statx status {};
-    return statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &status) == 0 &&
-           (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
-           (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    struct statx folderStatus {};
+    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &status) != 0)
+        return false;
+    if ((status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+        (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
+        return true;
+    return (status.stx_mask & STATX_MNT_ID) != 0 &&
+           statx(AT_FDCWD, folder.c_str(), 0, STATX_MNT_ID, &folderStatus) == 0 &&
+           (folderStatus.stx_mask & STATX_MNT_ID) != 0 && status.stx_mnt_id != folderStatus.stx_mnt_id;
 }
 
 std::string at(const fs::path& path, const std::string& reason) {
@@ -60,7 +68,7 @@ std::optional<std::string> whyCannotTakePlace(const fs::path& place, const Tempo
     if (access(place.c_str(), W_OK) != 0)
         return at(place, systemReason(errno));
     // A file mounted onto it, also one of the same file system, cannot be renamed over.
-    if (status.st_dev != folderStatus.st_dev || isMountPoint(place))
+    if (isMountPoint(place, folder))
         return at(place, systemReason(EBUSY));
     // In a folder such as /tmp, only the owner of a file or of the folder may replace it.
     const uid_t user = geteuid();

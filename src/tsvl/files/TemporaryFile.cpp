@@ -3,6 +3,7 @@
 #include "tsvl/files/FileError.h"
 #include "tsvl/files/FileLock.h"
 #include "tsvl/files/FilePlaces.h"
+#include "tsvl/files/Renames.h"
 #include "tsvl/files/SignalCleanup.h"
 #include "tsvl/utils/Text.h"
 
@@ -220,8 +221,8 @@ void TemporaryFile::replace(const fs::path& place) {
                                 "its temporary '" + printable(m_path.string()) + "' is gone or was replaced");
     struct stat status {};
     if (lstat(place.c_str(), &status) != 0) {
-        if (rename(m_path.c_str(), place.c_str()) != 0)
-            refuse(errno, place);
+        if (const int error = renameNoReplace(m_path, place); error != 0)
+            refuse(error, place);
         m_place = place;
     } else if (renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, place.c_str(), RENAME_EXCHANGE) == 0) {
         m_place = place;
@@ -232,15 +233,18 @@ void TemporaryFile::replace(const fs::path& place) {
         // As on NFS: the earlier file steps aside for a moment.
         const fs::path aside =
             place.parent_path() / m_names.make(place.filename().string(), longestName(place.parent_path()));
-        if (rename(place.c_str(), aside.c_str()) != 0)
-            refuse(errno, place);
+        if (const int error = renameNoReplace(place, aside); error != 0)
+            refuse(error, place);
         if (isFolder(aside)) {
-            (void)rename(aside.c_str(), place.c_str());
+            (void)renameNoReplace(aside, place);
             refuse(EISDIR, place);
         }
-        if (rename(m_path.c_str(), place.c_str()) != 0) {
-            const int error = errno;
-            (void)rename(aside.c_str(), place.c_str());
+        if (const int error = renameNoReplace(m_path, place); error != 0) {
+            // Whoever took the vacated place keeps it, and the earlier file its name aside.
+            if (renameNoReplace(aside, place) != 0)
+                throw std::system_error(error, std::generic_category(),
+                                        '\'' + printable(place.string()) + "', whose earlier file is now '" +
+                                            printable(aside.string()) + '\'');
             refuse(error, place);
         }
         m_place = place;

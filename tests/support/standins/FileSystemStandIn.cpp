@@ -4,7 +4,10 @@
 //
 //   STANDIN         a list of behaviours, joined by commas:
 //     nfs               as an NFS client: an exclusive lock needs a descriptor open for writing, a shared one a
-//                       descriptor open for reading (EBADF), and two names cannot be exchanged (EINVAL)
+//                       descriptor open for reading (EBADF), and a rename takes no flags (EINVAL), so that two names
+//                       can neither be exchanged nor a rename be told not to replace
+//     no-noreplace      a rename told not to replace is refused (EINVAL), as by many FUSE file systems
+//     no-links          every hard link is refused (EPERM), as on FAT
 //     no-locks          every lock is refused with ENOLCK
 //     swap-temporary    each new temporary of the run (created with O_EXCL) is replaced at once by a link to
 //                       STANDIN_VICTIM, as another user of the folder could; with STANDIN_FILE, only those of that file
@@ -15,14 +18,16 @@
 //     signal-at-lock    the first open with O_CREAT that gives a folder's lock file, ".vigil-gen.lock", raises
 //                       STANDIN_SIGNAL once it returns, as if the signal came the moment the file was made
 //     signal-at-unlock  the first unlink of a folder's lock file raises STANDIN_SIGNAL first
+//     file-at-rename    the first rename or link of a temporary onto the file named STANDIN_FILE where nothing
+//                       stands makes a file there first, holding "theirs\n", as another process could
 //     log-renames       each rename onto an output is told on the standard error stream
 //   STANDIN_FILE    a file name, without its folder
 //   STANDIN_VICTIM  a path
 //   STANDIN_SIGNAL  a signal's number
 //
-// An output is any name but a temporary's, ".NAME.vigil-gen-….tmp". Only what libc's exported functions do is seen:
-// enough for a program that calls them itself. A signal raised while the program holds signals back comes when it lets
-// them through.
+// An output is any name but a temporary's, ".NAME.vigil-gen-….tmp"; a link onto one is a rename onto it too. Only what
+// libc's exported functions do is seen: enough for a program that calls them itself. A signal raised while the program
+// holds signals back comes when it lets them through.
 
 #include <cerrno>
 #include <csignal>
@@ -50,6 +55,9 @@ struct Settings {
     bool signalAtLock = false;
     bool signalAtUnlock = false;
     bool logRenames = false;
+    bool noNoReplace = false;
+    bool noLinks = false;
+    bool fileAtRename = false;
     char file[LONGEST] = {};
     char victim[LONGEST] = {};
     int signal = 0;
@@ -57,6 +65,7 @@ struct Settings {
     bool renameFailed = false;
     bool folderMade = false;
     bool signalRaised = false;
+    bool fileMade = false;
     unsigned renamesOntoOutputs = 0;
 };
 
@@ -89,6 +98,9 @@ Settings& settings() {
         read.signalAtLock = hasWord(list, "signal-at-lock");
         read.signalAtUnlock = hasWord(list, "signal-at-unlock");
         read.logRenames = hasWord(list, "log-renames");
+        read.noNoReplace = hasWord(list, "no-noreplace");
+        read.noLinks = hasWord(list, "no-links");
+        read.fileAtRename = hasWord(list, "file-at-rename");
         copyVariable("STANDIN_FILE", read.file);
         copyVariable("STANDIN_VICTIM", read.victim);
         if (const char* number = getenv("STANDIN_SIGNAL"))
@@ -171,6 +183,18 @@ int beforeRename(const char* source, const char* target) {
             (void)mkdir(chosen, 0777);
             errno = savedErrno;
         }
+    }
+    struct stat status {};
+    if (current.fileAtRename && !current.fileMade && isTemporary(source) &&
+        strcmp(baseName(target), current.file) == 0 && lstat(target, &status) != 0) {
+        current.fileMade = true;
+        const int savedErrno = errno;
+        const int fd = open(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            (void)!write(fd, "theirs\n", 7);
+            close(fd);
+        }
+        errno = savedErrno;
     }
     if (isTemporary(target))
         return 0;
@@ -361,8 +385,31 @@ int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
     static auto next = real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
-    if (settings().nfs && (flags & RENAME_EXCHANGE) != 0) {
+    const Settings& current = settings();
+    if ((current.nfs && flags != 0) || (current.noNoReplace && (flags & RENAME_NOREPLACE) != 0)) {
         errno = EINVAL;
+        return -1;
+    }
+    if (beforeRename(from, to) != 0)
+        return -1;
+    return next(fromFolder, from, toFolder, to, flags);
+}
+
+int link(const char* from, const char* to) {
+    static auto next = real<int (*)(const char*, const char*)>("link");
+    if (settings().noLinks) {
+        errno = EPERM;
+        return -1;
+    }
+    if (beforeRename(from, to) != 0)
+        return -1;
+    return next(from, to);
+}
+
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+    static auto next = real<int (*)(int, const char*, int, const char*, int)>("linkat");
+    if (settings().noLinks) {
+        errno = EPERM;
         return -1;
     }
     if (beforeRename(from, to) != 0)
