@@ -2,6 +2,7 @@
 
 #include "generator/ConfigWarnings.h"
 #include "tsvl/config/ConfigTree.h"
+#include "tsvl/files/HeldStreams.h"
 #include "tsvl/files/OutputFile.h"
 #include "tsvl/files/OutputSet.h"
 #include "tsvl/files/SignalCleanup.h"
@@ -126,6 +127,13 @@ private:
 
 int generatorMainImpl(int argc, const char* const argv[],
                       const std::function<int(utils::YamlConfigTree&, utils::OutputSet&)>& generate) {
+    // Before anything is opened, which would otherwise take the number of a closed standard stream.
+    try {
+        utils::openStandardStreams();
+    } catch (const std::exception& error) {
+        std::cerr << "error: " << error.what() << '\n';
+        return 1;
+    }
     const po::options_description options = describeOptions();
     // It outlives the trace, which it puts in place after the error is told.
     utils::OutputSet outputs("vigil-gen");

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +77,22 @@ TEST(OutputSet, RefusesAFileOutsideTheSetAndACommitThatMissesOne) {
     EXPECT_ERROR(std::logic_error, "doc/path 'doc/' (its file '" + (dir / "b").string() + "') was planned, but not",
                  outputs.commit());
     EXPECT_FALSE(fs::exists(dir / "a"));
+}
+
+TEST(OutputSet, RefusesAStreamOpenedAfterItsStart) {
+    OutputSet outputs("vigil-gen");
+    std::array<int, 2> pipeEnds{};
+    ASSERT_EQ(pipe(pipeEnds.data()), 0);
+    // A file that the run opened itself, under the number that an output names.
+    const std::string late = "/proc/self/fd/" + std::to_string(pipeEnds[1]);
+    EXPECT_ERROR(std::runtime_error,
+                 "vhdl/path '" + late + "' names stream " + std::to_string(pipeEnds[1]) +
+                     ", which was not open when the run started",
+                 outputs.add(late, {"vhdl/path", late}));
+    EXPECT_ERROR(std::runtime_error, "--trace '" + late + "' names stream", outputs.addEarly(late, "--trace"));
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    EXPECT_NO_THROW(outputs.add("/dev/stdout", {"vhdl/path", "/dev/stdout"}));
 }
 
 TEST(OutputSet, FollowsEveryLinkToTheFileItReplaces) {
