@@ -95,8 +95,9 @@ public:
                 std::cerr << "the trace is not written to " << utils::printable(file.string())
                           << ": the run ended before it could make sure that the file is none of its outputs\n";
             },
-            [](const fs::path& file) {
-                std::cerr << "failed to open trace file " << utils::printable(file.string()) << '\n';
+            [](const fs::path& file, const std::string& reason) {
+                std::cerr << "failed to open trace file " << utils::printable(file.string())
+                          << (reason.empty() ? "" : ": ") << utils::printable(reason) << '\n';
             });
     }
     TraceTarget(const TraceTarget&) = delete;

@@ -54,10 +54,16 @@ TEST(GeneratorMain, SendsTheTraceWhereItIsAskedTo) {
     EXPECT_THAT(toFile.writtenFiles(), ElementsAre("notes"));
     EXPECT_EQ(toFile.read("notes"), "found fast, period: 250 MHz\n");
 
-    for (const std::string nowhere : {"missing/notes", ""}) {
+    const std::pair<std::string, std::string> nowheres[] = {
+        {"missing/notes", "No such file or directory"},
+        {"", "Is a directory"},
+        // Opened, but not written in full.
+        {"/dev/full", "No space left on device"},
+    };
+    for (const auto& [nowhere, reason] : nowheres) {
         const GeneratorRun toNowhere(NO_OUTPUTS, {"config.yaml", "--trace", nowhere});
         EXPECT_TRUE(toNowhere.succeeded()) << nowhere;
-        EXPECT_EQ(toNowhere.result().err, "failed to open trace file " + nowhere + "\n");
+        EXPECT_EQ(toNowhere.result().err, "failed to open trace file " + nowhere + ": " + reason + "\n");
     }
 }
 

@@ -69,7 +69,8 @@ void OutputFile::close() {
         return;
     const bool streamFailed = fail();
     if (!m_buffer->close() || streamFailed)
-        throw FileError(m_path, "cannot write '" + printable(m_path.string()) + "' in full", {});
+        throw FileError(m_path, "cannot write '" + printable(m_path.string()) + "' in full",
+                        m_buffer->error() != 0 ? systemReason(m_buffer->error()) : std::string());
     m_outputs->closed(m_path);
 }
 

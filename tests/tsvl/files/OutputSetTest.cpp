@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::Pair;
 using testing::StartsWith;
 
 /// The names in `folder`, sorted.
@@ -236,7 +237,8 @@ TEST(OutputSet, WritesAnEarlyOutputOnceCheckedWhetherTheRunSucceedsOrNot) {
         outputs.addEarly(dir / "trace", "--trace") << "x";
         outputs.add(dir / "trace", {"vhdl/path", "vhdl/"});
         EXPECT_ERROR(std::runtime_error, "are the same file", outputs.check());
-        outputs.finishEarly([](const fs::path&) { ADD_FAILURE(); }, [](const fs::path&) { ADD_FAILURE(); });
+        outputs.finishEarly([](const fs::path&) { ADD_FAILURE(); },
+                            [](const fs::path&, const std::string&) { ADD_FAILURE(); });
     }
     EXPECT_EQ(test::readFile(dir / "trace"), "before after");
 
@@ -252,15 +254,15 @@ TEST(OutputSet, WritesAnEarlyOutputOnceCheckedWhetherTheRunSucceedsOrNot) {
     EXPECT_EQ(test::readFile(dir / "trace"), "before after");
     EXPECT_EQ(test::readFile(dir / "fresh"), "fresh");
 
-    std::vector<fs::path> failed;
+    std::vector<std::pair<fs::path, std::string>> failed;
     {
         writeFile(dir / "file", "");
         OutputSet outputs("vigil-gen");
         outputs.addEarly(dir / "file/trace", "--trace") << "x";
         outputs.check();
-        outputs.finishEarly({}, [&](const fs::path& file) { failed.push_back(file); });
+        outputs.finishEarly({}, [&](const fs::path& file, const std::string& why) { failed.emplace_back(file, why); });
     }
-    EXPECT_THAT(failed, ElementsAre(dir / "file/trace"));
+    EXPECT_THAT(failed, ElementsAre(Pair(dir / "file/trace", "No such file or directory")));
 }
 
 TEST(OutputSet, GivesATemporaryOfALongNameRoomToo) {
