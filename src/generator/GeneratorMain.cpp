@@ -2,6 +2,7 @@
 
 #include "generator/ConfigWarnings.h"
 #include "tsvl/config/ConfigTree.h"
+#include "tsvl/files/HeldStreams.h"
 #include "tsvl/files/OutputFile.h"
 #include "tsvl/files/OutputSet.h"
 #include "tsvl/files/SignalCleanup.h"
@@ -94,8 +95,9 @@ public:
                 std::cerr << "the trace is not written to " << utils::printable(file.string())
                           << ": the run ended before it could make sure that the file is none of its outputs\n";
             },
-            [](const fs::path& file) {
-                std::cerr << "failed to open trace file " << utils::printable(file.string()) << '\n';
+            [](const fs::path& file, const std::string& reason) {
+                std::cerr << "failed to open trace file " << utils::printable(file.string())
+                          << (reason.empty() ? "" : ": ") << utils::printable(reason) << '\n';
             });
     }
     TraceTarget(const TraceTarget&) = delete;
@@ -126,6 +128,13 @@ private:
 
 int generatorMainImpl(int argc, const char* const argv[],
                       const std::function<int(utils::YamlConfigTree&, utils::OutputSet&)>& generate) {
+    // Before anything is opened, which would otherwise take the number of a closed standard stream.
+    try {
+        utils::openStandardStreams();
+    } catch (const std::exception& error) {
+        std::cerr << "error: " << error.what() << '\n';
+        return 1;
+    }
     const po::options_description options = describeOptions();
     // It outlives the trace, which it puts in place after the error is told.
     utils::OutputSet outputs("vigil-gen");

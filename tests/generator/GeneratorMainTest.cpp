@@ -1,6 +1,7 @@
 #include "generator/GeneratorMain.h"
 
 #include "generator/support/GeneratorRun.h"
+#include "generator/support/RunFolders.h"
 #include "tsvl/config/ConfigTree.h"
 #include "tsvl/files/OutputFile.h"
 #include "tsvl/files/OutputSet.h"
@@ -17,6 +18,7 @@ namespace tsvl::test {
 namespace {
 
 using namespace testing;
+namespace fs = std::filesystem;
 
 TEST(GeneratorMain, PrintsItsOptionsForHelpAndAfterABadCommandLine) {
     for (const auto& arguments : {std::vector<std::string>{"--help"}, {"--help", "missing.yaml"}}) {
@@ -52,10 +54,16 @@ TEST(GeneratorMain, SendsTheTraceWhereItIsAskedTo) {
     EXPECT_THAT(toFile.writtenFiles(), ElementsAre("notes"));
     EXPECT_EQ(toFile.read("notes"), "found fast, period: 250 MHz\n");
 
-    for (const std::string nowhere : {"missing/notes", ""}) {
+    const std::pair<std::string, std::string> nowheres[] = {
+        {"missing/notes", "No such file or directory"},
+        {"", "Is a directory"},
+        // Opened, but not written in full.
+        {"/dev/full", "No space left on device"},
+    };
+    for (const auto& [nowhere, reason] : nowheres) {
         const GeneratorRun toNowhere(NO_OUTPUTS, {"config.yaml", "--trace", nowhere});
         EXPECT_TRUE(toNowhere.succeeded()) << nowhere;
-        EXPECT_EQ(toNowhere.result().err, "failed to open trace file " + nowhere + "\n");
+        EXPECT_EQ(toNowhere.result().err, "failed to open trace file " + nowhere + ": " + reason + "\n");
     }
 }
 
@@ -66,6 +74,88 @@ std::vector<std::string> linesOf(const std::string& text) {
     for (std::string line; std::getline(stream, line);)
         lines.push_back(line);
     return lines;
+}
+
+/// A short run with outputs, and a setting read by nothing, so that it prints a warning.
+constexpr std::string_view WITH_WARNING = "fuzzing_test: {num_batches: 0}\n"
+                                          "waveforms: {disable: true}\n"
+                                          "doc: {disable: true}\n"
+                                          "unknown_key: 1\n";
+
+/// Runs the program through `sh -c`, with `redirections` behind it, in `work`, which holds "config.yaml".
+CommandResult runRedirected(const fs::path& work, const std::string& redirections,
+                            const std::vector<std::string>& arguments = {"config.yaml", "--trace", "trace.txt"}) {
+    std::vector<std::string> command = {"sh", "-c", R"(exec "$0" "$@" )" + redirections, generatorProgram()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runCommand(command, work);
+}
+
+TEST(GeneratorMain, RunsWithClosedStandardStreamsAsIfTheyWereOpenOnDevNull) {
+    const TempDir open;
+    // The fuzzing prints its line once the run's first files are open, which a closed stream's number would be.
+    const std::string yaml = std::string(WITH_WARNING) + "fuzzing_test: {num_batches: 1, num_cycles_per_batch: 64}\n";
+    utils::writeFile(open / "config.yaml", yaml);
+    const std::vector<std::string> arguments = {"config.yaml", "--trace", "trace.txt"};
+    const CommandResult reference = runRedirected(open.path(), "", arguments);
+    ASSERT_EQ(reference.exitCode, 0) << reference.err;
+    ASSERT_THAT(linesOf(reference.out), Contains(StartsWith("Warning: ")));
+    ASSERT_THAT(linesOf(reference.err), Contains(StartsWith("Fuzzing test batch: 0")));
+    const Fingerprint expected = withoutSeeds(fingerprint(open.path()));
+    ASSERT_TRUE(expected.contains("vhdl/DavuRaviraVevo.vhd"));
+
+    for (const std::string closed : {"2>&-", ">&- 2>&-", "<&- >&- 2>&-", ">&-", "<&-"}) {
+        const TempDir work;
+        utils::writeFile(work / "config.yaml", yaml);
+        const CommandResult run = runRedirected(work.path(), closed, arguments);
+        EXPECT_EQ(run.exitCode, 0) << closed << '\n' << run.err;
+        // The same files, byte for byte but for the random vectors, hold none of the lines that the program prints.
+        EXPECT_THAT(differences(expected, withoutSeeds(fingerprint(work.path()))), IsEmpty()) << closed;
+    }
+}
+
+TEST(GeneratorMain, RefusesAStreamThatWasNotOpenWhenTheRunStarted) {
+    const std::string earlier(WITH_WARNING);
+    struct Case {
+        std::string setting;
+        std::vector<std::string> arguments;
+        std::string complaint;
+    };
+    const std::string templateKey = "vhdl/instantiation_template_vhdl";
+    const Case cases[] = {
+        {"vhdl: {instantiation_template_vhdl: /dev/fd/7}", {"config.yaml"}, templateKey + " '/dev/fd/7'"},
+        {"vhdl: {instantiation_template_vhdl: /proc/self/fd/7}", {"config.yaml"}, templateKey + " '/proc/self/fd/7'"},
+        {"", {"config.yaml", "--trace", "/dev/fd/7"}, "--trace '/dev/fd/7'"},
+        {"", {"config.yaml", "--trace", "/proc/self/fd/7"}, "--trace '/proc/self/fd/7'"},
+    };
+    for (const auto& [setting, arguments, complaint] : cases) {
+        const TempDir work;
+        utils::writeFile(work / "config.yaml", earlier);
+        ASSERT_EQ(runRedirected(work.path(), "").exitCode, 0);
+        utils::writeFile(work / "config.yaml", earlier + setting);
+        const Fingerprint before = fingerprint(work.path());
+
+        const CommandResult run = runRedirected(work.path(), "", arguments);
+        EXPECT_TRUE(failedWith(run, {complaint, "stream 7", "was not open when the run started"})) << complaint;
+        EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << complaint;
+    }
+
+    // One that the run was started with is written into as it stands, also /dev/stdout once it is /dev/null's.
+    const std::pair<std::string, std::string> held[] = {
+        {"vhdl: {instantiation_template_vhdl: /dev/fd/7}", "7> held.vhd"},
+        {"vhdl: {instantiation_template_vhdl: /proc/self/fd/7}", "7> held.vhd"},
+        {"vhdl: {instantiation_template_vhdl: /dev/stdout}", ">&-"},
+    };
+    for (const auto& [setting, redirections] : held) {
+        const TempDir work;
+        utils::writeFile(work / "config.yaml", earlier + setting);
+        const CommandResult run = runRedirected(work.path(), redirections, {"config.yaml"});
+        EXPECT_EQ(run.exitCode, 0) << setting << '\n' << run.err;
+        const Fingerprint written = fingerprint(work.path());
+        EXPECT_FALSE(written.contains("vhdl/DavuRaviraVevo_inst.vhd")) << setting;
+        if (redirections.starts_with("7>")) {
+            EXPECT_THAT(written.at("held.vhd"), HasSubstr("example_instance: entity")) << setting;
+        }
+    }
 }
 
 TEST(GeneratorMain, WritesATraceIntoAStreamOrAPipeAsItStands) {

@@ -228,8 +228,9 @@ TEST(InterruptedRun, LeavesTheEarlierRunAsItWasWhenAnErrorEndsIt) {
              remove(work / "waveforms/PacketIFCoreFuzzing.vcd");
              create_symlink("/dev/full", work / "waveforms/PacketIFCoreFuzzing.vcd");
          },
-         "PacketIFCoreFuzzing.vcd"},
-        {"file size", different, nothing, "cannot write 'waveforms/PacketIFCoreFuzzing.vcd' in full", 64},
+         "cannot write 'waveforms/PacketIFCoreFuzzing.vcd' in full: No space left on device"},
+        {"file size", different, nothing, "cannot write 'waveforms/PacketIFCoreFuzzing.vcd' in full: File too large",
+         64},
     };
     for (const Case& test : cases) {
         const EarlierRun work(test.later);

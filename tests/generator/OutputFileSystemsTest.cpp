@@ -138,6 +138,42 @@ const Fingerprint& plainRuns() {
     return files;
 }
 
+/// Runs the program in `work` with its own mounts: a tmpfs of `size` at "disk", and a read-only one at "ro". Empty
+/// where this process may not mount, or has no unshare.
+std::optional<CommandResult> runOnSmallDisks(const fs::path& work, const std::string& size,
+                                             const std::vector<std::string>& arguments) {
+    const std::string mounts =
+        "mkdir -p disk ro && mount -t tmpfs -o size=" + size + " tmpfs disk && mount -t tmpfs -o ro tmpfs ro";
+    try {
+        if (runCommand({"unshare", "-m", "sh", "-c", mounts}, work).exitCode != 0)
+            return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    std::vector<std::string> command = {"unshare",         "-m", "sh", "-c", mounts + R"( && exec "$0" "$@")",
+                                        generatorProgram()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runCommand(command, work);
+}
+
+TEST(OutputFileSystems, NameTheSystemsReasonForAFileThatCannotBeWritten) {
+    const TempDir work;
+    utils::writeFile(work / "config.yaml", std::string(EARLIER) + "vhdl: {path: disk/vhdl/}\n"
+                                                                  "doc: {path: disk/doc/}\n"
+                                                                  "waveforms: {path: disk/waveforms/}\n");
+    const auto full = runOnSmallDisks(work.path(), "64k", {"config.yaml", "--trace", "ro/trace.txt"});
+    if (!full)
+        GTEST_SKIP() << "this process may not mount a tmpfs of its own";
+    EXPECT_TRUE(failedWith(*full, {"in full: No space left on device"})) << full->err;
+    EXPECT_THAT(full->err, HasSubstr("failed to open trace file ro/trace.txt: Read-only file system\n"));
+
+    // Room enough: everything is written, and nothing is said of it.
+    const auto fits = runOnSmallDisks(work.path(), "64m", {"config.yaml", "--trace", "disk/trace.txt"});
+    ASSERT_TRUE(fits);
+    EXPECT_TRUE(succeeded(*fits)) << fits->err;
+    EXPECT_THAT(fits->err, Not(AnyOf(HasSubstr("cannot"), HasSubstr("failed"))));
+}
+
 TEST(OutputFileSystems, ARunOnNfsLeavesWhatARunOnALocalDiskLeaves) {
     // NFS locks a file only through a descriptor that may write it, and cannot exchange two names: each earlier file
     // steps aside for its new one.

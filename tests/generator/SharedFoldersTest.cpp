@@ -349,8 +349,7 @@ TEST(SharedFolders, WarnOnceOfWhatAReplacedFileKeepsThatTheRunnerMayNotSet) {
     if (setxattr((work / "doc/index.html").c_str(), "security.origin", "root", 4, 0) != 0)
         GTEST_SKIP() << "the file system of the test folders takes no attribute 'security.origin': " << strerror(errno);
 
-    const CommandResult later =
-        runAs(work, RUNNER, std::to_string(TEAM), {"later.yaml", "--trace", "trace.txt"});
+    const CommandResult later = runAs(work, RUNNER, std::to_string(TEAM), {"later.yaml", "--trace", "trace.txt"});
     ASSERT_TRUE(succeeded(later)) << later.err;
     const std::vector<std::string> warnings = notKeptWarnings(later);
     ASSERT_EQ(warnings.size(), 1) << later.err;

@@ -21,18 +21,18 @@ DescriptorBuffer::~DescriptorBuffer() {
 }
 
 bool DescriptorBuffer::writeOut(const char* data, size_t count) {
-    while (count > 0 && !m_failed) {
+    while (count > 0 && m_error == 0) {
         const ssize_t written = ::write(m_fd, data, count);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
-            m_failed = true;
+            m_error = written == 0 ? ENOSPC : errno;
             break;
         }
         data += written;
         count -= size_t(written);
     }
-    return !m_failed;
+    return m_error == 0;
 }
 
 bool DescriptorBuffer::flushBuffer() {
@@ -71,12 +71,12 @@ int DescriptorBuffer::sync() {
 
 bool DescriptorBuffer::close() {
     if (m_fd < 0)
-        return !m_failed;
+        return m_error == 0;
     flushBuffer();
-    if (::close(m_fd) != 0 && errno != EINTR)
-        m_failed = true;
+    if (::close(m_fd) != 0 && errno != EINTR && m_error == 0)
+        m_error = errno;
     m_fd = -1;
-    return !m_failed;
+    return m_error == 0;
 }
 
 } // namespace tsvl::utils

@@ -6,7 +6,7 @@
 namespace tsvl::utils {
 
 /// A buffer that writes into a file descriptor that it owns and closes. It stops writing at the first failure, which
-/// `close` reports.
+/// `close` reports and `error` tells the reason of.
 class DescriptorBuffer : public std::streambuf {
 public:
     explicit DescriptorBuffer(int fd);
@@ -18,6 +18,8 @@ public:
     /// reported an error, as NFS does for data it could not write. Closing again does nothing.
     [[nodiscard]] bool close();
     [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
+    /// The errno of the first failure, or 0. A write that wrote nothing counts as a full disk.
+    [[nodiscard]] int error() const { return m_error; }
 
 protected:
     int_type overflow(int_type c) override;
@@ -29,7 +31,7 @@ private:
     bool flushBuffer();
 
     int m_fd;
-    bool m_failed = false;
+    int m_error = 0;
     std::vector<char> m_buffer;
 };
 

@@ -10,6 +10,15 @@ namespace tsvl::utils {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string reasonOf(const std::exception& error) {
+    const auto* fileError = dynamic_cast<const FileError*>(&error);
+    return fileError ? fileError->reason() : error.what();
+}
+
+} // namespace
+
 OutputSet::Early::~Early() = default;
 
 std::ostream& OutputSet::addEarly(const fs::path& file, std::string option) {
@@ -32,8 +41,9 @@ void OutputSet::startEarly(Entry& entry, Early& early) {
             throw FileError(entry.file, "cannot open '" + printable(entry.file.string()) + "' for writing",
                             systemReason(ENOENT));
         early.file = std::make_unique<DescriptorBuffer>(openTemporary(entry.file));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Told when the run ends; until then, what the output holds goes nowhere.
+        early.failure = reasonOf(error);
         early.stream.rdbuf(nullptr);
         return;
     }
@@ -43,7 +53,7 @@ void OutputSet::startEarly(Entry& entry, Early& early) {
 }
 
 void OutputSet::finishEarly(const std::function<void(const fs::path&)>& onLeftAlone,
-                            const std::function<void(const fs::path&)>& onFailure) {
+                            const std::function<void(const fs::path&, const std::string&)>& onFailure) {
     for (const auto& owned : m_entries) {
         Entry& entry = *owned;
         const auto found = m_early.find(entry.place.string());
@@ -61,20 +71,23 @@ void OutputSet::finishEarly(const std::function<void(const fs::path&)>& onLeftAl
             startEarly(entry, early);
         }
         early.stream.flush();
-        const bool complete = early.stream.rdbuf() != nullptr && !early.stream.bad() && early.file->close();
+        const bool opened = early.stream.rdbuf() != nullptr;
+        const bool complete = opened && !early.stream.bad() && early.file->close();
         early.stream.rdbuf(nullptr);
         if (!complete) {
             if (onFailure)
-                onFailure(entry.file);
+                onFailure(entry.file, !opened                    ? early.failure
+                                      : early.file->error() != 0 ? systemReason(early.file->error())
+                                                                 : std::string());
             entry.temporary.reset();
             continue;
         }
         entry.written = true;
         try {
             place([&](const Entry& other) { return &other == &entry; }, /*holdToEnd=*/true);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             if (onFailure)
-                onFailure(entry.file);
+                onFailure(entry.file, reasonOf(error));
         }
     }
     m_early.clear();

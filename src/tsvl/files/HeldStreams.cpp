@@ -1,7 +1,15 @@
 #include "tsvl/files/HeldStreams.h"
 
+#include "tsvl/files/FileError.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -38,6 +46,57 @@ std::optional<int> heldStreamNumber(const fs::path& path) {
     if ((!ofTask && !ofProcess) || !isNumber(parts.back()) || parts.back().size() > 9)
         return std::nullopt;
     return std::stoi(parts.back());
+}
+
+namespace {
+
+std::set<int> openDescriptors() {
+    std::set<int> open;
+    if (DIR* listing = opendir("/proc/self/fd")) {
+        while (const dirent* entry = readdir(listing))
+            if (isNumber(entry->d_name) && std::string_view(entry->d_name).size() <= 9)
+                open.insert(std::stoi(entry->d_name));
+        open.erase(dirfd(listing));
+        closedir(listing);
+        return open;
+    }
+    // Without /proc, no path names a held stream anyway; the note stays honest all the same.
+    const long limit = std::min(sysconf(_SC_OPEN_MAX), 65536L);
+    for (int fd = 0; fd < limit; ++fd)
+        if (fcntl(fd, F_GETFD) != -1)
+            open.insert(fd);
+    return open;
+}
+
+const std::set<int>& heldAtStart() {
+    static const std::set<int> held = openDescriptors();
+    return held;
+}
+
+} // namespace
+
+void openStandardStreams() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free number is this one, since the lower ones are open by now.
+        const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null < 0)
+            throw std::runtime_error("cannot open '/dev/null' for a closed standard stream: " + systemReason(errno));
+        if (null != fd) {
+            dup2(null, fd);
+            ::close(null);
+        }
+    }
+    noteHeldStreams();
+}
+
+void noteHeldStreams() {
+    (void)heldAtStart();
+}
+
+bool wasHeldAtStart(int number) {
+    return heldAtStart().contains(number);
 }
 
 } // namespace tsvl::utils

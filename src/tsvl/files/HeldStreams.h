@@ -12,4 +12,16 @@ namespace tsvl::utils {
 /// The process as the mounted /proc numbers it, which in another process namespace is not what getpid() says.
 [[nodiscard]] const std::string& ownProcess();
 
+/// Opens /dev/null onto each of the standard streams that is closed, then notes the streams held. A program calls it
+/// before it opens anything: otherwise its first files take the numbers of the closed streams, and receive what it
+/// prints. Throws if /dev/null cannot be opened.
+void openStandardStreams();
+
+/// Notes the streams that the process holds, unless that was done: an output may name only those. A library used on
+/// its own, without `openStandardStreams`, takes the note at its first use.
+void noteHeldStreams();
+
+/// Whether the process held stream `number` when the note was taken. Any stream opened since is one of its own files.
+[[nodiscard]] bool wasHeldAtStart(int number);
+
 } // namespace tsvl::utils

@@ -1,5 +1,6 @@
 #include "tsvl/files/OutputFile.h"
 
+#include "tsvl/files/HeldStreams.h"
 #include "tsvl/files/OutputSet.h"
 #include "tsvl/utils/Text.h"
 
@@ -68,7 +69,8 @@ void OutputFile::close() {
         return;
     const bool streamFailed = fail();
     if (!m_buffer->close() || streamFailed)
-        throw FileError(m_path, "cannot write '" + printable(m_path.string()) + "' in full", {});
+        throw FileError(m_path, "cannot write '" + printable(m_path.string()) + "' in full",
+                        m_buffer->error() != 0 ? systemReason(m_buffer->error()) : std::string());
     m_outputs->closed(m_path);
 }
 
@@ -90,6 +92,8 @@ void checkCanWriteInto(const fs::path& directory, std::string_view setting) {
 
 void checkCanWrite(const fs::path& file, std::string_view setting) {
     const std::string message = std::string(setting) + " '" + printable(file.string()) + "' cannot be written";
+    if (const auto stream = heldStreamNumber(finalPlace(file)); stream && !wasHeldAtStart(*stream))
+        throw FileError(file, message, "stream " + std::to_string(*stream) + " was not open when the run started");
     std::error_code error;
     if (!fs::exists(file, error))
         return checkFolderCanBeWritten(file.parent_path(), message);

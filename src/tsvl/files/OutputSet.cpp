@@ -27,7 +27,9 @@ bool isWithin(const std::string& place, const std::string& folder) {
 } // namespace
 
 OutputSet::OutputSet(std::string mark, Placement placement)
-    : m_placement(placement), m_names(mark), m_lockName('.' + mark + ".lock") {}
+    : m_placement(placement), m_names(mark), m_lockName('.' + mark + ".lock") {
+    noteHeldStreams();
+}
 
 OutputSet::OutputSet(const std::vector<fs::path>& files, std::string mark)
     : OutputSet(std::move(mark), Placement::ON_CLOSE) {
@@ -55,6 +57,10 @@ void OutputSet::add(const fs::path& file, const OutputSetting& setting) {
     entry->place = finalPlace(file);
     entry->setting = setting;
     entry->heldStream = heldStreamNumber(entry->place);
+    // Any other stream is a file that the run opened itself, which would receive what another file holds.
+    if (entry->heldStream && !wasHeldAtStart(*entry->heldStream))
+        throw std::runtime_error(placesOf({entry.get()}) + describe(*entry) + " names stream " +
+                                 std::to_string(*entry->heldStream) + ", which was not open when the run started");
     m_byPlace.try_emplace(entry->place.string(), entry.get());
     m_entries.push_back(std::move(entry));
 }

@@ -101,9 +101,10 @@ public:
     void commitOnly(const OutputSetting& setting);
     /// Puts the early outputs in place, at the end of a run, whether it succeeded or not. One that has not started
     /// because the run ended before `check` is written only if nothing stands in its place; otherwise `onLeftAlone`
-    /// is called with its path. `onFailure` is called with the path of one that cannot be written.
+    /// is called with its path. `onFailure` is called with the path of one that cannot be written, and why, in the
+    /// system's words where it gave any: "Permission denied".
     void finishEarly(const std::function<void(const std::filesystem::path&)>& onLeftAlone,
-                     const std::function<void(const std::filesystem::path&)>& onFailure);
+                     const std::function<void(const std::filesystem::path&, const std::string&)>& onFailure);
 
     /// What a signal that ends the run must remove: the temporaries and the folders created for them.
     [[nodiscard]] const RemovalList& removals() const { return m_removals; }
@@ -127,6 +128,8 @@ private:
         std::unique_ptr<DescriptorBuffer> file;
         std::ostream stream{&memory};
         bool started = false;
+        /// Why it could not be opened.
+        std::string failure;
 
         ~Early();
     };

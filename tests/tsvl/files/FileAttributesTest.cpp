@@ -126,10 +126,11 @@ TEST(LostAttributes, NameEachThingOnceWithItsFirstFileAndHowManyOthersLostIt) {
     many.add("x\ny", {{"the access list", EPERM}});
     for (const char* name : {"a", "b", "c", "d", "e"})
         many.add("z", {{std::string("the extended attribute 'user.") + name + "'", EPERM}});
-    EXPECT_EQ(many.describe(), "the access list of 'x\\x0ay' (Operation not permitted); the extended attribute 'user.a' "
-                               "of 'z' (Operation not permitted); the extended attribute 'user.b' of 'z' (Operation "
-                               "not permitted); the extended attribute 'user.c' of 'z' (Operation not permitted); "
-                               "and 2 more");
+    EXPECT_EQ(many.describe(),
+              "the access list of 'x\\x0ay' (Operation not permitted); the extended attribute 'user.a' "
+              "of 'z' (Operation not permitted); the extended attribute 'user.b' of 'z' (Operation "
+              "not permitted); the extended attribute 'user.c' of 'z' (Operation not permitted); "
+              "and 2 more");
 }
 
 } // namespace

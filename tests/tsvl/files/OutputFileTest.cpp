@@ -16,7 +16,8 @@ TEST(OutputFile, CreatesDirectoriesAndNamesTheFileItCannotWrite) {
     EXPECT_EQ(test::readFile(dir / "a/b/file"), "content");
 
     EXPECT_ERROR(std::runtime_error, "file/below", writeFile(dir / "a/b/file/below", ""));
-    EXPECT_ERROR(std::runtime_error, "/dev/full", writeFile("/dev/full", "content"));
+    EXPECT_ERROR(std::runtime_error, "cannot write '/dev/full' in full: No space left on device",
+                 writeFile("/dev/full", "content"));
 }
 
 TEST(OutputFile, KnowsAFolderByAnyOfItsNames) {

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::Pair;
 using testing::StartsWith;
 
 /// The names in `folder`, sorted.
@@ -77,6 +79,22 @@ TEST(OutputSet, RefusesAFileOutsideTheSetAndACommitThatMissesOne) {
     EXPECT_ERROR(std::logic_error, "doc/path 'doc/' (its file '" + (dir / "b").string() + "') was planned, but not",
                  outputs.commit());
     EXPECT_FALSE(fs::exists(dir / "a"));
+}
+
+TEST(OutputSet, RefusesAStreamOpenedAfterItsStart) {
+    OutputSet outputs("vigil-gen");
+    std::array<int, 2> pipeEnds{};
+    ASSERT_EQ(pipe(pipeEnds.data()), 0);
+    // A file that the run opened itself, under the number that an output names.
+    const std::string late = "/proc/self/fd/" + std::to_string(pipeEnds[1]);
+    EXPECT_ERROR(std::runtime_error,
+                 "vhdl/path '" + late + "' names stream " + std::to_string(pipeEnds[1]) +
+                     ", which was not open when the run started",
+                 outputs.add(late, {"vhdl/path", late}));
+    EXPECT_ERROR(std::runtime_error, "--trace '" + late + "' names stream", outputs.addEarly(late, "--trace"));
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    EXPECT_NO_THROW(outputs.add("/dev/stdout", {"vhdl/path", "/dev/stdout"}));
 }
 
 TEST(OutputSet, FollowsEveryLinkToTheFileItReplaces) {
@@ -232,7 +250,8 @@ TEST(OutputSet, WritesAnEarlyOutputOnceCheckedWhetherTheRunSucceedsOrNot) {
         outputs.addEarly(dir / "trace", "--trace") << "x";
         outputs.add(dir / "trace", {"vhdl/path", "vhdl/"});
         EXPECT_ERROR(std::runtime_error, "are the same file", outputs.check());
-        outputs.finishEarly([](const fs::path&) { ADD_FAILURE(); }, [](const fs::path&) { ADD_FAILURE(); });
+        outputs.finishEarly([](const fs::path&) { ADD_FAILURE(); },
+                            [](const fs::path&, const std::string&) { ADD_FAILURE(); });
     }
     EXPECT_EQ(test::readFile(dir / "trace"), "before after");
 
@@ -248,15 +267,15 @@ TEST(OutputSet, WritesAnEarlyOutputOnceCheckedWhetherTheRunSucceedsOrNot) {
     EXPECT_EQ(test::readFile(dir / "trace"), "before after");
     EXPECT_EQ(test::readFile(dir / "fresh"), "fresh");
 
-    std::vector<fs::path> failed;
+    std::vector<std::pair<fs::path, std::string>> failed;
     {
         writeFile(dir / "file", "");
         OutputSet outputs("vigil-gen");
         outputs.addEarly(dir / "file/trace", "--trace") << "x";
         outputs.check();
-        outputs.finishEarly({}, [&](const fs::path& file) { failed.push_back(file); });
+        outputs.finishEarly({}, [&](const fs::path& file, const std::string& why) { failed.emplace_back(file, why); });
     }
-    EXPECT_THAT(failed, ElementsAre(dir / "file/trace"));
+    EXPECT_THAT(failed, ElementsAre(Pair(dir / "file/trace", "No such file or directory")));
 }
 
 TEST(OutputSet, GivesATemporaryOfALongNameRoomToo) {
