@@ -380,6 +380,13 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
             created.push_back(folder);
     syncNewContent(chosen, created);
 
+    // From the first record to the last rename, and for a run's files on to its trace, a signal waits: the set is then
+    // whole, and no record lists what a signal removed.
+    std::optional<SignalsHeld> held;
+    if (holdToEnd && !m_heldToEnd)
+        m_heldToEnd.emplace();
+    else if (!holdToEnd)
+        held.emplace();
     // Each folder's record lists its files, in the order of the renames.
     std::map<std::string, std::vector<CommitStep>> steps;
     for (size_t i = 0; i < chosen.size(); ++i) {
@@ -409,12 +416,6 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
         throw;
     }
 
-    // From the first rename to the last, and for a run's files on to its trace, a signal waits: the set is then whole.
-    std::optional<SignalsHeld> held;
-    if (holdToEnd && !m_heldToEnd)
-        m_heldToEnd.emplace();
-    else if (!holdToEnd)
-        held.emplace();
     size_t done = 0;
     try {
         for (; done < chosen.size(); ++done)
