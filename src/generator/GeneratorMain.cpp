@@ -149,6 +149,16 @@ int generatorMainImpl(int argc, const char* const argv[],
                           << "' keeps no locks: a run that writes into the same folders at the same time could mix "
                              "its files with these\n";
             },
+        .onRestored =
+            [](const std::vector<fs::path>& folders) {
+                std::cerr << "restored the earlier files of ";
+                for (size_t i = 0; i < folders.size(); ++i)
+                    std::cerr << (i == 0                    ? ""
+                                  : i + 1 == folders.size() ? " and "
+                                                            : ", ")
+                              << '\'' << utils::printable(folders[i].string()) << '\'';
+                std::cerr << ", which an interrupted run had begun to replace\n";
+            },
         .onNotKept =
             [](const std::string& lost) {
                 std::cerr << "warning: the files put in place could not keep " << lost << '\n';

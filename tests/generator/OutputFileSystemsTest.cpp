@@ -10,6 +10,8 @@
 #include <cstring>
 #include <optional>
 #include <sched.h>
+#include <set>
+#include <sstream>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -389,24 +391,6 @@ TEST(OutputFileSystems, AFileMadeAtTheNameOfANewOneBeforeItsRenameStaysAndEveryO
     }
 }
 
-TEST(OutputFileSystems, AFileMadeInThePlaceThatAnEarlierOneLeftOnNfsStaysAndTheEarlierOneIsNamed) {
-    const EarlierRun work;
-    Fingerprint before = fingerprint(work.path());
-    const CommandResult run = runOn({"nfs,file-at-rename", MIDDLE_FILE}, work.path(), {"later.yaml"});
-    const std::string place = (work / PATHS.at(MIDDLE_FILE)).string();
-    EXPECT_TRUE(
-        failedWith(run, {"cannot be put in place: '" + place + "', whose earlier file is now '", "File exists"}))
-        << run.err;
-    Fingerprint after = fingerprint(work.path());
-    const auto aside = std::ranges::find_if(after, [](const auto& entry) { return isTemporary(entry.first); });
-    ASSERT_NE(aside, after.end());
-    EXPECT_EQ(aside->second, before.at(PATHS.at(MIDDLE_FILE)));
-    EXPECT_THAT(run.err, HasSubstr(aside->first));
-    after.erase(aside);
-    before[PATHS.at(MIDDLE_FILE)] = "theirs\n";
-    EXPECT_THAT(differences(before, after), IsEmpty());
-}
-
 /// An overlay in a folder of its own, whose lower layer lies on one tmpfs and whose upper one on another, as a
 /// container's root does over an image; or, where this process may not mount, why not. Its mounts are this process's
 /// alone.
@@ -489,6 +473,210 @@ TEST(OutputFileSystems, ARunThroughAnOverlayOfTwoFileSystemsReplacesTheFilesOfEi
     EXPECT_TRUE(failedWith(bound, {"'" + file.string() + "': Device or resource busy"})) << bound.err;
     EXPECT_EQ(renamesOntoOutputsIn(bound.err), 0);
     EXPECT_THAT(differences(before, fingerprint(overlay.merged())), IsEmpty());
+}
+
+/// The lines of `errors` that tell of earlier files put back.
+size_t restorationsIn(const std::string& errors) {
+    return countOf(errors, "restored the earlier files of ");
+}
+
+/// A run of "later.yaml" in `work` that takes its folders, and so puts back what an interrupted run left there, and
+/// then puts nothing in place: its first rename fails, and it gives back nothing.
+CommandResult takeTheFolders(const fs::path& work) {
+    const CommandResult run = runOn({"commit-fails"}, work, {"later.yaml"});
+    EXPECT_TRUE(failedWith(run, {"cannot be put in place", "Input/output error"})) << run.err;
+    return run;
+}
+
+/// After the later run ended in its commit: the next run puts back every earlier file as it was, says so in one
+/// line, and then a run succeeds with the whole later set, and leaves no record and no temporary.
+void expectTheNextRunPutsTheEarlierSetBack(const fs::path& work, const Fingerprint& before, const std::string& name) {
+    const CommandResult next = takeTheFolders(work);
+    EXPECT_EQ(restorationsIn(next.err), 1) << name << '\n' << next.err;
+    EXPECT_THAT(next.err, HasSubstr("which an interrupted run had begun to replace\n")) << name;
+    EXPECT_THAT(differences(before, fingerprint(work)), IsEmpty()) << name;
+
+    const CommandResult later = runOn({}, work, {"later.yaml", "--trace", "trace.txt"});
+    EXPECT_TRUE(succeeded(later)) << name;
+    EXPECT_EQ(restorationsIn(later.err), 0) << name;
+    const Fingerprint after = withoutSeeds(fingerprint(work));
+    EXPECT_THAT(differences(plainRuns(), after), IsEmpty()) << name;
+    EXPECT_THAT(temporariesIn(after), IsEmpty()) << name;
+}
+
+/// The renames onto outputs of a later run that replaces the earlier set: how many the stand-in counts.
+unsigned renamesOfALaterRun() {
+    const EarlierRun work;
+    const CommandResult run = runOn({"log-renames"}, work.path(), {"later.yaml"});
+    EXPECT_TRUE(succeeded(run));
+    return unsigned(renamesOntoOutputsIn(run.err));
+}
+
+TEST(OutputFileSystems, ARunEndedAmongItsRenamesLeavesEveryEarlierFileForTheNextRunToPutBack) {
+    const unsigned renames = renamesOfALaterRun();
+    ASSERT_GT(renames, 40u);
+    for (const char* system : {"", "nfs,"})
+        for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGKILL})
+            for (const unsigned at : {1u, renames / 2, renames}) {
+                // Local disks are tried with every signal; on NFS, the earlier files step aside by another name.
+                if (*system && signal != SIGSEGV && signal != SIGKILL)
+                    continue;
+                const std::string name =
+                    std::string(system) + strsignal(signal) + " after rename " + std::to_string(at);
+                const EarlierRun work;
+                const Fingerprint before = fingerprint(work.path());
+                StandIn standIn{std::string(system) + "fault-at-rename"};
+                standIn.signal = signal;
+                const TempDir logs;
+                std::vector<std::string> environment = environmentFor(standIn);
+                environment.push_back("STANDIN_AT=" + std::to_string(at));
+                const pid_t child = startProgram(work.path(), {"later.yaml"}, logs / "err",
+                                                 {.outputFile = logs / "out", .environment = environment});
+                const CommandResult ended = finish(child, logs.path());
+                EXPECT_TRUE(endedBy(ended, signal)) << name << '\n' << ended.err;
+                expectTheNextRunPutsTheEarlierSetBack(work.path(), before, name);
+            }
+}
+
+TEST(OutputFileSystems, AnEarlierFileThatCannotBeGivenBackIsKeptAndNamedForTheNextRun) {
+    for (const char* system : {"", "nfs,"})
+        for (const char* undone : {FIRST_FILE, "DavuRaviraVevo.vhd"}) {
+            const std::string name = std::string(system) + undone;
+            const EarlierRun work;
+            const Fingerprint before = fingerprint(work.path());
+            StandIn standIn{std::string(system) + "rename-fails,undo-fails", MIDDLE_FILE};
+            std::vector<std::string> environment = environmentFor(standIn);
+            environment.push_back(std::string("STANDIN_UNDO=") + undone);
+            const TempDir logs;
+            const pid_t child = startProgram(work.path(), {"later.yaml"}, logs / "err",
+                                             {.outputFile = logs / "out", .environment = environment});
+            const CommandResult run = finish(child, logs.path());
+            const std::string kept = "could not be given back its earlier content (Input/output error), which is "
+                                     "kept in '";
+            ASSERT_TRUE(failedWith(run, {"(its file 'doc/index.html') cannot be put in place: '", kept})) << name;
+            const size_t from = run.err.find(kept) + kept.size();
+            const fs::path holder = run.err.substr(from, run.err.find('\'', from) - from);
+            EXPECT_TRUE(isTemporary(holder)) << holder;
+            const std::string place = (holder.parent_path() / undone).string();
+            EXPECT_THAT(run.err, HasSubstr("'" + place + "' could not be given back")) << name;
+            EXPECT_EQ(readFile(holder), before.at(fs::relative(place, work.path()).string())) << name;
+            expectTheNextRunPutsTheEarlierSetBack(work.path(), before, name);
+        }
+}
+
+TEST(OutputFileSystems, AFileMadeInThePlaceThatAnEarlierOneLeftOnNfsStaysAndTheEarlierOneIsNamed) {
+    const EarlierRun work;
+    Fingerprint before = fingerprint(work.path());
+    const CommandResult run = runOn({"nfs,file-at-rename", MIDDLE_FILE}, work.path(), {"later.yaml"});
+    const std::string place = (work / PATHS.at(MIDDLE_FILE)).string();
+    EXPECT_TRUE(
+        failedWith(run, {"cannot be put in place: '" + place + "', whose earlier file is now '", "File exists"}))
+        << run.err;
+    Fingerprint after = fingerprint(work.path());
+    const auto aside = std::ranges::find_if(after, [](const auto& entry) { return isTemporary(entry.first); });
+    ASSERT_NE(aside, after.end());
+    EXPECT_EQ(aside->second, before.at(PATHS.at(MIDDLE_FILE)));
+    EXPECT_THAT(run.err, HasSubstr(aside->first));
+    after.erase(aside);
+    // The record tells the next run where the earlier file is.
+    const std::string record = fs::path(PATHS.at(MIDDLE_FILE)).parent_path() / ".vigil-gen.journal";
+    EXPECT_EQ(after.erase(record), 1u);
+    Fingerprint theirs = before;
+    theirs[PATHS.at(MIDDLE_FILE)] = "theirs\n";
+    EXPECT_THAT(differences(theirs, after), IsEmpty());
+
+    // The next run neither replaces the other process's file nor forgets the earlier one; once that file is moved
+    // away, the earlier one is put back.
+    const CommandResult next = runOn({}, work.path(), {"later.yaml"});
+    EXPECT_TRUE(failedWith(next, {"'" + place + "' was changed since, so its earlier content is kept in '"}))
+        << next.err;
+    EXPECT_EQ(readFile(place), "theirs\n");
+    fs::remove(place);
+    expectTheNextRunPutsTheEarlierSetBack(work.path(), before, "after the other file was moved away");
+}
+
+/// What the stand-in told of the calls that move and keep files, in their order: {"syncs", path} or {"moves", from,
+/// onto}, and so on.
+std::vector<std::vector<std::string>> syncLogOf(const std::string& errors) {
+    std::vector<std::vector<std::string>> calls;
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("standin: "))
+            continue;
+        std::vector<std::string> call = {line.substr(9, line.find(' ', 9) - 9)};
+        for (size_t open = line.find('\''); open != std::string::npos;
+             open = line.find('\'', line.find('\'', open + 1) + 1))
+            call.push_back(line.substr(open + 1, line.find('\'', open + 1) - open - 1));
+        calls.push_back(std::move(call));
+    }
+    return calls;
+}
+
+/// The calls of one commit of the files `placed`, found in `calls` from `from` on, make it last: the data of every new
+/// file and the record of each folder before the first rename onto an output, each folder after the last and again
+/// after its record is removed. Returns where the commit's calls end.
+size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, size_t from,
+                           const std::set<std::string>& placed, const std::string& name) {
+    const auto find = [&](size_t start, size_t end, const std::vector<std::string>& call) {
+        for (size_t i = start; i < end; ++i)
+            if (calls[i] == call)
+                return i;
+        return calls.size();
+    };
+    std::vector<size_t> moves;
+    std::set<std::string> folders;
+    for (size_t i = from; i < calls.size(); ++i)
+        if (calls[i][0] == "moves" && placed.contains(calls[i][2])) {
+            moves.push_back(i);
+            folders.insert(fs::path(calls[i][2]).parent_path().string());
+        }
+    EXPECT_EQ(moves.size(), placed.size()) << name;
+    if (moves.empty())
+        return from;
+    const size_t first = moves.front();
+    const size_t last = moves.back();
+    for (const size_t move : moves)
+        EXPECT_LT(find(from, first, {"syncs", calls[move][1]}), first)
+            << name << ": the data of '" << calls[move][2] << "' is not synced before the first rename";
+    size_t end = last;
+    for (const std::string& folder : folders) {
+        const std::string record = folder + "/.vigil-gen.journal";
+        size_t placedRecord = first;
+        for (size_t i = from; i < first; ++i)
+            if (calls[i][0] == "moves" && calls[i][2] == record)
+                placedRecord = i;
+        EXPECT_LT(placedRecord, first) << name << ": no record in '" << folder << "' before the first rename";
+        EXPECT_LT(find(placedRecord, first, {"syncs", folder}), first)
+            << name << ": the record of '" << folder << "' is not synced before the first rename";
+        const size_t removed = find(last, calls.size(), {"unlinks", record});
+        EXPECT_LT(removed, calls.size()) << name << ": the record of '" << folder << "' stays";
+        EXPECT_LT(find(last, removed, {"syncs", folder}), removed)
+            << name << ": '" << folder << "' is not synced after the last rename, before its record goes";
+        const size_t synced = find(removed, calls.size(), {"syncs", folder});
+        EXPECT_LT(synced, calls.size()) << name << ": '" << folder << "' is not synced after its record went";
+        end = std::max(end, synced);
+    }
+    return end;
+}
+
+TEST(OutputFileSystems, ARunThatSucceedsHasItsFilesOnDiskBeforeTheRecordsThatCouldUndoThemGo) {
+    // A power cut cannot be made here: the order of the calls that make files last is what tells that one would leave
+    // a whole set.
+    for (const char* system : {"", "nfs,"}) {
+        const EarlierRun work;
+        const CommandResult run =
+            runOn({std::string(system) + "log-syncs"}, work.path(), {"later.yaml", "--trace", "trace.txt"});
+        ASSERT_TRUE(succeeded(run)) << system;
+        const std::vector<std::vector<std::string>> calls = syncLogOf(run.err);
+        std::set<std::string> set;
+        for (const std::vector<std::string>& call : calls)
+            if (call[0] == "moves" && !isTemporary(call[2]) && fs::path(call[2]).filename() != ".vigil-gen.journal" &&
+                call[2] != (work / "trace.txt").string())
+                set.insert(call[2]);
+        EXPECT_GT(set.size(), 80u) << system;
+        const size_t end = expectLastingCommit(calls, 0, set, std::string(system) + "set");
+        expectLastingCommit(calls, end, {(work / "trace.txt").string()}, std::string(system) + "trace");
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tsvl/files/OutputSet.h"
 
+#include "tsvl/files/CommitRecord.h"
 #include "tsvl/files/FileError.h"
 #include "tsvl/files/FilePlaces.h"
 #include "tsvl/files/HeldStreams.h"
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
+#include <set>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
@@ -27,7 +30,7 @@ bool isWithin(const std::string& place, const std::string& folder) {
 } // namespace
 
 OutputSet::OutputSet(std::string mark, Placement placement)
-    : m_placement(placement), m_names(mark), m_lockName('.' + mark + ".lock") {
+    : m_placement(placement), m_names(mark), m_lockName('.' + mark + ".lock"), m_recordName('.' + mark + ".journal") {
     noteHeldStreams();
 }
 
@@ -193,18 +196,59 @@ FolderLock::Events OutputSet::lockEvents(bool waiting) {
     return events;
 }
 
-void OutputSet::removeStaleTemporaries(const fs::path& folder) {
-    if (std::ranges::find(m_cleanedFolders, folder.string()) != m_cleanedFolders.end())
+void OutputSet::takeFolders(const fs::path& folder) {
+    if (m_takenFolders.contains(folder.string()))
         return;
-    m_cleanedFolders.push_back(folder.string());
-    // A run that is putting its files in place has its earlier files under temporary names that it does not lock: the
-    // clean-up waits for a folder that nobody puts files into. Failing to lock it only leaves the temporaries.
-    try {
-        const FolderLock lock(folder, m_lockName, lockEvents(/*waiting=*/false), /*wait=*/false, &m_removals);
-        if (lock.held())
-            utils::removeStaleTemporaries(folder, m_names);
-    } catch (const FileError&) {
+    // Every folder of the set known so far at once, so that what an interrupted run left is put back, and told, before
+    // anything is written.
+    std::vector<fs::path> folders{folder};
+    m_takenFolders.insert(folder.string());
+    for (const auto& entry : m_entries) {
+        const fs::path other = entry->place.parent_path();
+        std::error_code error;
+        // A lock file in an append-only folder could not be removed again: nothing is put there anyway.
+        if (entry->heldStream || m_takenFolders.contains(other.string()) || !fs::is_directory(other, error) ||
+            isImmutableOrAppendOnly(other))
+            continue;
+        m_takenFolders.insert(other.string());
+        folders.push_back(other);
     }
+    // A run that is putting its files in place has its earlier files under temporary names that it does not lock: the
+    // clean-up waits for a folder that nobody puts files into. Failing to lock it only leaves the temporaries, and a
+    // record of an interrupted commit for the lock at the commit.
+    std::vector<std::unique_ptr<FolderLock>> locks;
+    std::vector<fs::path> held;
+    for (const fs::path& each : folders) {
+        try {
+            auto lock = std::make_unique<FolderLock>(each, m_lockName, lockEvents(/*waiting=*/false), /*wait=*/false,
+                                                     &m_removals);
+            if (!lock->held())
+                continue;
+            locks.push_back(std::move(lock));
+            held.push_back(each);
+        } catch (const FileError&) {
+        }
+    }
+    // Never before the record is undone: the stale temporaries of a dead run hold the earlier files it lists.
+    try {
+        restoreInterrupted(held);
+    } catch (const FileError&) {
+        // The next file opened there, or the commit, meets the record again and says why.
+        for (const fs::path& each : folders)
+            m_takenFolders.erase(each.string());
+        throw;
+    }
+    for (const fs::path& each : held)
+        utils::removeStaleTemporaries(each, m_names);
+}
+
+void OutputSet::restoreInterrupted(const std::vector<fs::path>& folders) {
+    std::vector<fs::path> restored;
+    for (const fs::path& folder : folders)
+        if (CommitRecord(folder, m_recordName).undo(m_names))
+            restored.push_back(folder);
+    if (!restored.empty() && m_events.onRestored)
+        m_events.onRestored(restored);
 }
 
 int OutputSet::openTemporary(const fs::path& file) {
@@ -242,7 +286,7 @@ int OutputSet::openTemporary(const fs::path& file) {
     if (isImmutableOrAppendOnly(folder))
         throw fail(folder, '\'' + printable(folder.string()) + "': " + systemReason(EPERM));
     createFolders(folder, file);
-    removeStaleTemporaries(folder);
+    takeFolders(folder);
     if (entry->place.filename().string().size() > longestName(folder))
         throw fail(entry->place, systemReason(ENAMETOOLONG));
     entry->temporary = std::make_unique<TemporaryFile>(entry->place, m_names, m_removals, file);
@@ -281,6 +325,23 @@ void OutputSet::commitOnly(const OutputSetting& setting) {
     dropOthers();
 }
 
+void OutputSet::syncNewContent(const std::vector<Entry*>& chosen, const std::vector<std::string>& createdFolders) {
+    // All are written out at once, then waited for: much faster than one after another.
+    for (const Entry* entry : chosen)
+        entry->temporary->startSync();
+    for (const Entry* entry : chosen)
+        if (const int error = entry->temporary->sync(); error != 0)
+            throw FileError(entry->file, "cannot write '" + printable(entry->file.string()) + "' in full",
+                            systemReason(error));
+    // A folder that this created is only as lasting as its name in the folder above.
+    std::set<std::string> parents;
+    for (const std::string& folder : createdFolders)
+        parents.insert(fs::path(folder).parent_path().string());
+    for (const std::string& parent : parents)
+        if (const int error = syncFolder(parent); error != 0)
+            throw FileError(parent, "cannot create the folders in '" + printable(parent) + "'", systemReason(error));
+}
+
 void OutputSet::place(const std::function<bool(const Entry&)>& select, bool holdToEnd) {
     std::vector<Entry*> chosen;
     for (const auto& entry : m_entries)
@@ -293,12 +354,20 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
 
     // Two runs into one folder take turns, each with all of its folders, in one order so that neither waits for ever.
     std::map<std::string, fs::path> folders;
-    for (const Entry* entry : chosen)
-        folders.try_emplace(fileIdentity(entry->place.parent_path()), entry->place.parent_path());
+    std::vector<std::string> folderOf;
+    for (const Entry* entry : chosen) {
+        folderOf.push_back(fileIdentity(entry->place.parent_path()));
+        folders.try_emplace(folderOf.back(), entry->place.parent_path());
+    }
     std::vector<std::unique_ptr<FolderLock>> locks;
-    for (const auto& [identity, folder] : folders)
+    std::vector<fs::path> locked;
+    for (const auto& [identity, folder] : folders) {
         locks.push_back(std::make_unique<FolderLock>(folder, m_lockName, lockEvents(/*waiting=*/true),
                                                      /*wait=*/true, &m_removals));
+        locked.push_back(folder);
+    }
+    // A run that died in its commit since this took the folders, or while another held them, left its record.
+    restoreInterrupted(locked);
 
     // Whatever is known to stop a file from taking its place, before the first does. A file that is replaced keeps its
     // permissions, group and attributes, as it did when it was written over; they are given before the renames, which
@@ -309,40 +378,97 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
             throw FileError(entry->file, placesOf({entry}) + describe(*entry) + " cannot be put in place", *why);
         lost.add(entry->file, entry->temporary->keepAttributesOf(entry->place));
     }
+    // What was put in place needs its folders.
+    std::vector<std::string> created;
+    for (const std::string& folder : m_removals.folders())
+        if (std::ranges::any_of(chosen, [&](const Entry* entry) { return isWithin(entry->place.string(), folder); }))
+            created.push_back(folder);
+    syncNewContent(chosen, created);
 
-    // From the first rename to the last, and for a run's files on to its trace, a signal waits: the set is then whole.
+    // From the first record to the last rename, and for a run's files on to its trace, a signal waits: the set is then
+    // whole, and no record lists what a signal removed.
     std::optional<SignalsHeld> held;
     if (holdToEnd && !m_heldToEnd)
         m_heldToEnd.emplace();
     else if (!holdToEnd)
         held.emplace();
+    // Each folder's record lists its files, in the order of the renames.
+    std::map<std::string, std::vector<CommitStep>> steps;
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const TemporaryFile& temporary = *chosen[i]->temporary;
+        const struct stat identity = temporary.identity();
+        struct stat status {};
+        steps[folderOf[i]].push_back({
+            .place = chosen[i]->place.filename().string(),
+            .temporary = temporary.path().filename().string(),
+            .aside = temporary.aside().filename().string(),
+            .replaces = lstat(chosen[i]->place.c_str(), &status) == 0,
+            .device = identity.st_dev,
+            .inode = identity.st_ino,
+        });
+    }
+    std::vector<CommitRecord> records;
+    try {
+        for (const auto& [identity, folderSteps] : steps) {
+            records.emplace_back(folders.at(identity), m_recordName);
+            records.back().write(folderSteps, m_names);
+        }
+    } catch (const FileError&) {
+        // Nothing has moved yet.
+        records.pop_back();
+        for (const CommitRecord& record : records)
+            (void)record.remove();
+        throw;
+    }
+
     size_t done = 0;
     try {
-        for (; done < chosen.size(); ++done) {
+        for (; done < chosen.size(); ++done)
             chosen[done]->temporary->replace(chosen[done]->place);
-        }
+        // The renames last before the records that could undo them go, and their removal before the run ends.
+        for (const auto& [identity, folder] : folders)
+            if (const int error = syncFolder(folder); error != 0)
+                throw std::system_error(error, std::generic_category(), '\'' + printable(folder.string()) + '\'');
+        for (const CommitRecord& record : records)
+            if (const int error = record.remove(); error != 0)
+                throw std::system_error(error, std::generic_category(),
+                                        '\'' + printable(record.path().string()) + '\'');
     } catch (const std::system_error& error) {
-        const Entry& failed = *chosen[done];
-        // Every file already in place gives it back to what was there, the last first.
-        std::string lost;
-        for (size_t i = done + 1; i-- > 0;)
-            if (const int undone = chosen[i]->temporary->restore(); undone != 0)
-                lost += ", and '" + printable(chosen[i]->place.string()) +
-                        "' could not be given back: " + systemReason(undone);
-        throw FileError(failed.file, placesOf({&failed}) + describe(failed) + " cannot be put in place",
-                        error.what() + lost);
+        // Every file already in place gives it back to what was there, the last first. A record stays where an earlier
+        // content could not be given back, and the next run puts it back from the name that holds it.
+        std::string notGivenBack;
+        std::set<std::string> keptRecords;
+        for (size_t i = std::min(done + 1, chosen.size()); i-- > 0;) {
+            TemporaryFile& temporary = *chosen[i]->temporary;
+            const fs::path holder = temporary.holder();
+            const int undone = temporary.restore();
+            if (undone == 0)
+                continue;
+            keptRecords.insert(folderOf[i]);
+            notGivenBack += ", and '" + printable(chosen[i]->place.string()) +
+                            "' could not be given back its earlier content (" + systemReason(undone) + ")";
+            notGivenBack +=
+                holder.empty() ? ": the next run removes it"
+                               : ", which is kept in '" + printable(holder.string()) + "' for the next run to put back";
+        }
+        for (size_t i = 0; i < records.size(); ++i) {
+            const std::string& identity = std::next(steps.begin(), long(i))->first;
+            if (!keptRecords.contains(identity) && syncFolder(folders.at(identity)) == 0)
+                (void)records[i].remove();
+        }
+        const Entry* failed = done < chosen.size() ? chosen[done] : nullptr;
+        if (!failed)
+            throw FileError(folders.begin()->second, "the files of the run cannot be made to last",
+                            error.what() + notGivenBack);
+        throw FileError(failed->file, placesOf({failed}) + describe(*failed) + " cannot be put in place",
+                        error.what() + notGivenBack);
     }
     for (Entry* entry : chosen) {
         entry->temporary->release();
         entry->temporary.reset();
         entry->placed = true;
     }
-    // What was put in place needs its folders.
-    std::vector<std::string> needed;
-    for (const std::string& folder : m_removals.folders())
-        if (std::ranges::any_of(chosen, [&](const Entry* entry) { return isWithin(entry->place.string(), folder); }))
-            needed.push_back(folder);
-    for (const std::string& folder : needed)
+    for (const std::string& folder : created)
         m_removals.removeFolder(folder);
     m_lost.add(lost);
     // Told once for a run's files and its trace, which follows them.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,12 +79,15 @@ public:
     /// The temporary of `file` is written in full.
     void closed(const std::filesystem::path& file);
 
-    /// What the set tells while it puts files in place.
+    /// What the set tells while it takes its folders and puts files in place.
     struct Events {
-        /// It waits for another run that puts files into the same folder.
+        /// Another run puts its files into `folder`; called once before waiting for it.
         std::function<void(const std::filesystem::path& folder)> onWait;
-        /// Once, a folder's file system keeps no locks.
+        /// The file system of `folder` keeps no locks; called once for the set.
         std::function<void(const std::filesystem::path& folder)> onNoLocks;
+        /// The earlier files of `folders`, which a run that did not end its commit had begun to replace, were put
+        /// back; called once for the folders found at one time.
+        std::function<void(const std::vector<std::filesystem::path>& folders)> onRestored;
         /// Once its files, with the early outputs, are in place: what they could not keep of the files that they
         /// replaced, as LostAttributes describes it.
         std::function<void(const std::string& lost)> onNotKept;
@@ -92,9 +96,11 @@ public:
 
     /// Puts every file in place at once, once it has made sure that each one can be: no folder in its way, and its
     /// folder writable. If one still cannot take its place, every file already put in place gives it back to what was
-    /// there, and it throws a FileError naming the file and why. A run that puts files into the same folders at the
-    /// same time waits. Every file of the set must have been written. From here on, signals that end the run are held
-    /// until `finishEarly` has put the early outputs in place too.
+    /// there, and it throws a FileError naming the file and why, and each file that holds an earlier content that could
+    /// not be given back, which the next run puts back. Once it returns, the files are on disk. Whatever ends the
+    /// process in between, each folder keeps a record from which the next run puts the earlier files back. A run that
+    /// puts files into the same folders at the same time waits. Every file of the set must have been written. From here
+    /// on, signals that end the run are held until `finishEarly` has put the early outputs in place too.
     void commit();
     /// Puts in place only the files that `setting` chose, as `commit` does, and removes the other temporaries: for a
     /// run that failed but leaves what shows why.
@@ -142,7 +148,13 @@ private:
     [[nodiscard]] static std::string placesOf(std::initializer_list<const Entry*> entries);
     void startEarly(Entry& entry, Early& early);
     void createFolders(const std::filesystem::path& folder, const std::filesystem::path& file);
-    void removeStaleTemporaries(const std::filesystem::path& folder);
+    /// Takes the lock of `folder`, and of every other folder of the set that has not been taken yet, if nobody holds
+    /// it: puts back what an interrupted commit left there, then removes the stale temporaries.
+    void takeFolders(const std::filesystem::path& folder);
+    /// Puts back what interrupted commits left in `folders`, whose locks this holds, and tells it once.
+    void restoreInterrupted(const std::vector<std::filesystem::path>& folders);
+    /// Makes the data of `chosen` last, and the folders that this created for them. Throws a FileError.
+    void syncNewContent(const std::vector<Entry*>& chosen, const std::vector<std::string>& createdFolders);
     [[nodiscard]] FolderLock::Events lockEvents(bool waiting);
     /// Puts the entries for which `select` holds in place, under the locks of their folders: all or none. With
     /// `holdToEnd`, the signals stay held from the first rename until the early outputs are in place too.
@@ -153,6 +165,7 @@ private:
     Placement m_placement;
     TemporaryNames m_names;
     std::string m_lockName;
+    std::string m_recordName;
     /// Outlives the entries, whose temporaries leave it as they go.
     RemovalList m_removals;
     /// In the order they were added.
@@ -164,7 +177,7 @@ private:
     Events m_events;
     LostAttributes m_lost;
     bool m_toldNoLocks = false;
-    std::vector<std::string> m_cleanedFolders;
+    std::set<std::string> m_takenFolders;
     /// From the start of `commit` until the early outputs are in place too.
     std::optional<SignalsHeld> m_heldToEnd;
 };

@@ -19,6 +19,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -116,7 +117,7 @@ size_t longestName(const fs::path& folder) {
 
 TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, RemovalList& removals,
                              const fs::path& shownAs)
-    : m_names(names), m_removals(removals) {
+    : m_removals(removals) {
     const fs::path folder = place.parent_path();
     const auto fail = [&](int error) {
         return FileError(shownAs, "cannot open '" + printable(shownAs.string()) + "' for writing", systemReason(error));
@@ -140,8 +141,10 @@ TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, Remov
             removeName();
             throw fail(error.code().value());
         }
-        if (state == LockState::UNSUPPORTED || (state == LockState::HELD && isAt(m_path)))
+        if (state == LockState::UNSUPPORTED || (state == LockState::HELD && isAt(m_path))) {
+            m_aside = folder / names.make(place.filename().string(), longest);
             return;
+        }
         // A run that cleans the folder took the new file for a stale one before it was locked, and removed it. Any
         // other file under its name was put there by another user of the folder, who may do so again.
         struct stat named {};
@@ -160,15 +163,10 @@ TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, Remov
 TemporaryFile::~TemporaryFile() {
     if (m_fd < 0)
         return;
-    // A set that did not finish putting its files in place gives back what they replaced.
-    if (!m_place.empty() && !m_released)
-        (void)restore();
-    if (m_place.empty())
+    if (m_state == State::WRITTEN)
         removeName();
-    else {
-        m_removals.removeFile(m_path.string());
+    else
         ::close(m_fd);
-    }
 }
 
 void TemporaryFile::removeName() noexcept {
@@ -177,6 +175,15 @@ void TemporaryFile::removeName() noexcept {
     m_fd = -1;
     (void)unlink(m_path.c_str());
     m_removals.removeFile(m_path.string());
+    m_state = State::DISCARDED;
+}
+
+fs::path TemporaryFile::holder() const {
+    switch (m_state) {
+    case State::EXCHANGED: return m_path;
+    case State::SET_ASIDE: return m_aside;
+    default: return {};
+    }
 }
 
 int TemporaryFile::duplicate() const {
@@ -190,6 +197,12 @@ bool TemporaryFile::isAt(const fs::path& path) const {
     struct stat own {};
     struct stat named {};
     return fstat(m_fd, &own) == 0 && lstat(path.c_str(), &named) == 0 && isSameInode(own, named);
+}
+
+struct stat TemporaryFile::identity() const {
+    struct stat own {};
+    (void)fstat(m_fd, &own);
+    return own;
 }
 
 std::vector<NotKept> TemporaryFile::keepAttributesOf(const fs::path& earlier) const {
@@ -212,45 +225,68 @@ std::vector<NotKept> TemporaryFile::keepAttributesOf(const fs::path& earlier) co
     return lost;
 }
 
+void TemporaryFile::startSync() const noexcept {
+    (void)sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+int TemporaryFile::sync() const noexcept {
+    // Also the attributes that it was given for the file it replaces.
+    while (fsync(m_fd) != 0)
+        if (errno != EINTR)
+            return errno;
+    return 0;
+}
+
 void TemporaryFile::replace(const fs::path& place) {
     const auto refuse = [](int error, const fs::path& file) {
         throw std::system_error(error, std::generic_category(), '\'' + printable(file.string()) + '\'');
     };
+    if (m_state != State::WRITTEN)
+        throw std::logic_error("'" + printable(m_path.string()) + "' is no longer a temporary");
     if (!isAt(m_path))
         throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
                                 "its temporary '" + printable(m_path.string()) + "' is gone or was replaced");
+    m_place = place;
     struct stat status {};
     if (lstat(place.c_str(), &status) != 0) {
         if (const int error = renameNoReplace(m_path, place); error != 0)
             refuse(error, place);
-        m_place = place;
-    } else if (renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, place.c_str(), RENAME_EXCHANGE) == 0) {
-        m_place = place;
-        m_earlier = m_path;
-        if (isFolder(m_earlier))
-            refuse(EISDIR, place);
-    } else if (cannotExchange(errno)) {
-        // As on NFS: the earlier file steps aside for a moment.
-        const fs::path aside =
-            place.parent_path() / m_names.make(place.filename().string(), longestName(place.parent_path()));
-        if (const int error = renameNoReplace(place, aside); error != 0)
+        m_state = State::PLACED_AS_NEW;
+        m_removals.removeFile(m_path.string());
+    } else {
+        // From the exchange on, the name holds the earlier file, which a signal must not remove.
+        m_removals.removeFile(m_path.string());
+        if (renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, place.c_str(), RENAME_EXCHANGE) == 0) {
+            m_state = State::EXCHANGED;
+            if (isFolder(m_path))
+                refuse(EISDIR, place);
+        } else if (const int error = errno; !cannotExchange(error)) {
+            m_removals.addFile(m_path.string());
             refuse(error, place);
-        if (isFolder(aside)) {
-            (void)renameNoReplace(aside, place);
-            refuse(EISDIR, place);
+        } else {
+            m_removals.addFile(m_path.string());
+            // As on NFS: the earlier file steps aside for a moment.
+            if (const int failed = renameNoReplace(place, m_aside); failed != 0)
+                refuse(failed, place);
+            if (isFolder(m_aside)) {
+                (void)renameNoReplace(m_aside, place);
+                refuse(EISDIR, place);
+            }
+            if (const int failed = renameNoReplace(m_path, place); failed != 0) {
+                // Whoever took the vacated place keeps it, and the earlier file its name aside, which the record of
+                // the commit names for the next run.
+                if (renameNoReplace(m_aside, place) != 0) {
+                    m_state = State::SET_ASIDE;
+                    throw std::system_error(failed, std::generic_category(),
+                                            '\'' + printable(place.string()) + "', whose earlier file is now '" +
+                                                printable(m_aside.string()) + '\'');
+                }
+                refuse(failed, place);
+            }
+            m_state = State::SET_ASIDE;
+            m_removals.removeFile(m_path.string());
         }
-        if (const int error = renameNoReplace(m_path, place); error != 0) {
-            // Whoever took the vacated place keeps it, and the earlier file its name aside.
-            if (renameNoReplace(aside, place) != 0)
-                throw std::system_error(error, std::generic_category(),
-                                        '\'' + printable(place.string()) + "', whose earlier file is now '" +
-                                            printable(aside.string()) + '\'');
-            refuse(error, place);
-        }
-        m_place = place;
-        m_earlier = aside;
-    } else
-        refuse(errno, place);
+    }
     // Whoever could swap the temporary for a link in the moment before it moved would have put the link there.
     if (!isAt(place))
         throw std::system_error(std::make_error_code(std::errc::operation_not_permitted),
@@ -259,29 +295,37 @@ void TemporaryFile::replace(const fs::path& place) {
 }
 
 int TemporaryFile::restore() noexcept {
-    if (m_place.empty())
-        return 0;
-    int result = 0;
-    if (m_earlier == m_path) {
+    switch (m_state) {
+    case State::EXCHANGED:
         if (renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, m_place.c_str(), RENAME_EXCHANGE) != 0)
-            result = errno;
-    } else if (!m_earlier.empty()) {
-        if (rename(m_earlier.c_str(), m_place.c_str()) != 0)
-            result = errno;
-    } else if (isAt(m_place) && unlink(m_place.c_str()) != 0)
-        result = errno;
-    m_place.clear();
-    m_earlier.clear();
-    return result;
+            return errno;
+        m_removals.addFile(m_path.string());
+        m_state = State::WRITTEN;
+        return 0;
+    case State::SET_ASIDE: {
+        // Over the new file only: one that another process put in the place that the earlier one left stays.
+        const int error = isAt(m_place) ? (rename(m_aside.c_str(), m_place.c_str()) == 0 ? 0 : errno)
+                                        : renameNoReplace(m_aside, m_place);
+        if (error != 0)
+            return error;
+        m_state = State::DISCARDED;
+        return 0;
+    }
+    case State::PLACED_AS_NEW:
+        if (isAt(m_place) && unlink(m_place.c_str()) != 0)
+            return errno;
+        m_state = State::DISCARDED;
+        return 0;
+    default: return 0;
+    }
 }
 
 void TemporaryFile::release() noexcept {
-    if (m_place.empty())
-        return;
-    if (!m_earlier.empty())
-        (void)unlink(m_earlier.c_str());
-    m_earlier.clear();
-    m_released = true;
+    const fs::path earlier = holder();
+    if (!earlier.empty())
+        (void)unlink(earlier.c_str());
+    if (m_state == State::PLACED_AS_NEW || !earlier.empty())
+        m_state = State::RELEASED;
 }
 
 void removeStaleTemporaries(const fs::path& folder, const TemporaryNames& names) {

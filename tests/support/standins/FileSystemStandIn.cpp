@@ -21,13 +21,24 @@
 //     file-at-rename    the first rename or link of a temporary onto the file named STANDIN_FILE where nothing
 //                       stands makes a file there first, holding "theirs\n", as another process could
 //     log-renames       each rename onto an output is told on the standard error stream
+//     fault-at-rename   right after the STANDIN_AT-th rename onto an output (counted from 1) the process ends by
+//                       STANDIN_SIGNAL as a fault of its own would end it: SIGSEGV by a write through a null pointer,
+//                       SIGABRT by abort(), any other by raising it, SIGKILL too
+//     commit-fails      the first rename onto an output after the run put the record of its commit in place fails
+//                       with EIO: what it did before, such as putting back what an interrupted run left, stays
+//     undo-fails        once a rename was refused (rename-fails), the first rename onto the file named STANDIN_UNDO,
+//                       which gives it back its earlier content, fails with EIO
+//     log-syncs         each call that makes data last is told with the path of its descriptor ("syncs"; "starts"
+//                       for a write-back that is not waited for), and so is each rename ("moves") and each unlink
 //   STANDIN_FILE    a file name, without its folder
+//   STANDIN_UNDO    a file name, without its folder
 //   STANDIN_VICTIM  a path
 //   STANDIN_SIGNAL  a signal's number
+//   STANDIN_AT      a count of renames
 //
-// An output is any name but a temporary's, ".NAME.vigil-gen-….tmp"; a link onto one is a rename onto it too. Only what
-// libc's exported functions do is seen: enough for a program that calls them itself. A signal raised while the program
-// holds signals back comes when it lets them through.
+// An output is any name but a temporary's, ".NAME.vigil-gen-….tmp", and the record of a commit, ".vigil-gen.journal";
+// a link onto one is a rename onto it too. Only what libc's exported functions do is seen: enough for a program that
+// calls them itself. A signal raised while the program holds signals back comes when it lets them through.
 
 #include <cerrno>
 #include <csignal>
@@ -58,7 +69,13 @@ struct Settings {
     bool noNoReplace = false;
     bool noLinks = false;
     bool fileAtRename = false;
+    bool faultAtRename = false;
+    bool undoFails = false;
+    bool commitFails = false;
+    bool logSyncs = false;
     char file[LONGEST] = {};
+    char undo[LONGEST] = {};
+    unsigned at = 0;
     char victim[LONGEST] = {};
     int signal = 0;
     // What has happened so far.
@@ -66,6 +83,9 @@ struct Settings {
     bool folderMade = false;
     bool signalRaised = false;
     bool fileMade = false;
+    bool undoFailed = false;
+    bool recordPlaced = false;
+    bool commitFailed = false;
     unsigned renamesOntoOutputs = 0;
 };
 
@@ -101,7 +121,14 @@ Settings& settings() {
         read.noNoReplace = hasWord(list, "no-noreplace");
         read.noLinks = hasWord(list, "no-links");
         read.fileAtRename = hasWord(list, "file-at-rename");
+        read.faultAtRename = hasWord(list, "fault-at-rename");
+        read.undoFails = hasWord(list, "undo-fails");
+        read.commitFails = hasWord(list, "commit-fails");
+        read.logSyncs = hasWord(list, "log-syncs");
         copyVariable("STANDIN_FILE", read.file);
+        copyVariable("STANDIN_UNDO", read.undo);
+        if (const char* count = getenv("STANDIN_AT"))
+            read.at = unsigned(atoi(count));
         copyVariable("STANDIN_VICTIM", read.victim);
         if (const char* number = getenv("STANDIN_SIGNAL"))
             read.signal = atoi(number);
@@ -149,6 +176,11 @@ void raiseOnce(bool wanted) {
     errno = savedErrno;
 }
 
+/// The record of a commit under way, which is no output either.
+bool isRecord(const char* path) {
+    return strcmp(baseName(path), ".vigil-gen.journal") == 0;
+}
+
 /// A temporary of the file that STANDIN_FILE names, or of any file if it names none.
 bool isChosenTemporary(const char* path) {
     if (!isTemporary(path))
@@ -169,9 +201,44 @@ void tell(const char* what, const char* path) {
         (void)!write(STDERR_FILENO, line, size_t(length) < sizeof line ? size_t(length) : sizeof line - 1);
 }
 
+void tellPaths(const char* what, const char* first, const char* second = nullptr) {
+    char line[2 * LONGEST + 64];
+    const int length = second ? snprintf(line, sizeof line, "standin: %s '%s' onto '%s'\n", what, first, second)
+                              : snprintf(line, sizeof line, "standin: %s '%s'\n", what, first);
+    if (length > 0)
+        (void)!write(STDERR_FILENO, line, size_t(length) < sizeof line ? size_t(length) : sizeof line - 1);
+}
+
+/// Tells the call `what` on `fd`, by the path that the descriptor has now.
+void tellDescriptor(const char* what, int fd) {
+    if (!settings().logSyncs)
+        return;
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char path[LONGEST] = {};
+    const int savedErrno = errno;
+    const ssize_t length = readlink(link, path, sizeof path - 1);
+    errno = savedErrno;
+    tellPaths(what, length > 0 ? path : "?");
+}
+
+/// What happens right after a rename onto an output that did what `result` says.
+void afterRename(int result) {
+    const Settings& current = settings();
+    if (result != 0 || !current.faultAtRename || current.renamesOntoOutputs != current.at)
+        return;
+    switch (current.signal) {
+    case SIGSEGV: *static_cast<volatile int*>(nullptr) = 0; break;
+    case SIGABRT: abort();
+    default: raise(current.signal);
+    }
+}
+
 /// What happens before a rename of `source` onto `target`: -1 with errno set if it is to fail.
 int beforeRename(const char* source, const char* target) {
     Settings& current = settings();
+    if (current.logSyncs)
+        tellPaths("moves", source, target);
     if (current.folderAtRename && !current.folderMade) {
         const char* chosen = strcmp(baseName(target), current.file) == 0   ? target
                              : strcmp(baseName(source), current.file) == 0 ? source
@@ -196,11 +263,26 @@ int beforeRename(const char* source, const char* target) {
         }
         errno = savedErrno;
     }
-    if (isTemporary(target))
+    if (isRecord(target))
+        current.recordPlaced = true;
+    if (isTemporary(target) || isRecord(target))
         return 0;
+    if (current.commitFails && current.recordPlaced && !current.commitFailed) {
+        current.commitFailed = true;
+        tell("refused the rename onto", target);
+        errno = EIO;
+        return -1;
+    }
     if (current.renameFails && !current.renameFailed && strcmp(baseName(target), current.file) == 0) {
         current.renameFailed = true;
         tell("refused the rename onto", target);
+        errno = EIO;
+        return -1;
+    }
+    if (current.undoFails && current.renameFailed && !current.undoFailed &&
+        strcmp(baseName(target), current.undo) == 0) {
+        current.undoFailed = true;
+        tell("refused the rename back onto", target);
         errno = EIO;
         return -1;
     }
@@ -357,6 +439,8 @@ int openat64(int folder, const char* path, int flags, ...) {
 
 int unlink(const char* path) {
     static auto next = real<int (*)(const char*)>("unlink");
+    if (settings().logSyncs)
+        tellPaths("unlinks", path);
     if (isLockFile(path))
         raiseOnce(settings().signalAtUnlock);
     return next(path);
@@ -373,14 +457,20 @@ int rename(const char* from, const char* to) {
     static auto next = real<int (*)(const char*, const char*)>("rename");
     if (beforeRename(from, to) != 0)
         return -1;
-    return next(from, to);
+    const int result = next(from, to);
+    if (!isTemporary(to) && !isRecord(to))
+        afterRename(result);
+    return result;
 }
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
     static auto next = real<int (*)(int, const char*, int, const char*)>("renameat");
     if (beforeRename(from, to) != 0)
         return -1;
-    return next(fromFolder, from, toFolder, to);
+    const int result = next(fromFolder, from, toFolder, to);
+    if (!isTemporary(to) && !isRecord(to))
+        afterRename(result);
+    return result;
 }
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
@@ -392,7 +482,34 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
     }
     if (beforeRename(from, to) != 0)
         return -1;
-    return next(fromFolder, from, toFolder, to, flags);
+    const int result = next(fromFolder, from, toFolder, to, flags);
+    if (!isTemporary(to) && !isRecord(to))
+        afterRename(result);
+    return result;
+}
+
+int fsync(int fd) {
+    static auto next = real<int (*)(int)>("fsync");
+    tellDescriptor("syncs", fd);
+    return next(fd);
+}
+
+int fdatasync(int fd) {
+    static auto next = real<int (*)(int)>("fdatasync");
+    tellDescriptor("syncs", fd);
+    return next(fd);
+}
+
+int syncfs(int fd) {
+    static auto next = real<int (*)(int)>("syncfs");
+    tellDescriptor("syncs all of", fd);
+    return next(fd);
+}
+
+int sync_file_range(int fd, off64_t offset, off64_t count, unsigned flags) {
+    static auto next = real<int (*)(int, off64_t, off64_t, unsigned)>("sync_file_range");
+    tellDescriptor((flags & SYNC_FILE_RANGE_WAIT_AFTER) != 0 ? "syncs" : "starts", fd);
+    return next(fd, offset, count, flags);
 }
 
 int link(const char* from, const char* to) {
@@ -403,7 +520,10 @@ int link(const char* from, const char* to) {
     }
     if (beforeRename(from, to) != 0)
         return -1;
-    return next(from, to);
+    const int result = next(from, to);
+    if (!isTemporary(to) && !isRecord(to))
+        afterRename(result);
+    return result;
 }
 
 int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
@@ -414,7 +534,10 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
     }
     if (beforeRename(from, to) != 0)
         return -1;
-    return next(fromFolder, from, toFolder, to, flags);
+    const int result = next(fromFolder, from, toFolder, to, flags);
+    if (!isTemporary(to) && !isRecord(to))
+        afterRename(result);
+    return result;
 }
 
 } // extern "C"
