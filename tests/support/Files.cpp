@@ -1,8 +1,12 @@
 #include "support/Files.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <unistd.h>
 
 namespace tsvl::test {
 
@@ -16,6 +20,15 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ignored;
     remove_all(m_path, ignored);
+}
+
+Opened::Opened(const std::filesystem::path& file, int flags) : m_fd(::open(file.c_str(), flags | O_CLOEXEC, 0666)) {
+    if (m_fd < 0)
+        throw std::system_error(errno, std::generic_category(), file.string());
+}
+
+Opened::~Opened() {
+    ::close(m_fd);
 }
 
 std::string readFile(const std::filesystem::path& path) {

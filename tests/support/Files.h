@@ -32,6 +32,21 @@ private:
     std::filesystem::path m_previous = std::filesystem::current_path();
 };
 
+/// A descriptor of a file that closes itself. Throws if the file cannot be opened.
+class Opened {
+public:
+    Opened(const std::filesystem::path& file, int flags);
+    explicit Opened(int fd) : m_fd(fd) {}
+    ~Opened();
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+
+    [[nodiscard]] int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
 /// Throws if the file cannot be opened.
 [[nodiscard]] std::string readFile(const std::filesystem::path& path);
 

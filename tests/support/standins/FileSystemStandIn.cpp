@@ -293,6 +293,17 @@ int beforeRename(const char* source, const char* target) {
     return 0;
 }
 
+/// `call`, which moves or links `from` onto `to`, as a rename: with what the behaviours do before and after one.
+template<typename Call>
+int asRename(const char* from, const char* to, Call call) {
+    if (beforeRename(from, to) != 0)
+        return -1;
+    const int result = call();
+    if (!isTemporary(to) && !isRecord(to))
+        afterRename(result);
+    return result;
+}
+
 /// The new file at `path` in `folder`, just made with O_EXCL, is replaced by a link to the victim; or a lock file that
 /// may have just been made raises the signal.
 void afterCreate(int folder, const char* path, int flags, int result) {
@@ -455,22 +466,12 @@ int unlinkat(int folder, const char* path, int flags) {
 
 int rename(const char* from, const char* to) {
     static auto next = real<int (*)(const char*, const char*)>("rename");
-    if (beforeRename(from, to) != 0)
-        return -1;
-    const int result = next(from, to);
-    if (!isTemporary(to) && !isRecord(to))
-        afterRename(result);
-    return result;
+    return asRename(from, to, [&] { return next(from, to); });
 }
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
     static auto next = real<int (*)(int, const char*, int, const char*)>("renameat");
-    if (beforeRename(from, to) != 0)
-        return -1;
-    const int result = next(fromFolder, from, toFolder, to);
-    if (!isTemporary(to) && !isRecord(to))
-        afterRename(result);
-    return result;
+    return asRename(from, to, [&] { return next(fromFolder, from, toFolder, to); });
 }
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
@@ -480,12 +481,7 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
         errno = EINVAL;
         return -1;
     }
-    if (beforeRename(from, to) != 0)
-        return -1;
-    const int result = next(fromFolder, from, toFolder, to, flags);
-    if (!isTemporary(to) && !isRecord(to))
-        afterRename(result);
-    return result;
+    return asRename(from, to, [&] { return next(fromFolder, from, toFolder, to, flags); });
 }
 
 int fsync(int fd) {
@@ -518,12 +514,7 @@ int link(const char* from, const char* to) {
         errno = EPERM;
         return -1;
     }
-    if (beforeRename(from, to) != 0)
-        return -1;
-    const int result = next(from, to);
-    if (!isTemporary(to) && !isRecord(to))
-        afterRename(result);
-    return result;
+    return asRename(from, to, [&] { return next(from, to); });
 }
 
 int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
@@ -532,12 +523,7 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
         errno = EPERM;
         return -1;
     }
-    if (beforeRename(from, to) != 0)
-        return -1;
-    const int result = next(fromFolder, from, toFolder, to, flags);
-    if (!isTemporary(to) && !isRecord(to))
-        afterRename(result);
-    return result;
+    return asRename(from, to, [&] { return next(fromFolder, from, toFolder, to, flags); });
 }
 
 } // extern "C"

@@ -27,21 +27,6 @@ std::string attributeOf(int fd, const char* name) {
     return size < 0 ? "none" : value.substr(0, size_t(size));
 }
 
-/// A descriptor that closes itself.
-class Opened {
-public:
-    Opened(const fs::path& path, int flags) : m_fd(::open(path.c_str(), flags | O_CLOEXEC)) {
-        EXPECT_GE(m_fd, 0) << path << ": " << strerror(errno);
-    }
-    ~Opened() { ::close(m_fd); }
-    Opened(const Opened&) = delete;
-    Opened& operator=(const Opened&) = delete;
-    [[nodiscard]] int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 TEST(FileAttributes, ANewFileTakesTheGroupSetIdBitsAccessListAndAttributesOfTheEarlierOne) {
     if (geteuid() != 0)
         GTEST_SKIP() << "this test needs to be root, to give a file a group that it is not in";
@@ -74,8 +59,8 @@ TEST(FileAttributes, ANewFileTakesTheGroupSetIdBitsAccessListAndAttributesOfTheE
         // After the change of group, which clears the set-ID bits, and the list, which sets the group bits.
         ASSERT_EQ(chmod((dir / "earlier").c_str(), 06664), 0);
 
-        const Opened earlier(dir / "earlier", flags | O_NOFOLLOW);
-        const Opened later(dir / "later", O_RDWR);
+        const test::Opened earlier(dir / "earlier", flags | O_NOFOLLOW);
+        const test::Opened later(dir / "later", O_RDWR);
         struct stat status {};
         ASSERT_EQ(fstat(earlier.fd(), &status), 0);
         EXPECT_THAT(copyAttributes(earlier.fd(), status, later.fd(), /*keepOwner=*/false), IsEmpty());

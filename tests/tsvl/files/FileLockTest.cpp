@@ -16,24 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// A descriptor that closes itself.
-class Opened {
-public:
-    Opened(const fs::path& file, int flags) : m_fd(::open(file.c_str(), flags | O_CLOEXEC, 0666)) {
-        if (m_fd < 0)
-            throw std::system_error(errno, std::generic_category(), file.string());
-    }
-    explicit Opened(int fd) : m_fd(fd) {}
-    ~Opened() { ::close(m_fd); }
-    Opened(const Opened&) = delete;
-    Opened& operator=(const Opened&) = delete;
-
-    [[nodiscard]] int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 TEST(LockFile, BelongsToTheOpeningOfTheFileNotToTheProcess) {
     const test::TempDir dir;
     writeFile(dir / "lock", "");
@@ -50,18 +32,18 @@ TEST(LockFile, BelongsToTheOpeningOfTheFileNotToTheProcess) {
         {true, true, true, LockState::HELD},
     };
     for (const auto& [firstExclusive, secondExclusive, sameOpening, expected] : cases) {
-        const Opened first(dir / "lock", O_RDWR);
+        const test::Opened first(dir / "lock", O_RDWR);
         ASSERT_EQ(lockFile(first.fd(), firstExclusive, /*wait=*/false), LockState::HELD);
-        const Opened second = sameOpening ? Opened(dup(first.fd())) : Opened(dir / "lock", O_RDWR);
+        const test::Opened second = sameOpening ? test::Opened(dup(first.fd())) : test::Opened(dir / "lock", O_RDWR);
         EXPECT_EQ(lockFile(second.fd(), secondExclusive, /*wait=*/false), expected)
             << firstExclusive << secondExclusive << sameOpening;
     }
     // Each lock above went with the last descriptor of its opening.
-    const Opened again(dir / "lock", O_RDWR);
+    const test::Opened again(dir / "lock", O_RDWR);
     EXPECT_EQ(lockFile(again.fd(), /*exclusive=*/true, /*wait=*/false), LockState::HELD);
 
     // As NFS demands everywhere: an exclusive lock only through a descriptor open for writing.
-    const Opened reading(dir / "lock", O_RDONLY);
+    const test::Opened reading(dir / "lock", O_RDONLY);
     EXPECT_THROW((void)lockFile(reading.fd(), /*exclusive=*/true, /*wait=*/false), std::system_error);
 }
 
@@ -80,7 +62,7 @@ TEST(FolderLock, LetsAWaiterTakeTheLockOfANewFileWhenItsHolderRemovesTheOld) {
                               {.onWait = [&](const fs::path&) { ++waits; }, .onNoLocks = {}});
         taken = lock.held();
         // Whoever comes now finds the lock held under the name.
-        const Opened other(name, O_RDWR | O_CREAT);
+        const test::Opened other(name, O_RDWR | O_CREAT);
         EXPECT_EQ(lockFile(other.fd(), /*exclusive=*/true, /*wait=*/false), LockState::BUSY);
     });
     while (waits == 0)
