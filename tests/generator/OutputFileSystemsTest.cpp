@@ -613,8 +613,8 @@ std::vector<std::vector<std::string>> syncLogOf(const std::string& errors) {
 }
 
 /// The calls of one commit of the files `placed`, found in `calls` from `from` on, make it last: the data of every new
-/// file and the record of each folder before the first rename onto an output, each folder after the last and again
-/// after its record is removed. Returns where the commit's calls end.
+/// file, and the record of each folder, its data before its name, before the first rename onto an output, each folder
+/// after the last and again after its record is removed. Returns where the commit's calls end.
 size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, size_t from,
                            const std::set<std::string>& placed, const std::string& name) {
     const auto find = [&](size_t start, size_t end, const std::vector<std::string>& call) {
@@ -646,6 +646,10 @@ size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, s
             if (calls[i][0] == "moves" && calls[i][2] == record)
                 placedRecord = i;
         EXPECT_LT(placedRecord, first) << name << ": no record in '" << folder << "' before the first rename";
+        if (placedRecord < first) {
+            EXPECT_LT(find(from, placedRecord, {"syncs", calls[placedRecord][1]}), placedRecord)
+                << name << ": the record of '" << folder << "' is not on disk before it takes its place";
+        }
         EXPECT_LT(find(placedRecord, first, {"syncs", folder}), first)
             << name << ": the record of '" << folder << "' is not synced before the first rename";
         const size_t removed = find(last, calls.size(), {"unlinks", record});
