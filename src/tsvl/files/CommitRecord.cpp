@@ -11,7 +11,9 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace tsvl::utils {
 
@@ -143,51 +145,101 @@ std::vector<CommitStep> CommitRecord::decode(const std::string& bytes) {
 }
 
 void CommitRecord::write(const std::vector<CommitStep>& steps, TemporaryNames& names) const {
-    const auto fail = [&](int error) {
-        return FileError(m_path, "cannot write the record '" + printable(m_path.string()) + "' of the commit",
+    writeAll({*this}, {steps}, names);
+}
+
+void CommitRecord::writeAll(const std::vector<CommitRecord>& records, const std::vector<std::vector<CommitStep>>& steps,
+                            TemporaryNames& names) {
+    const auto fail = [&](size_t at, int error) {
+        const fs::path& path = records[at].m_path;
+        return FileError(path, "cannot write the record '" + printable(path.string()) + "' of the commit",
                          systemReason(error));
     };
-    const std::string bytes = encode(steps);
-    const size_t longest = longestName(m_folder);
-    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
-        const fs::path written = m_folder / names.make(m_path.filename().string(), longest);
-        const int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0)
-            throw fail(errno);
-        int error = 0;
+    // The record under its temporary name, while it is one, and its descriptor, until it is on disk.
+    struct Written {
+        fs::path temporary;
+        int fd = -1;
+    };
+    std::vector<Written> written(records.size());
+    // Nothing has moved while a record is written: whatever stands of the others goes again.
+    const auto abandon = [&](size_t placed) {
+        for (Written& each : written) {
+            if (each.fd >= 0)
+                ::close(each.fd);
+            if (!each.temporary.empty())
+                (void)unlink(each.temporary.c_str());
+        }
+        for (size_t i = 0; i < placed; ++i)
+            (void)records[i].remove();
+    };
+
+    for (size_t i = 0; i < records.size(); ++i) {
+        const CommitRecord& record = records[i];
+        const std::string bytes = encode(steps[i]);
+        const size_t longest = longestName(record.m_folder);
+        int error = EEXIST;
+        for (int attempt = 0; attempt < ATTEMPTS && error == EEXIST; ++attempt) {
+            const fs::path temporary = record.m_folder / names.make(record.m_path.filename().string(), longest);
+            const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            error = fd < 0 ? errno : 0;
+            if (fd >= 0)
+                written[i] = {temporary, fd};
+        }
         for (size_t done = 0; done < bytes.size() && error == 0;) {
-            const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
+            const ssize_t count = ::write(written[i].fd, bytes.data() + done, bytes.size() - done);
             if (count > 0)
                 done += size_t(count);
             else if (errno != EINTR)
                 error = count < 0 ? errno : EIO;
         }
-        if (error == 0 && fdatasync(fd) != 0)
-            error = errno;
-        if (::close(fd) != 0 && error == 0)
-            error = errno;
-        // No record stands here: the lock's holder has undone any before.
-        if (error == 0 && rename(written.c_str(), m_path.c_str()) != 0)
+        if (error != 0) {
+            abandon(0);
+            throw fail(i, error);
+        }
+        // Written out while the others are written, and waited for below.
+        (void)sync_file_range(written[i].fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        int error = fdatasync(written[i].fd) != 0 ? errno : 0;
+        if (::close(std::exchange(written[i].fd, -1)) != 0 && error == 0)
             error = errno;
         if (error != 0) {
-            (void)unlink(written.c_str());
-            throw fail(error);
+            abandon(0);
+            throw fail(i, error);
         }
-        if (const int synced = syncFolder(m_folder); synced != 0) {
-            (void)remove();
-            throw fail(synced);
-        }
-        return;
     }
-    throw fail(EEXIST);
+    // No record stands here: the lock's holder has undone any before.
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (rename(written[i].temporary.c_str(), records[i].m_path.c_str()) != 0) {
+            const int error = errno;
+            abandon(i);
+            throw fail(i, error);
+        }
+        written[i].temporary.clear();
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+        if (const int error = syncFolder(records[i].m_folder); error != 0) {
+            abandon(records.size());
+            throw fail(i, error);
+        }
 }
 
 int CommitRecord::remove() const noexcept {
     if (unlink(m_path.c_str()) != 0 && errno != ENOENT)
         return errno;
     return syncFolder(m_folder);
+}
+
+void CommitRecord::removeAll(const std::vector<CommitRecord>& records) {
+    const auto fail = [](const CommitRecord& record, int error) {
+        return std::system_error(error, std::generic_category(), '\'' + printable(record.m_path.string()) + '\'');
+    };
+    for (const CommitRecord& record : records)
+        if (unlink(record.m_path.c_str()) != 0 && errno != ENOENT)
+            throw fail(record, errno);
+    for (const CommitRecord& record : records)
+        if (const int error = syncFolder(record.m_folder); error != 0)
+            throw fail(record, error);
 }
 
 bool CommitRecord::undo(const TemporaryNames& names) const {

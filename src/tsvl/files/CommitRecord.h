@@ -42,8 +42,17 @@ public:
     /// Writes the record under a temporary name of `names`, then in its place, both on disk. Throws a FileError naming
     /// the record.
     void write(const std::vector<CommitStep>& steps, TemporaryNames& names) const;
+    /// Writes each of `records` with the steps of the same index, as `write` does, but each step for all of them
+    /// before the next: every record under its temporary name, then all on disk, then each in its place, then each
+    /// folder once. A journaling file system then commits once for the set rather than twice for each folder. Throws
+    /// a FileError naming the record that failed, and then none of them stands.
+    static void writeAll(const std::vector<CommitRecord>& records, const std::vector<std::vector<CommitStep>>& steps,
+                         TemporaryNames& names);
     /// Removes the record, for good. Returns 0 or the error.
     [[nodiscard]] int remove() const noexcept;
+    /// Removes every one of `records` for good: all of them, then each folder once. Throws a std::system_error naming
+    /// the record that failed.
+    static void removeAll(const std::vector<CommitRecord>& records);
 
     /// Puts back the earlier content of each file that the record lists, from whichever name holds it, removes what
     /// took the place of nothing, and then the record: as often as it is started, also after a crash of its own, it

@@ -407,19 +407,14 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
             .inode = identity.st_ino,
         });
     }
+    // All at once: one that cannot be written leaves none, and nothing has moved yet.
     std::vector<CommitRecord> records;
-    try {
-        for (const auto& [identity, folderSteps] : steps) {
-            records.emplace_back(folders.at(identity), m_recordName);
-            records.back().write(folderSteps, m_names);
-        }
-    } catch (const FileError&) {
-        // Nothing has moved yet.
-        records.pop_back();
-        for (const CommitRecord& record : records)
-            (void)record.remove();
-        throw;
+    std::vector<std::vector<CommitStep>> recordSteps;
+    for (const auto& [identity, folderSteps] : steps) {
+        records.emplace_back(folders.at(identity), m_recordName);
+        recordSteps.push_back(folderSteps);
     }
+    CommitRecord::writeAll(records, recordSteps, m_names);
 
     size_t done = 0;
     try {
@@ -429,10 +424,7 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
         for (const auto& [identity, folder] : folders)
             if (const int error = syncFolder(folder); error != 0)
                 throw std::system_error(error, std::generic_category(), '\'' + printable(folder.string()) + '\'');
-        for (const CommitRecord& record : records)
-            if (const int error = record.remove(); error != 0)
-                throw std::system_error(error, std::generic_category(),
-                                        '\'' + printable(record.path().string()) + '\'');
+        CommitRecord::removeAll(records);
     } catch (const std::system_error& error) {
         // Every file already in place gives it back to what was there, the last first. A record stays where an earlier
         // content could not be given back, and the next run puts it back from the name that holds it.

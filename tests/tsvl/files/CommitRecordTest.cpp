@@ -88,6 +88,31 @@ TEST(CommitRecord, RefusesEveryRecordCutShortOrChangedInOneByte) {
     EXPECT_THROW((void)CommitRecord::decode(whole + "x"), std::runtime_error);
 }
 
+TEST(CommitRecord, RecordsThatCannotAllBeWrittenLeaveNoneOfThemNorTheirTemporaries) {
+    // The middle one of three fails: before any is written, or once the first stands in its place.
+    const std::pair<const char*, std::function<void(const fs::path&)>> failures[] = {
+        {"no folder", [](const fs::path& folder) { fs::remove(folder); }},
+        {"a folder in its place", [](const fs::path& folder) { fs::create_directories(folder / RECORD / "x"); }},
+    };
+    for (const auto& [name, spoil] : failures) {
+        const test::TempDir work;
+        std::vector<CommitRecord> records;
+        for (const char* folder : {"a", "b", "c"}) {
+            fs::create_directory(work / folder);
+            records.emplace_back(work / folder, RECORD);
+        }
+        const test::Fingerprint before = test::fingerprint(work.path());
+        spoil(work / "b");
+        TemporaryNames names{"vigil-gen"};
+        EXPECT_ERROR(FileError, "cannot write the record '" + (work / "b" / RECORD).string() + "' of the commit",
+                     CommitRecord::writeAll(records, {{}, {}, {}}, names))
+            << name;
+        fs::remove_all(work / "b");
+        fs::create_directory(work / "b");
+        EXPECT_THAT(test::differences(before, test::fingerprint(work.path())), IsEmpty()) << name;
+    }
+}
+
 TEST(CommitRecord, PutsBackTheEarlierFilesFromEveryStateOfTheCommitAlsoWhenStartedAgain) {
     // Each state that the renames pass through, on a disk that exchanges two names and on one that cannot.
     const std::pair<const char*, std::function<void(const BegunCommit&)>> states[] = {
