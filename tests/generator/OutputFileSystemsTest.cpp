@@ -185,6 +185,13 @@ TEST(OutputFileSystems, ARunOnNfsLeavesWhatARunOnALocalDiskLeaves) {
     EXPECT_THAT(temporariesIn(onNfs), IsEmpty());
 }
 
+TEST(OutputFileSystems, ARunWhereNoFileHasExtendedAttributesLosesNothingAndSaysNothingOfThem) {
+    std::string errors;
+    const Fingerprint files = runsOn({"no-xattrs"}, &errors);
+    EXPECT_THAT(differences(plainRuns(), files), IsEmpty());
+    EXPECT_THAT(errors, Not(HasSubstr("could not keep")));
+}
+
 TEST(OutputFileSystems, ARunWhereARenameCannotBeToldNotToReplaceLeavesWhatAPlainRunLeaves) {
     // A link takes the place of such a rename, and where the file system has no links either, a plain rename.
     for (const char* behaviours : {"no-noreplace", "no-noreplace,no-links"}) {
@@ -375,6 +382,22 @@ TEST(OutputFileSystems, ASignalAsALockFileIsMadeOrRemovedEndsTheRunAndLeavesNoLo
             }
 }
 
+TEST(OutputFileSystems, ASignalAsALockFileIsRemovedLeavesTheOneThatTheNextRunMadeThere) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const EarlierRun work;
+        const Fingerprint before = fingerprint(work.path());
+        const CommandResult run = runOn({"lock-taken-at-unlock", "", "", signal}, work.path(), {"later.yaml"});
+        EXPECT_TRUE(endedBy(run, signal)) << strsignal(signal);
+        Fingerprint after = fingerprint(work.path());
+        const auto theirs = std::ranges::find_if(
+            after, [](const auto& entry) { return fs::path(entry.first).filename() == ".vigil-gen.lock"; });
+        ASSERT_NE(theirs, after.end()) << strsignal(signal);
+        EXPECT_EQ(theirs->second, "theirs\n");
+        after.erase(theirs);
+        EXPECT_THAT(differences(before, after), IsEmpty()) << strsignal(signal);
+    }
+}
+
 TEST(OutputFileSystems, AFileMadeAtTheNameOfANewOneBeforeItsRenameStaysAndEveryOtherFileIsGivenBack) {
     for (const char* system : {"", "no-noreplace,", "nfs,"}) {
         const EarlierRun work;
@@ -530,6 +553,10 @@ TEST(OutputFileSystems, ARunEndedAmongItsRenamesLeavesEveryEarlierFileForTheNext
                 const TempDir logs;
                 std::vector<std::string> environment = environmentFor(standIn);
                 environment.push_back("STANDIN_AT=" + std::to_string(at));
+                // The fault is the stand-in's: it ends the run by its signal, not by a sanitizer's report of it.
+                for (std::string& variable : environment)
+                    if (variable.starts_with("ASAN_OPTIONS="))
+                        variable += ":handle_segv=0:handle_sigbus=0:handle_abort=0";
                 const pid_t child = startProgram(work.path(), {"later.yaml"}, logs / "err",
                                                  {.outputFile = logs / "out", .environment = environment});
                 const CommandResult ended = finish(child, logs.path());

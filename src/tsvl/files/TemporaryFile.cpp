@@ -173,8 +173,12 @@ void TemporaryFile::removeName() noexcept {
     // Closed first: on NFS, a file removed while it is open lingers under another name until it is closed.
     ::close(m_fd);
     m_fd = -1;
-    (void)unlink(m_path.c_str());
-    m_removals.removeFile(m_path.string());
+    {
+        // Forgotten as it goes, as the lock file is: a signal must never remove what another took the name for since.
+        const SignalsHeld held;
+        (void)unlink(m_path.c_str());
+        m_removals.removeFile(m_path.string());
+    }
     m_state = State::DISCARDED;
 }
 

@@ -9,6 +9,7 @@
 //     no-noreplace      a rename told not to replace is refused (EINVAL), as by many FUSE file systems
 //     no-links          every hard link is refused (EPERM), as on FAT
 //     no-locks          every lock is refused with ENOLCK
+//     no-xattrs         no file has extended attributes to list (ENOTSUP), as on a file system that keeps none
 //     swap-temporary    each new temporary of the run (created with O_EXCL) is replaced at once by a link to
 //                       STANDIN_VICTIM, as another user of the folder could; with STANDIN_FILE, only those of that file
 //     rename-fails      the first rename onto the file named STANDIN_FILE fails with EIO
@@ -18,6 +19,8 @@
 //     signal-at-lock    the first open with O_CREAT that gives a folder's lock file, ".vigil-gen.lock", raises
 //                       STANDIN_SIGNAL once it returns, as if the signal came the moment the file was made
 //     signal-at-unlock  the first unlink of a folder's lock file raises STANDIN_SIGNAL first
+//     lock-taken-at-unlock  the first unlink of a folder's lock file is followed at once by a new lock file there,
+//                       holding "theirs\n", as the next run makes it, and then by STANDIN_SIGNAL
 //     file-at-rename    the first rename or link of a temporary onto the file named STANDIN_FILE where nothing
 //                       stands makes a file there first, holding "theirs\n", as another process could
 //     log-renames       each rename onto an output is told on the standard error stream
@@ -65,6 +68,8 @@ struct Settings {
     bool signalAtRename = false;
     bool signalAtLock = false;
     bool signalAtUnlock = false;
+    bool lockTakenAtUnlock = false;
+    bool noXattrs = false;
     bool logRenames = false;
     bool noNoReplace = false;
     bool noLinks = false;
@@ -83,6 +88,7 @@ struct Settings {
     bool folderMade = false;
     bool signalRaised = false;
     bool fileMade = false;
+    bool lockTaken = false;
     bool undoFailed = false;
     bool recordPlaced = false;
     bool commitFailed = false;
@@ -117,6 +123,8 @@ Settings& settings() {
         read.signalAtRename = hasWord(list, "signal-at-rename");
         read.signalAtLock = hasWord(list, "signal-at-lock");
         read.signalAtUnlock = hasWord(list, "signal-at-unlock");
+        read.lockTakenAtUnlock = hasWord(list, "lock-taken-at-unlock");
+        read.noXattrs = hasWord(list, "no-xattrs");
         read.logRenames = hasWord(list, "log-renames");
         read.noNoReplace = hasWord(list, "no-noreplace");
         read.noLinks = hasWord(list, "no-links");
@@ -174,6 +182,23 @@ void raiseOnce(bool wanted) {
     const int savedErrno = errno;
     raise(current.signal);
     errno = savedErrno;
+}
+
+/// The lock file `path` in `folder` was just removed: another run may make its own there before this one has forgotten
+/// it.
+void afterLockRemoved(int folder, const char* path) {
+    Settings& current = settings();
+    if (!current.lockTakenAtUnlock || current.lockTaken)
+        return;
+    current.lockTaken = true;
+    const int savedErrno = errno;
+    const int fd = openat(folder, path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        (void)!write(fd, "theirs\n", 7);
+        close(fd);
+    }
+    errno = savedErrno;
+    raiseOnce(true);
 }
 
 /// The record of a commit under way, which is no output either.
@@ -454,14 +479,20 @@ int unlink(const char* path) {
         tellPaths("unlinks", path);
     if (isLockFile(path))
         raiseOnce(settings().signalAtUnlock);
-    return next(path);
+    const int result = next(path);
+    if (result == 0 && isLockFile(path))
+        afterLockRemoved(AT_FDCWD, path);
+    return result;
 }
 
 int unlinkat(int folder, const char* path, int flags) {
     static auto next = real<int (*)(int, const char*, int)>("unlinkat");
     if (isLockFile(path))
         raiseOnce(settings().signalAtUnlock);
-    return next(folder, path, flags);
+    const int result = next(folder, path, flags);
+    if (result == 0 && isLockFile(path))
+        afterLockRemoved(folder, path);
+    return result;
 }
 
 int rename(const char* from, const char* to) {
@@ -524,6 +555,24 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
         return -1;
     }
     return asRename(from, to, [&] { return next(fromFolder, from, toFolder, to, flags); });
+}
+
+ssize_t flistxattr(int fd, char* names, size_t size) {
+    static auto next = real<ssize_t (*)(int, char*, size_t)>("flistxattr");
+    if (settings().noXattrs) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    return next(fd, names, size);
+}
+
+ssize_t listxattr(const char* path, char* names, size_t size) {
+    static auto next = real<ssize_t (*)(const char*, char*, size_t)>("listxattr");
+    if (settings().noXattrs) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    return next(path, names, size);
 }
 
 } // extern "C"
