@@ -591,6 +591,22 @@ TEST(OutputFileSystems, AnEarlierFileThatCannotBeGivenBackIsKeptAndNamedForTheNe
         }
 }
 
+TEST(OutputFileSystems, ARecordRemovedBeforeTheUndoFailedIsWrittenAgainForTheNextRun) {
+    // The first folder's record is gone when the removal of the next one fails, and then no earlier file can be given
+    // back: the first folder's earlier files would be stale temporaries but for its record.
+    const EarlierRun work;
+    const Fingerprint before = fingerprint(work.path());
+    std::vector<std::string> environment = environmentFor({"record-removal-fails,undo-fails"});
+    environment.push_back("STANDIN_UNDO=*");
+    const TempDir logs;
+    const pid_t child = startProgram(work.path(), {"later.yaml"}, logs / "err",
+                                     {.outputFile = logs / "out", .environment = environment});
+    const CommandResult run = finish(child, logs.path());
+    EXPECT_TRUE(failedWith(run, {"the files of the run cannot be made to last", "for the next run to put back"}))
+        << run.err;
+    expectTheNextRunPutsTheEarlierSetBack(work.path(), before, "after the removal of a record failed");
+}
+
 TEST(OutputFileSystems, AFileMadeInThePlaceThatAnEarlierOneLeftOnNfsStaysAndTheEarlierOneIsNamed) {
     const EarlierRun work;
     Fingerprint before = fingerprint(work.path());

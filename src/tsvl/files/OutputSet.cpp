@@ -445,8 +445,21 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
         }
         for (size_t i = 0; i < records.size(); ++i) {
             const std::string& identity = std::next(steps.begin(), long(i))->first;
-            if (!keptRecords.contains(identity) && syncFolder(folders.at(identity)) == 0)
-                (void)records[i].remove();
+            if (!keptRecords.contains(identity)) {
+                if (syncFolder(folders.at(identity)) == 0)
+                    (void)records[i].remove();
+                continue;
+            }
+            // Its removal went ahead of the one that failed: the next run needs it again, or it takes what the holders
+            // keep for stale temporaries.
+            struct stat standing {};
+            if (lstat(records[i].path().c_str(), &standing) != 0) {
+                try {
+                    records[i].write(recordSteps[i], m_names);
+                } catch (const FileError& lost) {
+                    notGivenBack += std::string(", and ") + lost.what();
+                }
+            }
         }
         const Entry* failed = done < chosen.size() ? chosen[done] : nullptr;
         if (!failed)

@@ -29,8 +29,10 @@
 //                       SIGABRT by abort(), any other by raising it, SIGKILL too
 //     commit-fails      the first rename onto an output after the run put the record of its commit in place fails
 //                       with EIO: what it did before, such as putting back what an interrupted run left, stays
-//     undo-fails        once a rename was refused (rename-fails), the first rename onto the file named STANDIN_UNDO,
-//                       which gives it back its earlier content, fails with EIO
+//     undo-fails        once a rename or a record's removal was refused, the first rename onto the file named
+//                       STANDIN_UNDO, which gives it back its earlier content, fails with EIO; with STANDIN_UNDO "*",
+//                       every such rename
+//     record-removal-fails  each removal of the record of a commit but the first fails with EIO
 //     log-syncs         each call that makes data last is told with the path of its descriptor ("syncs"; "starts"
 //                       for a write-back that is not waited for), and so is each rename ("moves") and each unlink
 //   STANDIN_FILE    a file name, without its folder
@@ -76,6 +78,7 @@ struct Settings {
     bool fileAtRename = false;
     bool faultAtRename = false;
     bool undoFails = false;
+    bool recordRemovalFails = false;
     bool commitFails = false;
     bool logSyncs = false;
     char file[LONGEST] = {};
@@ -90,6 +93,7 @@ struct Settings {
     bool fileMade = false;
     bool lockTaken = false;
     bool undoFailed = false;
+    unsigned recordsRemoved = 0;
     bool recordPlaced = false;
     bool commitFailed = false;
     unsigned renamesOntoOutputs = 0;
@@ -131,6 +135,7 @@ Settings& settings() {
         read.fileAtRename = hasWord(list, "file-at-rename");
         read.faultAtRename = hasWord(list, "fault-at-rename");
         read.undoFails = hasWord(list, "undo-fails");
+        read.recordRemovalFails = hasWord(list, "record-removal-fails");
         read.commitFails = hasWord(list, "commit-fails");
         read.logSyncs = hasWord(list, "log-syncs");
         copyVariable("STANDIN_FILE", read.file);
@@ -304,8 +309,9 @@ int beforeRename(const char* source, const char* target) {
         errno = EIO;
         return -1;
     }
-    if (current.undoFails && current.renameFailed && !current.undoFailed &&
-        strcmp(baseName(target), current.undo) == 0) {
+    const bool everyUndo = strcmp(current.undo, "*") == 0;
+    if (current.undoFails && current.renameFailed && (everyUndo || !current.undoFailed) &&
+        (everyUndo || strcmp(baseName(target), current.undo) == 0)) {
         current.undoFailed = true;
         tell("refused the rename back onto", target);
         errno = EIO;
@@ -475,8 +481,15 @@ int openat64(int folder, const char* path, int flags, ...) {
 
 int unlink(const char* path) {
     static auto next = real<int (*)(const char*)>("unlink");
-    if (settings().logSyncs)
+    Settings& current = settings();
+    if (current.logSyncs)
         tellPaths("unlinks", path);
+    if (current.recordRemovalFails && isRecord(path) && current.recordsRemoved++ > 0) {
+        current.renameFailed = true;
+        tell("refused the removal of", path);
+        errno = EIO;
+        return -1;
+    }
     if (isLockFile(path))
         raiseOnce(settings().signalAtUnlock);
     const int result = next(path);
