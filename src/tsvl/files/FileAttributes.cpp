@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
-#include <pwd.h>
 #include <sys/xattr.h>
 #include <system_error>
 #include <unistd.h>
@@ -78,11 +77,6 @@ std::string nameOfGroup(gid_t group) {
     return "the group '" + (entry ? printable(entry->gr_name) : std::to_string(group)) + "'";
 }
 
-std::string nameOfOwner(uid_t user) {
-    const struct passwd* entry = getpwuid(user);
-    return "the owner '" + (entry ? printable(entry->pw_name) : std::to_string(user)) + "'";
-}
-
 /// `what`, with the error of the call that just failed, which naming it may overwrite.
 void addFailure(std::vector<NotKept>& lost, const std::function<std::string()>& what) {
     const int error = errno;
@@ -123,16 +117,14 @@ void copyExtendedAttributes(const AttributeSource& from, int to, std::vector<Not
 
 } // namespace
 
-std::vector<NotKept> copyAttributes(int from, const struct stat& status, int to, bool keepOwner) {
+std::vector<NotKept> copyAttributes(int from, const struct stat& status, int to) {
     std::vector<NotKept> lost;
     struct stat own {};
     if (fstat(to, &own) != 0) {
         own.st_uid = uid_t(-1);
         own.st_gid = gid_t(-1);
     }
-    // A change of owner or group clears the set-user-ID bit, which the mode then gives back.
-    if (keepOwner && own.st_uid != status.st_uid && fchown(to, status.st_uid, gid_t(-1)) != 0)
-        addFailure(lost, [&] { return nameOfOwner(status.st_uid); });
+    // A change of group clears the set-user-ID bit, which the mode then gives back.
     if (own.st_gid != status.st_gid && fchown(to, uid_t(-1), status.st_gid) != 0)
         addFailure(lost, [&] { return nameOfGroup(status.st_gid); });
     copyExtendedAttributes(AttributeSource(from), to, lost);

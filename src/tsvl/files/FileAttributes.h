@@ -15,11 +15,11 @@ struct NotKept {
 };
 
 /// Gives the file open as `to` what the regular file open as `from`, of `status`, has, as far as the user may set it:
-/// its group, with `keepOwner` its owner, its extended attributes, the access list among them, as they are, and its
+/// its group, its extended attributes, the access list among them, as they are, and its
 /// mode. `from` may be open with O_PATH, for a file that the user may write but not read. What the new file has that
 /// the earlier one has not, such as the access list that its folder gives each new file, stays. Returns what could not
 /// be given; a file system that keeps no extended attributes has none to lose.
-[[nodiscard]] std::vector<NotKept> copyAttributes(int from, const struct stat& status, int to, bool keepOwner);
+[[nodiscard]] std::vector<NotKept> copyAttributes(int from, const struct stat& status, int to);
 
 /// What the files of a set could not keep of those that they replaced, gathered to be told in one line.
 class LostAttributes {

@@ -219,12 +219,8 @@ std::vector<NotKept> TemporaryFile::keepAttributesOf(const fs::path& earlier) co
         return {};
     std::vector<NotKept> lost;
     struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        struct stat folder {};
-        const bool keepOwner =
-            geteuid() == 0 && stat(earlier.parent_path().c_str(), &folder) == 0 && folder.st_uid == status.st_uid;
-        lost = copyAttributes(fd, status, m_fd, keepOwner);
-    }
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        lost = copyAttributes(fd, status, m_fd);
     ::close(fd);
     return lost;
 }

@@ -87,9 +87,8 @@ public:
     [[nodiscard]] bool isAt(const std::filesystem::path& path) const;
     /// The file's own identity, whatever name it has: from fstat.
     [[nodiscard]] struct stat identity() const;
-    /// Gives the file what the regular file at `earlier`, which it is to replace, has: see copyAttributes. The owner
-    /// only when root writes it into a folder of the earlier file's owner, who could replace the file anyway; in any
-    /// other folder, root keeps what it wrote to itself. Returns what could not be given.
+    /// Gives the file what the regular file at `earlier`, which it is to replace, has, but its owner: see
+    /// copyAttributes. Returns what could not be given.
     [[nodiscard]] std::vector<NotKept> keepAttributesOf(const std::filesystem::path& earlier) const;
 
     /// Starts writing the file's data to the disk, without waiting: so that `sync` of many files overlaps their writes.

@@ -63,7 +63,7 @@ TEST(FileAttributes, ANewFileTakesTheGroupSetIdBitsAccessListAndAttributesOfTheE
         const test::Opened later(dir / "later", O_RDWR);
         struct stat status {};
         ASSERT_EQ(fstat(earlier.fd(), &status), 0);
-        EXPECT_THAT(copyAttributes(earlier.fd(), status, later.fd(), /*keepOwner=*/false), IsEmpty());
+        EXPECT_THAT(copyAttributes(earlier.fd(), status, later.fd()), IsEmpty());
         struct stat copied {};
         ASSERT_EQ(fstat(later.fd(), &copied), 0);
         EXPECT_EQ(copied.st_gid, STRANGERS) << flags;
@@ -74,11 +74,10 @@ TEST(FileAttributes, ANewFileTakesTheGroupSetIdBitsAccessListAndAttributesOfTheE
     }
 }
 
-TEST(FileAttributes, RootHandsAFileOnlyToTheOwnerOfItsFolder) {
+TEST(FileAttributes, AFileThatRootWritesIsRootsInTheEarlierOnesGroup) {
     if (geteuid() != 0)
         GTEST_SKIP() << "this test needs to be root, to give a file and a folder to another user";
-    // Whoever owns the folder could replace the file anyway; a stranger who owns a file in root's folder must not get
-    // to change what root writes there.
+    // A stranger who owns a file, or even its folder, must not get to change what root writes there.
     for (const bool strangersFolder : {true, false}) {
         const test::TempDir dir;
         if (strangersFolder) {
@@ -89,7 +88,7 @@ TEST(FileAttributes, RootHandsAFileOnlyToTheOwnerOfItsFolder) {
         writeFile(dir / "a.vhd", "later");
         struct stat status {};
         ASSERT_EQ(stat((dir / "a.vhd").c_str(), &status), 0);
-        EXPECT_EQ(status.st_uid, strangersFolder ? STRANGER : 0) << strangersFolder;
+        EXPECT_EQ(status.st_uid, 0) << strangersFolder;
         EXPECT_EQ(status.st_gid, STRANGERS) << strangersFolder;
     }
 }
