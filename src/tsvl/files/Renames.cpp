@@ -8,19 +8,14 @@
 
 namespace tsvl::utils {
 
-namespace {
-
-/// The file system does not take the flag, as NFS and many FUSE file systems do not.
-bool refusesFlag(int error) {
+bool refusesRenameFlag(int error) noexcept {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
-
-} // namespace
 
 int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
-    if (!refusesFlag(errno))
+    if (!refusesRenameFlag(errno))
         return errno;
     if (link(from.c_str(), to.c_str()) == 0) {
         if (unlink(from.c_str()) == 0)

@@ -55,11 +55,6 @@ bool isGone(uintmax_t process) {
     return kill(pid_t(process), 0) != 0 && errno == ESRCH;
 }
 
-/// The file system can swap two names, but not this one.
-bool cannotExchange(int error) {
-    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
-}
-
 } // namespace
 
 TemporaryNames::TemporaryNames(std::string mark) : m_mark(std::move(mark)) {
@@ -260,7 +255,7 @@ void TemporaryFile::replace(const fs::path& place) {
             m_state = State::EXCHANGED;
             if (isFolder(m_path))
                 refuse(EISDIR, place);
-        } else if (const int error = errno; !cannotExchange(error)) {
+        } else if (const int error = errno; !refusesRenameFlag(error)) {
             m_removals.addFile(m_path.string());
             refuse(error, place);
         } else {
