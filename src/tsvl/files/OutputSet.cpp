@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -410,9 +409,11 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
     // All at once: one that cannot be written leaves none, and nothing has moved yet.
     std::vector<CommitRecord> records;
     std::vector<std::vector<CommitStep>> recordSteps;
-    for (const auto& [identity, folderSteps] : steps) {
+    std::vector<std::string> recordFolders;
+    for (auto& [identity, folderSteps] : steps) {
         records.emplace_back(folders.at(identity), m_recordName);
-        recordSteps.push_back(folderSteps);
+        recordSteps.push_back(std::move(folderSteps));
+        recordFolders.push_back(identity);
     }
     CommitRecord::writeAll(records, recordSteps, m_names);
 
@@ -444,9 +445,8 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
                                : ", which is kept in '" + printable(holder.string()) + "' for the next run to put back";
         }
         for (size_t i = 0; i < records.size(); ++i) {
-            const std::string& identity = std::next(steps.begin(), long(i))->first;
-            if (!keptRecords.contains(identity)) {
-                if (syncFolder(folders.at(identity)) == 0)
+            if (!keptRecords.contains(recordFolders[i])) {
+                if (syncFolder(folders.at(recordFolders[i])) == 0)
                     (void)records[i].remove();
                 continue;
             }
@@ -456,8 +456,8 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
             if (lstat(records[i].path().c_str(), &standing) != 0) {
                 try {
                     records[i].write(recordSteps[i], m_names);
-                } catch (const FileError& lost) {
-                    notGivenBack += std::string(", and ") + lost.what();
+                } catch (const FileError& unwritten) {
+                    notGivenBack += std::string(", and ") + unwritten.what();
                 }
             }
         }
