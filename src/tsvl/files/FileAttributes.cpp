@@ -141,23 +141,21 @@ std::vector<NotKept> copyAttributes(int from, const struct stat& status, int to)
 }
 
 void LostAttributes::add(const std::filesystem::path& file, const std::vector<NotKept>& lost) {
-    for (const NotKept& one : lost) {
-        const auto known = std::ranges::find(m_items, one.what, &Item::what);
-        if (known != m_items.end())
-            ++known->files;
-        else
-            m_items.push_back({one.what, one.error, file.string(), 1});
-    }
+    for (const NotKept& one : lost)
+        merge({one.what, one.error, file.string(), 1});
 }
 
 void LostAttributes::add(const LostAttributes& other) {
-    for (const Item& item : other.m_items) {
-        const auto known = std::ranges::find(m_items, item.what, &Item::what);
-        if (known != m_items.end())
-            known->files += item.files;
-        else
-            m_items.push_back(item);
-    }
+    for (const Item& item : other.m_items)
+        merge(item);
+}
+
+void LostAttributes::merge(const Item& item) {
+    const auto known = std::ranges::find(m_items, item.what, &Item::what);
+    if (known != m_items.end())
+        known->files += item.files;
+    else
+        m_items.push_back(item);
 }
 
 std::string LostAttributes::describe() const {

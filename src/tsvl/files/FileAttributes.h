@@ -40,6 +40,9 @@ private:
         std::string firstFile;
         size_t files;
     };
+    /// Counts the files of a thing already named with it; names any other after those.
+    void merge(const Item& item);
+
     std::vector<Item> m_items;
 };
 
