@@ -23,6 +23,13 @@ bool isNumber(std::string_view text) {
     return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
 
+/// The descriptor that `name`, a name in a folder "fd" of /proc, numbers; none that an int cannot hold.
+std::optional<int> descriptorNumber(const std::string& name) {
+    if (!isNumber(name) || name.size() > 9)
+        return std::nullopt;
+    return std::stoi(name);
+}
+
 } // namespace
 
 const std::string& ownProcess() {
@@ -43,9 +50,9 @@ std::optional<int> heldStreamNumber(const fs::path& path) {
         return std::nullopt;
     const bool ofTask = parts.size() == 6 && parts[2] == "task" && isNumber(parts[3]) && parts[4] == "fd";
     const bool ofProcess = parts.size() == 4 && parts[2] == "fd";
-    if ((!ofTask && !ofProcess) || !isNumber(parts.back()) || parts.back().size() > 9)
+    if (!ofTask && !ofProcess)
         return std::nullopt;
-    return std::stoi(parts.back());
+    return descriptorNumber(parts.back());
 }
 
 namespace {
@@ -54,8 +61,8 @@ std::set<int> openDescriptors() {
     std::set<int> open;
     if (DIR* listing = opendir("/proc/self/fd")) {
         while (const dirent* entry = readdir(listing))
-            if (isNumber(entry->d_name) && std::string_view(entry->d_name).size() <= 9)
-                open.insert(std::stoi(entry->d_name));
+            if (const auto number = descriptorNumber(entry->d_name))
+                open.insert(*number);
         open.erase(dirfd(listing));
         closedir(listing);
         return open;
