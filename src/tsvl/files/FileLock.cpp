@@ -72,6 +72,13 @@ FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Ev
         throw FileError(folder, "cannot lock the folder '" + printable(folder.string()) + "'",
                         '\'' + printable(m_file.string()) + "': " + systemReason(error));
     };
+    // A file that this made, and that no other run has locked, goes with it.
+    const auto abandon = [&](bool made) {
+        ::close(m_fd);
+        m_fd = -1;
+        if (made)
+            (void)unlink(m_file.c_str());
+    };
     bool waited = false;
     for (;;) {
         // A signal that ends the run finds the file not yet made, listed for removal, or already removed again: it
@@ -111,17 +118,11 @@ FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Ev
         } catch (const std::system_error& error) {
             if (!held)
                 held.emplace();
-            ::close(m_fd);
-            m_fd = -1;
-            if (created)
-                (void)unlink(m_file.c_str());
+            abandon(created);
             fail(error.code().value());
         }
         if (state == LockState::UNSUPPORTED) {
-            ::close(m_fd);
-            m_fd = -1;
-            if (created)
-                (void)unlink(m_file.c_str());
+            abandon(created);
             held.reset();
             if (events.onNoLocks)
                 events.onNoLocks(folder);
@@ -129,8 +130,7 @@ FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Ev
             return;
         }
         if (state == LockState::BUSY) {
-            ::close(m_fd);
-            m_fd = -1;
+            abandon(/*made=*/false);
             return;
         }
         // The run that held it before removed its file: the lock guards nothing then, and a new file may hold another.
@@ -142,8 +142,7 @@ FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Ev
                 m_removals->addFile(m_file.string());
             return;
         }
-        ::close(m_fd);
-        m_fd = -1;
+        abandon(/*made=*/false);
     }
 }
 
