@@ -109,8 +109,9 @@ pid_t start(const StandIn& standIn, const fs::path& work, const std::vector<std:
 }
 
 CommandResult finish(pid_t child, const fs::path& logs) {
+    // The logs are whole only once the program has ended.
     const int status = waitForStatus(child);
-    return {exitCodeOf(status), readFile(logs / "out"), readFile(logs / "err"), signalOf(status)};
+    return resultOf(status, readFile(logs / "out"), readFile(logs / "err"));
 }
 
 CommandResult runOn(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments) {
