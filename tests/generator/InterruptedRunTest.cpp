@@ -60,11 +60,6 @@ public:
     }
 };
 
-/// How `status`, as waitpid() tells it, ended a program whose streams went elsewhere.
-CommandResult endingOf(int status) {
-    return {exitCodeOf(status), "", "", signalOf(status)};
-}
-
 /// Waits for `child`, but kills it if it goes on beyond `limit`, as it would if it ignored a signal.
 CommandResult waitAtMost(pid_t child, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -72,11 +67,11 @@ CommandResult waitAtMost(pid_t child, std::chrono::seconds limit) {
     while (waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
-            return endingOf(waitForStatus(child));
+            return resultOf(waitForStatus(child));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return endingOf(status);
+    return resultOf(status);
 }
 
 struct Interrupted {
@@ -115,7 +110,7 @@ Interrupted interrupt(const fs::path& work, int signal, const Start& how = {},
     const pid_t child = startProgram(work, {"later.yaml"}, logs / "errors", how);
     int status = 0;
     if (!reachesTheFuzzing(work, child, status))
-        return {endingOf(status), false};
+        return {resultOf(status), false};
     kill(child, signal);
     return {waitAtMost(child, limit), true};
 }

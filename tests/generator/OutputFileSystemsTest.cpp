@@ -49,6 +49,8 @@ struct StandIn {
     std::string file{};
     std::string victim{};
     int signal = 0;
+    std::string undo{};
+    unsigned at = 0;
 };
 
 std::vector<std::string> temporariesIn(const Fingerprint& entries) {
@@ -85,12 +87,17 @@ std::vector<std::string> environmentFor(const StandIn& standIn) {
         else if (!text.starts_with("LD_PRELOAD=") && !text.starts_with("STANDIN"))
             variables.emplace_back(text);
     }
+    // A fault that the stand-in plants ends the run by its signal, not by a sanitizer's report of it.
+    if (standIn.behaviours.find("fault-at-rename") != std::string::npos)
+        sanitizer += ":handle_segv=0:handle_sigbus=0:handle_abort=0";
     variables.push_back("ASAN_OPTIONS=" + sanitizer);
     variables.push_back(std::string("LD_PRELOAD=") + FILE_SYSTEM_STANDIN);
     variables.push_back("STANDIN=" + standIn.behaviours);
     variables.push_back("STANDIN_FILE=" + standIn.file);
     variables.push_back("STANDIN_VICTIM=" + standIn.victim);
     variables.push_back("STANDIN_SIGNAL=" + std::to_string(standIn.signal));
+    variables.push_back("STANDIN_UNDO=" + standIn.undo);
+    variables.push_back("STANDIN_AT=" + std::to_string(standIn.at));
     return variables;
 }
 
@@ -102,8 +109,9 @@ pid_t start(const StandIn& standIn, const fs::path& work, const std::vector<std:
 }
 
 CommandResult finish(pid_t child, const fs::path& logs) {
+    // The logs are whole only once the program has ended.
     const int status = waitForStatus(child);
-    return {exitCodeOf(status), readFile(logs / "out"), readFile(logs / "err"), signalOf(status)};
+    return resultOf(status, readFile(logs / "out"), readFile(logs / "err"));
 }
 
 CommandResult runOn(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments) {
@@ -548,18 +556,9 @@ TEST(OutputFileSystems, ARunEndedAmongItsRenamesLeavesEveryEarlierFileForTheNext
                     std::string(system) + strsignal(signal) + " after rename " + std::to_string(at);
                 const EarlierRun work;
                 const Fingerprint before = fingerprint(work.path());
-                StandIn standIn{std::string(system) + "fault-at-rename"};
-                standIn.signal = signal;
-                const TempDir logs;
-                std::vector<std::string> environment = environmentFor(standIn);
-                environment.push_back("STANDIN_AT=" + std::to_string(at));
-                // The fault is the stand-in's: it ends the run by its signal, not by a sanitizer's report of it.
-                for (std::string& variable : environment)
-                    if (variable.starts_with("ASAN_OPTIONS="))
-                        variable += ":handle_segv=0:handle_sigbus=0:handle_abort=0";
-                const pid_t child = startProgram(work.path(), {"later.yaml"}, logs / "err",
-                                                 {.outputFile = logs / "out", .environment = environment});
-                const CommandResult ended = finish(child, logs.path());
+                const CommandResult ended =
+                    runOn({.behaviours = std::string(system) + "fault-at-rename", .signal = signal, .at = at},
+                          work.path(), {"later.yaml"});
                 EXPECT_TRUE(endedBy(ended, signal)) << name << '\n' << ended.err;
                 expectTheNextRunPutsTheEarlierSetBack(work.path(), before, name);
             }
@@ -571,13 +570,9 @@ TEST(OutputFileSystems, AnEarlierFileThatCannotBeGivenBackIsKeptAndNamedForTheNe
             const std::string name = std::string(system) + undone;
             const EarlierRun work;
             const Fingerprint before = fingerprint(work.path());
-            StandIn standIn{std::string(system) + "rename-fails,undo-fails", MIDDLE_FILE};
-            std::vector<std::string> environment = environmentFor(standIn);
-            environment.push_back(std::string("STANDIN_UNDO=") + undone);
-            const TempDir logs;
-            const pid_t child = startProgram(work.path(), {"later.yaml"}, logs / "err",
-                                             {.outputFile = logs / "out", .environment = environment});
-            const CommandResult run = finish(child, logs.path());
+            const CommandResult run = runOn(
+                {.behaviours = std::string(system) + "rename-fails,undo-fails", .file = MIDDLE_FILE, .undo = undone},
+                work.path(), {"later.yaml"});
             const std::string kept = "could not be given back its earlier content (Input/output error), which is "
                                      "kept in '";
             ASSERT_TRUE(failedWith(run, {"(its file 'doc/index.html') cannot be put in place: '", kept})) << name;
@@ -596,12 +591,8 @@ TEST(OutputFileSystems, ARecordRemovedBeforeTheUndoFailedIsWrittenAgainForTheNex
     // back: the first folder's earlier files would be stale temporaries but for its record.
     const EarlierRun work;
     const Fingerprint before = fingerprint(work.path());
-    std::vector<std::string> environment = environmentFor({"record-removal-fails,undo-fails"});
-    environment.push_back("STANDIN_UNDO=*");
-    const TempDir logs;
-    const pid_t child = startProgram(work.path(), {"later.yaml"}, logs / "err",
-                                     {.outputFile = logs / "out", .environment = environment});
-    const CommandResult run = finish(child, logs.path());
+    const CommandResult run =
+        runOn({.behaviours = "record-removal-fails,undo-fails", .undo = "*"}, work.path(), {"later.yaml"});
     EXPECT_TRUE(failedWith(run, {"the files of the run cannot be made to last", "for the next run to put back"}))
         << run.err;
     expectTheNextRunPutsTheEarlierSetBack(work.path(), before, "after the removal of a record failed");

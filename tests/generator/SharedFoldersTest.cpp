@@ -38,14 +38,20 @@ public:
     }
 };
 
+/// Runs the program with `arguments` in `work`, started through `prefix`.
+CommandResult runThrough(const std::vector<std::string>& prefix, const EarlierRun& work,
+                         const std::vector<std::string>& arguments = {"later.yaml"}) {
+    std::vector<std::string> command = prefix;
+    command.push_back(generatorProgram());
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runCommand(command, work.path());
+}
+
 /// The later run, started through `prefix` in `work`, fails naming `file` and `reason`, and leaves every file in the
 /// folder as it was: those it had put in place give them back, and it leaves no temporary.
 void expectAllOrNothing(const EarlierRun& work, const std::vector<std::string>& prefix, const std::string& file,
                         const std::string& reason, const Fingerprint& before) {
-    std::vector<std::string> command = prefix;
-    command.push_back(generatorProgram());
-    command.push_back("later.yaml");
-    const CommandResult run = runCommand(command, work.path());
+    const CommandResult run = runThrough(prefix, work);
     EXPECT_EQ(run.exitCode, 1) << file << '\n' << run.err;
     EXPECT_TRUE(failedWith(run, {file, reason})) << file;
     EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << file << '\n' << run.err;
@@ -142,10 +148,10 @@ std::optional<std::pair<uid_t, gid_t>> user(const char* name) {
     return entry ? std::optional(std::pair(entry->pw_uid, entry->pw_gid)) : std::nullopt;
 }
 
-/// The start of a command that runs as `runner`, with none of this process's groups.
-std::vector<std::string> runAs(const std::pair<uid_t, gid_t>& runner) {
+/// The start of a command that runs as `runner`, with the groups `groups` or none of this process's.
+std::vector<std::string> runAs(const std::pair<uid_t, gid_t>& runner, const std::string& groups = "") {
     return {"setpriv", "--reuid=" + std::to_string(runner.first), "--regid=" + std::to_string(runner.second),
-            "--clear-groups"};
+            groups.empty() ? "--clear-groups" : "--groups=" + groups};
 }
 
 /// Lets everybody write every file and folder below `work`, as in a shared project folder.
@@ -208,10 +214,7 @@ TEST(SharedFolders, NameTheOwnerOfALockFileThatTheRunCannotOpen) {
         fs::permissions(lock, test.mode);
         const Fingerprint before = fingerprint(work.path());
         if (test.named.empty()) {
-            std::vector<std::string> command = runAs(*runner);
-            command.push_back(generatorProgram());
-            command.push_back("later.yaml");
-            EXPECT_TRUE(succeeded(runCommand(command, work.path()))) << test.owner;
+            EXPECT_TRUE(succeeded(runThrough(runAs(*runner), work))) << test.owner;
             continue;
         }
         const std::string advice =
@@ -274,15 +277,6 @@ std::optional<std::string> shareWithTeam(const EarlierRun& work) {
     return std::nullopt;
 }
 
-/// Runs the program with `arguments` in `work` as `user`, with its own group and `groups`.
-CommandResult runAs(const EarlierRun& work, uid_t user, const std::string& groups,
-                    const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{"setpriv", "--reuid=" + std::to_string(user), "--regid=" + std::to_string(user),
-                                     groups.empty() ? "--clear-groups" : "--groups=" + groups, generatorProgram()};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return runCommand(command, work.path());
-}
-
 /// The lines of the run's standard error that warn about what its files could not keep.
 std::vector<std::string> notKeptWarnings(const CommandResult& run) {
     std::vector<std::string> lines;
@@ -310,7 +304,7 @@ TEST(SharedFolders, AFileReplacedByAMemberOfTheTeamKeepsItsGroupAccessListAndAtt
             files.push_back(entry.path());
     const std::string fileList = accessListWith(0664, COLLEAGUE);
 
-    const CommandResult later = runAs(work, RUNNER, std::to_string(TEAM), {"later.yaml"});
+    const CommandResult later = runThrough(runAs({RUNNER, RUNNER}, std::to_string(TEAM)), work);
     ASSERT_TRUE(succeeded(later)) << later.err;
     EXPECT_THAT(notKeptWarnings(later), IsEmpty());
     for (const fs::path& file : files) {
@@ -323,7 +317,7 @@ TEST(SharedFolders, AFileReplacedByAMemberOfTheTeamKeepsItsGroupAccessListAndAtt
         EXPECT_EQ(attributeOf(file, "user.origin"), "team") << file;
     }
     // The colleague outside the team may still write every file.
-    const CommandResult again = runAs(work, COLLEAGUE, "", {"earlier.yaml"});
+    const CommandResult again = runThrough(runAs({COLLEAGUE, COLLEAGUE}), work, {"earlier.yaml"});
     EXPECT_TRUE(succeeded(again)) << again.err;
 }
 
@@ -349,7 +343,8 @@ TEST(SharedFolders, WarnOnceOfWhatAReplacedFileKeepsThatTheRunnerMayNotSet) {
     if (setxattr((work / "doc/index.html").c_str(), "security.origin", "root", 4, 0) != 0)
         GTEST_SKIP() << "the file system of the test folders takes no attribute 'security.origin': " << strerror(errno);
 
-    const CommandResult later = runAs(work, RUNNER, std::to_string(TEAM), {"later.yaml", "--trace", "trace.txt"});
+    const CommandResult later =
+        runThrough(runAs({RUNNER, RUNNER}, std::to_string(TEAM)), work, {"later.yaml", "--trace", "trace.txt"});
     ASSERT_TRUE(succeeded(later)) << later.err;
     const std::vector<std::string> warnings = notKeptWarnings(later);
     ASSERT_EQ(warnings.size(), 1) << later.err;

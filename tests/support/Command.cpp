@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace tsvl::test {
 
@@ -14,8 +15,8 @@ int exitCodeOf(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-int signalOf(int status) {
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+CommandResult resultOf(int status, std::string out, std::string err) {
+    return {exitCodeOf(status), std::move(out), std::move(err), WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
 
 CommandResult runCommand(const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory,
@@ -48,8 +49,7 @@ CommandResult runCommand(const std::vector<std::string>& arguments, const std::f
     int status = 0;
     if (waitpid(child, &status, 0) != child)
         throw std::system_error(errno, std::generic_category(), "lost " + arguments.front());
-    return {exitCodeOf(status), readFile(out), errorStream == ErrorStream::WITH_OUTPUT ? "" : readFile(err),
-            signalOf(status)};
+    return resultOf(status, readFile(out), errorStream == ErrorStream::WITH_OUTPUT ? "" : readFile(err));
 }
 
 } // namespace tsvl::test

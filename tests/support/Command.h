@@ -18,8 +18,8 @@ struct CommandResult {
 
 /// The exit code of a program that waitpid() reported `status` for: 128 plus the signal's number if one ended it.
 [[nodiscard]] int exitCodeOf(int status);
-/// The signal that ended a program that waitpid() reported `status` for, or 0 if it exited.
-[[nodiscard]] int signalOf(int status);
+/// How a program that waitpid() reported `status` for ended, with what it wrote to `out` and `err`.
+[[nodiscard]] CommandResult resultOf(int status, std::string out = "", std::string err = "");
 
 /// Where a program's standard error goes: to `err`, or into `out` as on a terminal, in the order it was written.
 enum class ErrorStream { APART, WITH_OUTPUT };

@@ -55,7 +55,7 @@ struct Start {
 
 /// Waits for `child`: its exit code, or 128 plus the number of the signal that ended it.
 [[nodiscard]] int waitFor(pid_t child);
-/// Waits for `child`: its status, as waitpid() tells it, for `exitCodeOf` and `signalOf`.
+/// Waits for `child`: its status, as waitpid() tells it, for `resultOf`.
 [[nodiscard]] int waitForStatus(pid_t child);
 
 /// Waits until `file` holds `text`, for `limit` at the most.

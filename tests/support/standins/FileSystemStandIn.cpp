@@ -189,13 +189,8 @@ void raiseOnce(bool wanted) {
     errno = savedErrno;
 }
 
-/// The lock file `path` in `folder` was just removed: another run may make its own there before this one has forgotten
-/// it.
-void afterLockRemoved(int folder, const char* path) {
-    Settings& current = settings();
-    if (!current.lockTakenAtUnlock || current.lockTaken)
-        return;
-    current.lockTaken = true;
+/// Makes the file `path` in `folder`, if nothing stands there, holding "theirs\n", as another process could.
+void makeTheirs(int folder, const char* path) {
     const int savedErrno = errno;
     const int fd = openat(folder, path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
@@ -203,6 +198,16 @@ void afterLockRemoved(int folder, const char* path) {
         close(fd);
     }
     errno = savedErrno;
+}
+
+/// The lock file `path` in `folder` was just removed: another run may make its own there before this one has forgotten
+/// it.
+void afterLockRemoved(int folder, const char* path) {
+    Settings& current = settings();
+    if (!current.lockTakenAtUnlock || current.lockTaken)
+        return;
+    current.lockTaken = true;
+    makeTheirs(folder, path);
     raiseOnce(true);
 }
 
@@ -285,13 +290,7 @@ int beforeRename(const char* source, const char* target) {
     if (current.fileAtRename && !current.fileMade && isTemporary(source) &&
         strcmp(baseName(target), current.file) == 0 && lstat(target, &status) != 0) {
         current.fileMade = true;
-        const int savedErrno = errno;
-        const int fd = open(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            (void)!write(fd, "theirs\n", 7);
-            close(fd);
-        }
-        errno = savedErrno;
+        makeTheirs(AT_FDCWD, target);
     }
     if (isRecord(target))
         current.recordPlaced = true;
