@@ -3,6 +3,7 @@
 #include "tsvl/files/OutputFile.h"
 #include "tsvl/files/SignalCleanup.h"
 #include "tsvl/files/TemporaryFile.h"
+#include "tsvl/files/TemporaryNames.h"
 
 #include <gmock/gmock.h>
 

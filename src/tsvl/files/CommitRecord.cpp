@@ -1,7 +1,7 @@
 #include "tsvl/files/CommitRecord.h"
 
 #include "tsvl/files/FileError.h"
-#include "tsvl/files/TemporaryFile.h"
+#include "tsvl/files/TemporaryNames.h"
 #include "tsvl/utils/Text.h"
 
 #include <cerrno>

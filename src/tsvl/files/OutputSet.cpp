@@ -5,6 +5,7 @@
 #include "tsvl/files/FilePlaces.h"
 #include "tsvl/files/HeldStreams.h"
 #include "tsvl/files/PlacementChecks.h"
+#include "tsvl/files/StaleTemporaries.h"
 #include "tsvl/utils/Text.h"
 
 #include <algorithm>

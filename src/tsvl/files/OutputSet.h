@@ -1,8 +1,9 @@
 #pragma once
 
-#include "tsvl/files/FileLock.h"
+#include "tsvl/files/FolderLock.h"
 #include "tsvl/files/SignalCleanup.h"
 #include "tsvl/files/TemporaryFile.h"
+#include "tsvl/files/TemporaryNames.h"
 
 #include <filesystem>
 #include <functional>

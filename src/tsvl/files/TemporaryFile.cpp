@@ -5,20 +5,12 @@
 #include "tsvl/files/FilePlaces.h"
 #include "tsvl/files/Renames.h"
 #include "tsvl/files/SignalCleanup.h"
+#include "tsvl/files/TemporaryNames.h"
 #include "tsvl/utils/Text.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <climits>
-#include <csignal>
-#include <cstdint>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
-#include <limits>
-#include <optional>
-#include <random>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
@@ -31,16 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view TEMPORARY_END = ".tmp";
-/// The length of a run's token. An older version put its process's number there, which has fewer digits.
-constexpr int TOKEN_DIGITS = 16;
 /// Runs that collide on a name, or lose a new file to a clean-up, try again this often.
 constexpr int ATTEMPTS = 100;
-
-bool isDigits(std::string_view text, bool hex) {
-    return !text.empty() &&
-           std::ranges::all_of(text, [&](char c) { return (c >= '0' && c <= '9') || (hex && c >= 'a' && c <= 'f'); });
-}
 
 /// A folder that another user made in a file's place since it was checked: it must not be moved aside and lost.
 bool isFolder(const fs::path& path) {
@@ -48,67 +32,7 @@ bool isFolder(const fs::path& path) {
     return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-/// Whether no process of this process namespace is numbered `process`; one that no process can have is gone.
-bool isGone(uintmax_t process) {
-    if (process == 0 || process > uintmax_t(std::numeric_limits<pid_t>::max()))
-        return true;
-    return kill(pid_t(process), 0) != 0 && errno == ESRCH;
-}
-
 } // namespace
-
-TemporaryNames::TemporaryNames(std::string mark) : m_mark(std::move(mark)) {
-    std::random_device random;
-    const uint64_t token = (uint64_t(random()) << 32) ^ random();
-    char text[TOKEN_DIGITS + 1];
-    std::snprintf(text, sizeof text, "%0*llx", TOKEN_DIGITS, static_cast<unsigned long long>(token));
-    m_token = text;
-}
-
-std::string TemporaryNames::make(std::string_view name, size_t longest) {
-    const std::string tail = '.' + m_mark + '-' + m_token + '-' + std::to_string(m_next++) + std::string(TEMPORARY_END);
-    const size_t room = longest > tail.size() + 1 ? longest - tail.size() - 1 : 0;
-    std::string kept(name.substr(0, std::min(room, name.size())));
-    // Never cut a character of several bytes in two.
-    while (!kept.empty() && kept.size() < name.size() && (static_cast<unsigned char>(name[kept.size()]) & 0xC0) == 0x80)
-        kept.pop_back();
-    return '.' + kept + tail;
-}
-
-std::optional<std::string_view> TemporaryNames::tokenOf(std::string_view name) const {
-    if (!name.starts_with('.') || !name.ends_with(TEMPORARY_END))
-        return std::nullopt;
-    name.remove_suffix(TEMPORARY_END.size());
-    const std::string mark = '.' + m_mark + '-';
-    const size_t at = name.rfind(mark);
-    if (at == std::string_view::npos || at == 0)
-        return std::nullopt;
-    const std::string_view rest = name.substr(at + mark.size());
-    const size_t dash = rest.find('-');
-    if (dash == std::string_view::npos || !isDigits(rest.substr(0, dash), /*hex=*/true) ||
-        !isDigits(rest.substr(dash + 1), /*hex=*/false))
-        return std::nullopt;
-    return rest.substr(0, dash);
-}
-
-bool TemporaryNames::matches(std::string_view name) const {
-    return tokenOf(name).has_value();
-}
-
-std::optional<uintmax_t> TemporaryNames::olderProcess(std::string_view name) const {
-    const std::optional<std::string_view> token = tokenOf(name);
-    if (!token || token->size() == size_t(TOKEN_DIGITS) || !isDigits(*token, /*hex=*/false))
-        return std::nullopt;
-    uintmax_t process = 0;
-    if (std::from_chars(token->data(), token->data() + token->size(), process).ec != std::errc())
-        return UINTMAX_MAX;
-    return process;
-}
-
-size_t longestName(const fs::path& folder) {
-    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
-    return longest > 0 ? size_t(longest) : size_t(NAME_MAX);
-}
 
 TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, RemovalList& removals,
                              const fs::path& shownAs)
@@ -321,41 +245,6 @@ void TemporaryFile::release() noexcept {
         (void)unlink(earlier.c_str());
     if (m_state == State::PLACED_AS_NEW || !earlier.empty())
         m_state = State::RELEASED;
-}
-
-void removeStaleTemporaries(const fs::path& folder, const TemporaryNames& names) {
-    DIR* directory = opendir(folder.c_str());
-    if (!directory)
-        return;
-    std::vector<std::string> candidates;
-    while (const dirent* item = readdir(directory))
-        if (names.matches(item->d_name))
-            candidates.emplace_back(item->d_name);
-    const int folderFd = dirfd(directory);
-    for (const std::string& name : candidates) {
-        const int fd = openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat own {};
-        struct stat named {};
-        LockState state = LockState::BUSY;
-        const std::optional<uintmax_t> older = names.olderProcess(name);
-        if (fstat(fd, &own) == 0 && S_ISREG(own.st_mode)) {
-            try {
-                // A shared lock, since the file may not be ours to write; it keeps out its owner's exclusive one.
-                state = lockFile(fd, /*exclusive=*/false, /*wait=*/false);
-            } catch (const std::system_error&) {
-            }
-        }
-        // An older version held no lock on its temporaries: while its process lives, it may still be writing one.
-        const bool unused = state == LockState::HELD && (!older || isGone(*older));
-        if (unused && fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && isSameInode(own, named))
-            (void)unlinkat(folderFd, name.c_str(), 0);
-        ::close(fd);
-        if (state == LockState::UNSUPPORTED)
-            break;
-    }
-    closedir(directory);
 }
 
 } // namespace tsvl::utils

@@ -2,45 +2,16 @@
 
 #include "tsvl/files/FileAttributes.h"
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
 namespace tsvl::utils {
 
 class RemovalList;
-
-/// How the temporaries of one program are named: ".NAME.MARK-TOKEN-SERIAL.tmp" beside the file NAME that they become.
-/// The mark tells the program's files from anybody else's; the token, drawn at random for each set, keeps them apart
-/// from those of every other run, also one in another process namespace or on another host.
-class TemporaryNames {
-public:
-    explicit TemporaryNames(std::string mark);
-
-    /// A new name for a temporary of `name`, cut so that it fits into `longest` bytes. A cut never splits a character
-    /// of several bytes.
-    [[nodiscard]] std::string make(std::string_view name, size_t longest);
-    /// Whether `name` is a temporary of this program, of any run.
-    [[nodiscard]] bool matches(std::string_view name) const;
-    /// The number of the process that made `name`, if an older version of the program made it: those named their
-    /// temporaries by their process, and held no lock on them. A number too long to read comes back as the largest.
-    [[nodiscard]] std::optional<uintmax_t> olderProcess(std::string_view name) const;
-
-private:
-    [[nodiscard]] std::optional<std::string_view> tokenOf(std::string_view name) const;
-
-    std::string m_mark;
-    std::string m_token;
-    unsigned m_next = 0;
-};
-
-/// The longest name of a file in `folder`, which must exist: what `TemporaryNames::make` may fill.
-[[nodiscard]] size_t longestName(const std::filesystem::path& folder);
+class TemporaryNames;
 
 /// A file that is written under a name of its own before it takes the place of another. It is written only through the
 /// descriptor that created it, never opened again by its name, and its run holds a lock on it for as long as it lives:
@@ -116,11 +87,5 @@ private:
     /// Set once it has taken its place.
     std::filesystem::path m_place;
 };
-
-/// Removes the temporaries of `names` in `folder` that no live run holds. Only temporaries that are locked are known to
-/// be in use, so on a file system without locks none is removed; one of an older version, which held no locks, only
-/// once its process is gone. Call it only while holding the folder's lock, which keeps out a run that is putting its
-/// files in place.
-void removeStaleTemporaries(const std::filesystem::path& folder, const TemporaryNames& names);
 
 } // namespace tsvl::utils

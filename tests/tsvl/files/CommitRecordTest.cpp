@@ -4,7 +4,7 @@
 #include "support/Files.h"
 #include "tsvl/files/FileError.h"
 #include "tsvl/files/OutputFile.h"
-#include "tsvl/files/TemporaryFile.h"
+#include "tsvl/files/TemporaryNames.h"
 
 #include <gmock/gmock.h>
 

@@ -1,6 +1,7 @@
 #include "tsvl/files/FileLock.h"
 
 #include "support/Files.h"
+#include "tsvl/files/FolderLock.h"
 #include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>

@@ -1,4 +1,4 @@
-#include "tsvl/files/TemporaryFile.h"
+#include "tsvl/files/TemporaryNames.h"
 
 #include <gmock/gmock.h>
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tsvl::utils {
+
+/// How the temporaries of one program are named: ".NAME.MARK-TOKEN-SERIAL.tmp" beside the file NAME that they become.
+/// The mark tells the program's files from anybody else's; the token, drawn at random for each set, keeps them apart
+/// from those of every other run, also one in another process namespace or on another host.
+class TemporaryNames {
+public:
+    explicit TemporaryNames(std::string mark);
+
+    /// A new name for a temporary of `name`, cut so that it fits into `longest` bytes. A cut never splits a character
+    /// of several bytes.
+    [[nodiscard]] std::string make(std::string_view name, size_t longest);
+    /// Whether `name` is a temporary of this program, of any run.
+    [[nodiscard]] bool matches(std::string_view name) const;
+    /// The number of the process that made `name`, if an older version of the program made it: those named their
+    /// temporaries by their process, and held no lock on them. A number too long to read comes back as the largest.
+    [[nodiscard]] std::optional<uintmax_t> olderProcess(std::string_view name) const;
+
+private:
+    [[nodiscard]] std::optional<std::string_view> tokenOf(std::string_view name) const;
+
+    std::string m_mark;
+    std::string m_token;
+    unsigned m_next = 0;
+};
+
+/// The longest name of a file in `folder`, which must exist: what `TemporaryNames::make` may fill.
+[[nodiscard]] size_t longestName(const std::filesystem::path& folder);
+
+} // namespace tsvl::utils
