@@ -159,6 +159,20 @@ int generatorMainImpl(int argc, const char* const argv[],
                               << '\'' << utils::printable(folders[i].string()) << '\'';
                 std::cerr << ", which an interrupted run had begun to replace\n";
             },
+        .onCompleted =
+            [](const std::vector<fs::path>& folders) {
+                std::cerr << "kept the files of ";
+                for (size_t i = 0; i < folders.size(); ++i)
+                    std::cerr << (i == 0                    ? ""
+                                  : i + 1 == folders.size() ? " and "
+                                                            : ", ")
+                              << '\'' << utils::printable(folders[i].string()) << '\'';
+                std::cerr << ", which an interrupted run had put in place in full, and removed their earlier ones\n";
+            },
+        .onLeftOver =
+            [](const std::string& what) {
+                std::cerr << "warning: " << utils::printable(what) << "; the next run into the folder removes it\n";
+            },
         .onNotKept =
             [](const std::string& lost) {
                 std::cerr << "warning: the files put in place could not keep " << lost << '\n';

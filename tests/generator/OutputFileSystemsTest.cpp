@@ -586,38 +586,42 @@ TEST(OutputFileSystems, AnEarlierFileThatCannotBeGivenBackIsKeptAndNamedForTheNe
         }
 }
 
-TEST(OutputFileSystems, ARecordRemovedBeforeTheUndoFailedIsWrittenAgainForTheNextRun) {
-    // The first folder's record is gone when the removal of the next one fails, and then no earlier file can be given
-    // back: the first folder's earlier files would be stale temporaries but for its record.
+TEST(OutputFileSystems, ARecordThatCannotBeRemovedOnceTheSetIsCommittedIsLeftForTheNextRunWhichKeepsTheSet) {
     const EarlierRun work;
-    const Fingerprint before = fingerprint(work.path());
     const CommandResult run =
-        runOn({.behaviours = "record-removal-fails,undo-fails", .undo = "*"}, work.path(), {"later.yaml"});
-    EXPECT_TRUE(failedWith(run, {"the files of the run cannot be made to last", "for the next run to put back"}))
-        << run.err;
-    expectTheNextRunPutsTheEarlierSetBack(work.path(), before, "after the removal of a record failed");
+        runOn({.behaviours = "record-removal-fails"}, work.path(), {"later.yaml", "--trace", "trace.txt"});
+    EXPECT_TRUE(succeeded(run)) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("of a commit: Input/output error; the next run into the folder removes it\n"));
+
+    const CommandResult next = runOn({}, work.path(), {"later.yaml", "--trace", "trace.txt"});
+    EXPECT_TRUE(succeeded(next)) << next.err;
+    EXPECT_EQ(countOf(next.err, "kept the files of "), 1u) << next.err;
+    EXPECT_EQ(restorationsIn(next.err), 0u) << next.err;
+    const Fingerprint after = withoutSeeds(fingerprint(work.path()));
+    EXPECT_THAT(differences(plainRuns(), after), IsEmpty());
+    EXPECT_THAT(temporariesIn(after), IsEmpty());
 }
 
 TEST(OutputFileSystems, AFileMadeInThePlaceThatAnEarlierOneLeftOnNfsStaysAndTheEarlierOneIsNamed) {
     const EarlierRun work;
-    Fingerprint before = fingerprint(work.path());
+    const Fingerprint before = fingerprint(work.path());
     const CommandResult run = runOn({"nfs,file-at-rename", MIDDLE_FILE}, work.path(), {"later.yaml"});
     const std::string place = (work / PATHS.at(MIDDLE_FILE)).string();
     EXPECT_TRUE(
         failedWith(run, {"cannot be put in place: '" + place + "', whose earlier file is now '", "File exists"}))
         << run.err;
-    Fingerprint after = fingerprint(work.path());
-    const auto aside = std::ranges::find_if(after, [](const auto& entry) { return isTemporary(entry.first); });
-    ASSERT_NE(aside, after.end());
-    EXPECT_EQ(aside->second, before.at(PATHS.at(MIDDLE_FILE)));
-    EXPECT_THAT(run.err, HasSubstr(aside->first));
-    after.erase(aside);
-    // The record tells the next run where the earlier file is.
-    const std::string record = fs::path(PATHS.at(MIDDLE_FILE)).parent_path() / ".vigil-gen.journal";
-    EXPECT_EQ(after.erase(record), 1u);
-    Fingerprint theirs = before;
-    theirs[PATHS.at(MIDDLE_FILE)] = "theirs\n";
-    EXPECT_THAT(differences(theirs, after), IsEmpty());
+    // The earlier file is kept aside, and the records stay: with another's file in the place, the set cannot be given
+    // back in full, so nothing is.
+    const Fingerprint after = fingerprint(work.path());
+    const std::string told = ", whose earlier file is now '";
+    const size_t from = run.err.find(told) + told.size();
+    const fs::path aside = run.err.substr(from, run.err.find('\'', from) - from);
+    ASSERT_TRUE(isTemporary(aside)) << run.err;
+    EXPECT_EQ(readFile(aside), before.at(PATHS.at(MIDDLE_FILE)));
+    EXPECT_EQ(readFile(place), "theirs\n");
+    EXPECT_THAT(run.err, HasSubstr("'" + place + "' was changed since, so its earlier content is kept in '" +
+                                   aside.string() + "'"));
+    EXPECT_TRUE(after.contains(fs::path(PATHS.at(MIDDLE_FILE)).parent_path() / ".vigil-gen.journal"));
 
     // The next run neither replaces the other process's file nor forgets the earlier one; once that file is moved
     // away, the earlier one is put back.
@@ -646,17 +650,27 @@ std::vector<std::vector<std::string>> syncLogOf(const std::string& errors) {
     return calls;
 }
 
-/// The calls of one commit of the files `placed`, found in `calls` from `from` on, make it last: the data of every new
-/// file, and the record of each folder, its data before its name, before the first rename onto an output, each folder
-/// after the last and again after its record is removed. Returns where the commit's calls end.
+/// The index of the first of `calls` in [start, end) that is `call`, or the count of calls.
+size_t findCall(const std::vector<std::vector<std::string>>& calls, size_t start, size_t end,
+                const std::vector<std::string>& call) {
+    for (size_t i = start; i < std::min(end, calls.size()); ++i)
+        if (calls[i] == call)
+            return i;
+    return calls.size();
+}
+
+bool isRecordOrMark(const std::string& path) {
+    const std::string name = fs::path(path).filename().string();
+    return name == ".vigil-gen.journal" || (isTemporary(path) && name.starts_with(".commit.vigil-gen-"));
+}
+
+/// The calls of one commit of the files `placed`, found in `calls` from `from` on, make it last, and no more than
+/// that: before the first rename onto an output, the data of every new file and of each folder's record, which is
+/// then put in its place; after the last, each folder once; then the mark that commits the set is made and its folder
+/// synced, once; and the records and the mark go without a sync. `createdParents` is the count of folders whose
+/// folders the run made. Returns where the commit's calls end.
 size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, size_t from,
-                           const std::set<std::string>& placed, const std::string& name) {
-    const auto find = [&](size_t start, size_t end, const std::vector<std::string>& call) {
-        for (size_t i = start; i < end; ++i)
-            if (calls[i] == call)
-                return i;
-        return calls.size();
-    };
+                           const std::set<std::string>& placed, size_t createdParents, const std::string& name) {
     std::vector<size_t> moves;
     std::set<std::string> folders;
     for (size_t i = from; i < calls.size(); ++i)
@@ -670,9 +684,8 @@ size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, s
     const size_t first = moves.front();
     const size_t last = moves.back();
     for (const size_t move : moves)
-        EXPECT_LT(find(from, first, {"syncs", calls[move][1]}), first)
+        EXPECT_LT(findCall(calls, from, first, {"syncs", calls[move][1]}), first)
             << name << ": the data of '" << calls[move][2] << "' is not synced before the first rename";
-    size_t end = last;
     for (const std::string& folder : folders) {
         const std::string record = folder + "/.vigil-gen.journal";
         size_t placedRecord = first;
@@ -681,39 +694,131 @@ size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, s
                 placedRecord = i;
         EXPECT_LT(placedRecord, first) << name << ": no record in '" << folder << "' before the first rename";
         if (placedRecord < first) {
-            EXPECT_LT(find(from, placedRecord, {"syncs", calls[placedRecord][1]}), placedRecord)
+            EXPECT_LT(findCall(calls, from, placedRecord, {"syncs", calls[placedRecord][1]}), placedRecord)
                 << name << ": the record of '" << folder << "' is not on disk before it takes its place";
         }
-        EXPECT_LT(find(placedRecord, first, {"syncs", folder}), first)
-            << name << ": the record of '" << folder << "' is not synced before the first rename";
-        const size_t removed = find(last, calls.size(), {"unlinks", record});
-        EXPECT_LT(removed, calls.size()) << name << ": the record of '" << folder << "' stays";
-        EXPECT_LT(find(last, removed, {"syncs", folder}), removed)
-            << name << ": '" << folder << "' is not synced after the last rename, before its record goes";
-        const size_t synced = find(removed, calls.size(), {"syncs", folder});
-        EXPECT_LT(synced, calls.size()) << name << ": '" << folder << "' is not synced after its record went";
-        end = std::max(end, synced);
     }
-    return end;
+    // Before the first rename: each new file and each record once, and the folders above those that the run made.
+    size_t syncsBefore = 0;
+    for (size_t i = from; i < first; ++i)
+        syncsBefore += calls[i][0] == "syncs";
+    EXPECT_EQ(syncsBefore, placed.size() + folders.size() + createdParents) << name;
+
+    // After the last, each folder once, then the mark.
+    size_t synced = last;
+    for (const std::string& folder : folders) {
+        const size_t at = findCall(calls, last, calls.size(), {"syncs", folder});
+        EXPECT_LT(at, calls.size()) << name << ": '" << folder << "' is not synced after the last rename";
+        synced = std::max(synced, at);
+    }
+    size_t made = calls.size();
+    for (size_t i = last; i < calls.size() && made == calls.size(); ++i)
+        if (calls[i][0] == "creates" && isRecordOrMark(calls[i][1]))
+            made = i;
+    EXPECT_LT(synced, made) << name << ": the mark is made before every rename is synced";
+    if (made == calls.size())
+        return calls.size();
+    const std::string mark = calls[made][1];
+    const size_t moment = findCall(calls, made, calls.size(), {"syncs", fs::path(mark).parent_path().string()});
+    EXPECT_LT(moment, calls.size()) << name << ": the mark's folder is not synced";
+    size_t syncsAfter = 0;
+    for (size_t i = last + 1; i <= std::min(moment, calls.size() - 1); ++i)
+        syncsAfter += calls[i][0] == "syncs";
+    EXPECT_EQ(syncsAfter, folders.size() + 1) << name;
+
+    // The records go once the set is committed, and the mark after them, with no sync: whatever of that a power cut
+    // undoes, the next run does again.
+    const size_t markRemoved = findCall(calls, moment, calls.size(), {"unlinks", mark});
+    EXPECT_LT(markRemoved, calls.size()) << name << ": the mark stays";
+    for (const std::string& folder : folders) {
+        const size_t removed = findCall(calls, moment, calls.size(), {"unlinks", folder + "/.vigil-gen.journal"});
+        EXPECT_LT(removed, markRemoved) << name << ": the record of '" << folder << "' does not go before the mark";
+    }
+    for (size_t i = moment + 1; i < std::min(markRemoved, calls.size()); ++i)
+        EXPECT_NE(calls[i][0], "syncs") << name << ": '" << calls[i][1] << "' is synced after the set was committed";
+    return markRemoved;
 }
 
-TEST(OutputFileSystems, ARunThatSucceedsHasItsFilesOnDiskBeforeTheRecordsThatCouldUndoThemGo) {
+/// The outputs that `calls` move into place, but the trace.
+std::set<std::string> placedIn(const std::vector<std::vector<std::string>>& calls, const fs::path& trace) {
+    std::set<std::string> set;
+    for (const std::vector<std::string>& call : calls)
+        if (call[0] == "moves" && !isTemporary(call[2]) && !isRecordOrMark(call[2]) && call[2] != trace.string())
+            set.insert(call[2]);
+    return set;
+}
+
+TEST(OutputFileSystems, ARunThatSucceedsHasItsFilesOnDiskBeforeTheMomentThatCommitsThemAndSyncsNoMore) {
     // A power cut cannot be made here: the order of the calls that make files last is what tells that one would leave
     // a whole set.
-    for (const char* system : {"", "nfs,"}) {
+    for (const char* system : {"", "nfs,"})
+        for (const bool replacing : {true, false}) {
+            const std::string name = std::string(system) + (replacing ? "replacing" : "into an empty folder");
+            const TempDir empty;
+            utils::writeFile(empty / "later.yaml", LATER);
+            const EarlierRun used;
+            const fs::path work = replacing ? used.path() : empty.path();
+            const CommandResult run =
+                runOn({std::string(system) + "log-syncs"}, work, {"later.yaml", "--trace", "trace.txt"});
+            ASSERT_TRUE(succeeded(run)) << name;
+            const std::vector<std::vector<std::string>> calls = syncLogOf(run.err);
+            const std::set<std::string> set = placedIn(calls, work / "trace.txt");
+            EXPECT_GT(set.size(), 80u) << name;
+            // Made afresh: vhdl, waveforms and doc in the work folder, and the folders of doc.
+            size_t parents = 0;
+            if (!replacing) {
+                std::set<std::string> above;
+                for (const std::string& file : set)
+                    for (fs::path folder = fs::path(file).parent_path(); folder != work; folder = folder.parent_path())
+                        above.insert(folder.parent_path().string());
+                parents = above.size();
+            }
+            const size_t end = expectLastingCommit(calls, 0, set, parents, name + " set");
+            expectLastingCommit(calls, end, {(work / "trace.txt").string()}, 0, name + " trace");
+        }
+}
+
+/// After the calls that give earlier files back, from `from` on, each folder of `folders` is synced before its record
+/// goes.
+void expectLastingUndo(const std::vector<std::vector<std::string>>& calls, const std::set<std::string>& folders,
+                       const std::string& name) {
+    size_t lastGivenBack = 0;
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i][0] == "moves" && isTemporary(calls[i][1]) && !isTemporary(calls[i][2]) &&
+            !isRecordOrMark(calls[i][2]))
+            lastGivenBack = i;
+    ASSERT_GT(lastGivenBack, 0u) << name << ": nothing was given back";
+    for (const std::string& folder : folders) {
+        const size_t removed = findCall(calls, lastGivenBack, calls.size(), {"unlinks", folder + "/.vigil-gen.journal"});
+        EXPECT_LT(removed, calls.size()) << name << ": the record of '" << folder << "' stays";
+        EXPECT_LT(findCall(calls, lastGivenBack, removed, {"syncs", folder}), removed)
+            << name << ": '" << folder << "' is not synced between the last file given back and its record's removal";
+    }
+}
+
+TEST(OutputFileSystems, AnUndoByTheRunOrByTheNextOneLastsBeforeTheRecordsGo) {
+    const unsigned renames = renamesOfALaterRun();
+    for (const bool byTheNextRun : {false, true}) {
+        const std::string name = byTheNextRun ? "by the next run" : "by the run";
         const EarlierRun work;
-        const CommandResult run =
-            runOn({std::string(system) + "log-syncs"}, work.path(), {"later.yaml", "--trace", "trace.txt"});
-        ASSERT_TRUE(succeeded(run)) << system;
+        CommandResult run;
+        if (byTheNextRun) {
+            const CommandResult ended =
+                runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = renames / 2}, work.path(),
+                      {"later.yaml"});
+            ASSERT_TRUE(endedBy(ended, SIGKILL)) << ended.err;
+            run = runOn({"log-syncs,commit-fails"}, work.path(), {"later.yaml"});
+        } else {
+            run = runOn({"log-syncs,rename-fails", MIDDLE_FILE}, work.path(), {"later.yaml"});
+        }
+        EXPECT_TRUE(failedWith(run, {"cannot be put in place", "Input/output error"})) << name << '\n' << run.err;
         const std::vector<std::vector<std::string>> calls = syncLogOf(run.err);
-        std::set<std::string> set;
+        std::set<std::string> folders;
         for (const std::vector<std::string>& call : calls)
-            if (call[0] == "moves" && !isTemporary(call[2]) && fs::path(call[2]).filename() != ".vigil-gen.journal" &&
-                call[2] != (work / "trace.txt").string())
-                set.insert(call[2]);
-        EXPECT_GT(set.size(), 80u) << system;
-        const size_t end = expectLastingCommit(calls, 0, set, std::string(system) + "set");
-        expectLastingCommit(calls, end, {(work / "trace.txt").string()}, std::string(system) + "trace");
+            if (call[0] == "unlinks" && fs::path(call[1]).filename() == ".vigil-gen.journal")
+                folders.insert(fs::path(call[1]).parent_path().string());
+        EXPECT_GT(folders.size(), 5u) << name;
+        expectLastingUndo(calls, folders, name);
     }
 }
 

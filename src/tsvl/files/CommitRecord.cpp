@@ -1,19 +1,19 @@
 #include "tsvl/files/CommitRecord.h"
 
 #include "tsvl/files/FileError.h"
-#include "tsvl/files/TemporaryNames.h"
 #include "tsvl/utils/Text.h"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
-#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <limits>
+#include <memory>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
-#include <utility>
 
 namespace tsvl::utils {
 
@@ -21,25 +21,69 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view HEADER = "commit record 1\n";
+constexpr std::string_view HEADER = "commit record 2\n";
 constexpr std::string_view TRAILER = "end ";
-/// Runs that collide on the name of a record's temporary try again this often.
-constexpr int ATTEMPTS = 100;
-
-uint64_t checksumOf(std::string_view bytes) {
-    // FNV-1a: enough to tell a record that was cut short or overwritten from a whole one.
-    uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ULL;
-    }
-    return hash;
-}
 
 std::string hexOf(uint64_t value) {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
     return text;
+}
+
+/// Eight bytes at a time, each step a bijection of the state: a change of any one word always changes the sum.
+class Checksum {
+public:
+    void add(std::string_view bytes) {
+        m_length += bytes.size();
+        size_t at = 0;
+        if (m_pending > 0) {
+            const size_t taken = std::min(bytes.size(), 8 - m_pending);
+            std::memcpy(m_word.data() + m_pending, bytes.data(), taken);
+            m_pending += taken;
+            at = taken;
+            if (m_pending < 8)
+                return;
+            mix(m_word.data());
+            m_pending = 0;
+        }
+        for (; at + 8 <= bytes.size(); at += 8)
+            mix(bytes.data() + at);
+        m_pending = bytes.size() - at;
+        std::memcpy(m_word.data(), bytes.data() + at, m_pending);
+    }
+    [[nodiscard]] uint64_t sum() {
+        if (m_pending > 0) {
+            std::memset(m_word.data() + m_pending, 0, 8 - m_pending);
+            mix(m_word.data());
+            m_pending = 0;
+        }
+        uint64_t h = m_state ^ m_length;
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ULL;
+        h ^= h >> 33;
+        return h == 0 ? 1 : h;
+    }
+
+private:
+    void mix(const char* bytes) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes, 8);
+        m_state = (m_state ^ word) * 0x9e3779b97f4a7c15ULL;
+        m_state ^= m_state >> 29;
+    }
+
+    uint64_t m_state = 0x243f6a8885a308d3ULL;
+    uint64_t m_length = 0;
+    std::array<char, 8> m_word{};
+    size_t m_pending = 0;
+};
+
+void putText(std::string& bytes, std::string_view text) {
+    bytes += std::to_string(text.size());
+    bytes += ':';
+    bytes += text;
 }
 
 /// Reads a record's bytes in order, and refuses anything but what `encode` writes.
@@ -52,19 +96,21 @@ public:
             fail();
         m_rest.remove_prefix(text.size());
     }
-    uint64_t number(char end) {
-        uint64_t value = 0;
+    template<typename Number>
+    Number number(char end) {
+        Number value = 0;
         const auto [stop, error] = std::from_chars(m_rest.data(), m_rest.data() + m_rest.size(), value);
         if (error != std::errc() || stop == m_rest.data() || stop == m_rest.data() + m_rest.size() || *stop != end)
             fail();
         m_rest.remove_prefix(size_t(stop - m_rest.data()) + 1);
         return value;
     }
-    std::string bytes(uint64_t count) {
-        if (count > m_rest.size())
+    std::string text(char end) {
+        const auto count = number<uint64_t>(':');
+        if (count >= m_rest.size() || m_rest[count] != end)
             fail();
         std::string taken(m_rest.substr(0, count));
-        m_rest.remove_prefix(count);
+        m_rest.remove_prefix(count + 1);
         return taken;
     }
     char character() {
@@ -82,248 +128,203 @@ private:
     std::string_view m_rest;
 };
 
-bool isPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+void putIdentity(std::string& bytes, const ContentIdentity& identity, char end) {
+    bytes += std::to_string(identity.size) + ' ' + std::to_string(identity.seconds) + ' ' +
+             std::to_string(identity.nanoseconds) + ' ' + std::to_string(identity.checksum) + end;
 }
 
-bool isNewContent(const struct stat& status, const CommitStep& step) {
-    return status.st_dev == step.device && status.st_ino == step.inode;
+ContentIdentity takeIdentity(Reader& reader, char end) {
+    ContentIdentity identity;
+    identity.size = reader.number<uint64_t>(' ');
+    identity.seconds = reader.number<int64_t>(' ');
+    identity.nanoseconds = reader.number<uint32_t>(' ');
+    identity.checksum = reader.number<uint64_t>(end);
+    if (identity.nanoseconds >= 1000000000U)
+        Reader::fail();
+    return identity;
+}
+
+std::string firstLineOf(const fs::path& path) {
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
+/// The 22nd field of /proc/self/stat: when the process started, in clock ticks since the boot.
+uint64_t startOfThisProcess() {
+    const std::string line = firstLineOf("/proc/self/stat");
+    // The name, in parentheses, may hold spaces and parentheses of its own.
+    const size_t end = line.rfind(')');
+    if (end == std::string::npos)
+        return 0;
+    size_t at = end + 2;
+    for (int field = 3; field < 22 && at < line.size(); ++field)
+        at = line.find(' ', at) + 1;
+    uint64_t started = 0;
+    (void)std::from_chars(line.data() + std::min(at, line.size()), line.data() + line.size(), started);
+    return started;
 }
 
 } // namespace
 
-CommitRecord::CommitRecord(fs::path folder, const std::string& name)
-    : m_folder(std::move(folder)), m_path(m_folder / name) {}
+const RunIdentity& RunIdentity::current() {
+    static const RunIdentity identity = [] {
+        RunIdentity run;
+        char host[256] = {};
+        if (gethostname(host, sizeof host - 1) == 0)
+            run.host = host;
+        run.boot = firstLineOf("/proc/sys/kernel/random/boot_id");
+        std::error_code error;
+        run.processNamespace = fs::read_symlink("/proc/self/ns/pid", error).string();
+        run.process = uint64_t(getpid());
+        run.started = startOfThisProcess();
+        return run;
+    }();
+    return identity;
+}
 
-std::string CommitRecord::encode(const std::vector<CommitStep>& steps) {
+uint64_t checksumOf(std::string_view bytes) {
+    Checksum checksum;
+    checksum.add(bytes);
+    return checksum.sum();
+}
+
+uint64_t checksumOfFile(int fd, uint64_t size) {
+    // A buffer of whole words, left as it is allocated: every byte that is read is written first.
+    const size_t chunk = size_t(std::min<uint64_t>(std::max<uint64_t>(size, 8), uint64_t(1) << 20) + 7) / 8 * 8;
+    const std::unique_ptr<char[]> buffer(new char[chunk]);
+    Checksum checksum;
+    for (off_t offset = 0;;) {
+        const ssize_t count = pread(fd, buffer.get(), chunk, offset);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return 0;
+        if (count == 0)
+            break;
+        checksum.add({buffer.get(), size_t(count)});
+        offset += count;
+    }
+    return checksum.sum();
+}
+
+std::string CommitRecord::encode() const {
     std::string bytes(HEADER);
-    bytes += std::to_string(steps.size()) + '\n';
-    for (const CommitStep& step : steps) {
-        bytes += step.replaces ? 'r' : 'n';
-        for (const uint64_t number : {uint64_t(step.device), uint64_t(step.inode), uint64_t(step.place.size()),
-                                      uint64_t(step.temporary.size()), uint64_t(step.aside.size())})
-            bytes += ' ' + std::to_string(number);
+    bytes += "run ";
+    for (const std::string* text : {&run.host, &run.boot, &run.processNamespace}) {
+        putText(bytes, *text);
+        bytes += ' ';
+    }
+    bytes += std::to_string(run.process) + ' ' + std::to_string(run.started) + "\nmark ";
+    putText(bytes, mark);
+    bytes += "\nfolders " + std::to_string(folders.size()) + '\n';
+    for (const std::string& folder : folders) {
+        putText(bytes, folder);
         bytes += '\n';
-        bytes += step.place + step.temporary + step.aside + '\n';
+    }
+    bytes += "steps " + std::to_string(steps.size()) + '\n';
+    for (const CommitStep& step : steps) {
+        bytes += step.replaces ? "r " : "n ";
+        for (const std::string* name : {&step.place, &step.temporary, &step.aside}) {
+            putText(bytes, *name);
+            bytes += ' ';
+        }
+        putIdentity(bytes, step.written, ' ');
+        putIdentity(bytes, step.earlier, '\n');
     }
     bytes += std::string(TRAILER) + hexOf(checksumOf(bytes)) + '\n';
     return bytes;
 }
 
-std::vector<CommitStep> CommitRecord::decode(const std::string& bytes) {
+CommitRecord CommitRecord::decode(const std::string& bytes) {
     const size_t trailer = bytes.rfind(TRAILER);
     if (trailer == std::string::npos ||
         bytes.substr(trailer) !=
             std::string(TRAILER) + hexOf(checksumOf(std::string_view(bytes).substr(0, trailer))) + '\n')
         Reader::fail();
     Reader reader(std::string_view(bytes).substr(0, trailer));
+    CommitRecord record;
     reader.expect(HEADER);
-    const uint64_t count = reader.number('\n');
-    std::vector<CommitStep> steps;
-    for (uint64_t i = 0; i < count; ++i) {
+    reader.expect("run ");
+    record.run.host = reader.text(' ');
+    record.run.boot = reader.text(' ');
+    record.run.processNamespace = reader.text(' ');
+    record.run.process = reader.number<uint64_t>(' ');
+    record.run.started = reader.number<uint64_t>('\n');
+    reader.expect("mark ");
+    record.mark = reader.text('\n');
+    reader.expect("folders ");
+    const auto folders = reader.number<uint64_t>('\n');
+    for (uint64_t i = 0; i < folders; ++i)
+        record.folders.push_back(reader.text('\n'));
+    reader.expect("steps ");
+    const auto steps = reader.number<uint64_t>('\n');
+    for (uint64_t i = 0; i < steps; ++i) {
         CommitStep step;
         const char kind = reader.character();
         if (kind != 'r' && kind != 'n')
             Reader::fail();
         step.replaces = kind == 'r';
         reader.expect(" ");
-        step.device = dev_t(reader.number(' '));
-        step.inode = ino_t(reader.number(' '));
-        const uint64_t placeSize = reader.number(' ');
-        const uint64_t temporarySize = reader.number(' ');
-        const uint64_t asideSize = reader.number('\n');
-        step.place = reader.bytes(placeSize);
-        step.temporary = reader.bytes(temporarySize);
-        step.aside = reader.bytes(asideSize);
-        reader.expect("\n");
-        steps.push_back(std::move(step));
+        step.place = reader.text(' ');
+        step.temporary = reader.text(' ');
+        step.aside = reader.text(' ');
+        step.written = takeIdentity(reader, ' ');
+        step.earlier = takeIdentity(reader, '\n');
+        record.steps.push_back(std::move(step));
     }
-    if (!reader.done())
+    if (!reader.done() || record.folders.empty())
         Reader::fail();
-    return steps;
+    return record;
 }
 
-void CommitRecord::write(const std::vector<CommitStep>& steps, TemporaryNames& names) const {
-    writeAll({*this}, {steps}, names);
-}
-
-void CommitRecord::writeAll(const std::vector<CommitRecord>& records, const std::vector<std::vector<CommitStep>>& steps,
-                            TemporaryNames& names) {
-    const auto fail = [&](size_t at, int error) {
-        const fs::path& path = records[at].m_path;
-        return FileError(path, "cannot write the record '" + printable(path.string()) + "' of the commit",
-                         systemReason(error));
-    };
-    // The record under its temporary name, while it is one, and its descriptor, until it is on disk.
-    struct Written {
-        fs::path temporary;
-        int fd = -1;
-    };
-    std::vector<Written> written(records.size());
-    // Nothing has moved while a record is written: whatever stands of the others goes again.
-    const auto abandon = [&](size_t placed) {
-        for (Written& each : written) {
-            if (each.fd >= 0)
-                ::close(each.fd);
-            if (!each.temporary.empty())
-                (void)unlink(each.temporary.c_str());
-        }
-        for (size_t i = 0; i < placed; ++i)
-            (void)records[i].remove();
-    };
-
-    for (size_t i = 0; i < records.size(); ++i) {
-        const CommitRecord& record = records[i];
-        const std::string bytes = encode(steps[i]);
-        const size_t longest = longestName(record.m_folder);
-        int error = EEXIST;
-        for (int attempt = 0; attempt < ATTEMPTS && error == EEXIST; ++attempt) {
-            const fs::path temporary = record.m_folder / names.make(record.m_path.filename().string(), longest);
-            const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-            error = fd < 0 ? errno : 0;
-            if (fd >= 0)
-                written[i] = {temporary, fd};
-        }
-        for (size_t done = 0; done < bytes.size() && error == 0;) {
-            const ssize_t count = ::write(written[i].fd, bytes.data() + done, bytes.size() - done);
-            if (count > 0)
-                done += size_t(count);
-            else if (errno != EINTR)
-                error = count < 0 ? errno : EIO;
-        }
-        if (error != 0) {
-            abandon(0);
-            throw fail(i, error);
-        }
-        // Written out while the others are written, and waited for below.
-        (void)sync_file_range(written[i].fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    }
-    for (size_t i = 0; i < records.size(); ++i) {
-        int error = fdatasync(written[i].fd) != 0 ? errno : 0;
-        if (::close(std::exchange(written[i].fd, -1)) != 0 && error == 0)
-            error = errno;
-        if (error != 0) {
-            abandon(0);
-            throw fail(i, error);
-        }
-    }
-    // No record stands here: the lock's holder has undone any before.
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (rename(written[i].temporary.c_str(), records[i].m_path.c_str()) != 0) {
-            const int error = errno;
-            abandon(i);
-            throw fail(i, error);
-        }
-        written[i].temporary.clear();
-    }
-    for (size_t i = 0; i < records.size(); ++i)
-        if (const int error = syncFolder(records[i].m_folder); error != 0) {
-            abandon(records.size());
-            throw fail(i, error);
-        }
-}
-
-int CommitRecord::remove() const noexcept {
-    if (unlink(m_path.c_str()) != 0 && errno != ENOENT)
-        return errno;
-    return syncFolder(m_folder);
-}
-
-void CommitRecord::removeAll(const std::vector<CommitRecord>& records) {
-    const auto fail = [](const CommitRecord& record, int error) {
-        return std::system_error(error, std::generic_category(), '\'' + printable(record.m_path.string()) + '\'');
-    };
-    for (const CommitRecord& record : records)
-        if (unlink(record.m_path.c_str()) != 0 && errno != ENOENT)
-            throw fail(record, errno);
-    for (const CommitRecord& record : records)
-        if (const int error = syncFolder(record.m_folder); error != 0)
-            throw fail(record, error);
-}
-
-bool CommitRecord::undo(const TemporaryNames& names) const {
-    const std::string message = "cannot put back the earlier files of '" + printable(m_folder.string()) +
-                                "' that an interrupted run had begun to replace";
-    const auto fail = [&](const std::string& reason) {
-        return FileError(m_path, message, "its record '" + printable(m_path.string()) + "': " + reason);
-    };
-    const int fd = ::open(m_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+RecordFile readRecordFile(const fs::path& path) {
+    RecordFile found;
+    if (stat(path.parent_path().c_str(), &found.folder) != 0)
+        throw std::runtime_error("its folder: " + systemReason(errno));
+    // Not blocking: a pipe in its place gives nothing rather than waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT)
-        return false;
-    if (fd < 0)
-        throw fail(systemReason(errno));
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        return found;
+    struct stat status {};
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            throw std::runtime_error("it is a link, which no run makes");
+        throw std::runtime_error(systemReason(error));
+    }
+    found.exists = true;
+    const auto fail = [&](const std::string& reason) {
+        ::close(fd);
+        throw std::runtime_error(reason);
+    };
+    if (fstat(fd, &status) != 0)
+        fail(systemReason(errno));
+    found.owner = status.st_uid;
+    if (!S_ISREG(status.st_mode))
+        fail("it is not a regular file, which every record is");
+    if (uint64_t(status.st_size) > LONGEST_RECORD)
+        fail("it holds " + std::to_string(status.st_size) + " bytes, more than the " +
+             std::to_string(LONGEST_RECORD) + " that a record may");
+    // One byte more than it had, to see one that grows while it is read.
+    found.bytes.resize(size_t(status.st_size) + 1);
+    size_t done = 0;
+    while (done < found.bytes.size()) {
+        const ssize_t count = ::read(fd, found.bytes.data() + done, found.bytes.size() - done);
         if (count < 0 && errno == EINTR)
             continue;
-        if (count < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw fail(systemReason(error));
-        }
+        if (count < 0)
+            fail(systemReason(errno));
         if (count == 0)
             break;
-        bytes.append(buffer, size_t(count));
+        done += size_t(count);
     }
     ::close(fd);
-
-    std::vector<CommitStep> steps;
-    try {
-        steps = decode(bytes);
-    } catch (const std::runtime_error& error) {
-        throw fail(std::string(error.what()) + ", so nothing was changed");
-    }
-    for (const CommitStep& step : steps)
-        if (!isPlainName(step.place) || names.matches(step.place) || !names.matches(step.temporary) ||
-            !names.matches(step.aside))
-            throw fail("it names a file that no run writes, '" + printable(step.place) + "', so nothing was changed");
-
-    // The last first, as the run would have given them back.
-    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
-        const fs::path place = m_folder / step->place;
-        struct stat placed {};
-        const bool placeExists = lstat(place.c_str(), &placed) == 0;
-        const bool placeIsNew = placeExists && isNewContent(placed, *step);
-        bool putBack = false;
-        for (const std::string* holder : {&step->temporary, &step->aside}) {
-            const fs::path held = m_folder / *holder;
-            struct stat status {};
-            if (lstat(held.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || isNewContent(status, *step))
-                continue;
-            // Neither run wrote what stands there now: whoever did keeps it, and the earlier content waits.
-            if (placeExists && !placeIsNew)
-                throw fail("'" + printable(place.string()) +
-                           "' was changed since, so its earlier content is kept in '" + printable(held.string()) + "'");
-            if (rename(held.c_str(), place.c_str()) != 0)
-                throw fail("'" + printable(place.string()) +
-                           "' cannot be given back its earlier content, which is kept in '" + printable(held.string()) +
-                           "': " + systemReason(errno));
-            putBack = true;
-            break;
-        }
-        if (!putBack && !step->replaces && placeIsNew && unlink(place.c_str()) != 0)
-            throw fail("'" + printable(place.string()) + "' cannot be removed: " + systemReason(errno));
-    }
-    // What was put back lasts before the record that tells how goes.
-    if (const int error = syncFolder(m_folder); error != 0)
-        throw fail(systemReason(error));
-    if (const int error = remove(); error != 0)
-        throw fail(systemReason(error));
-    return true;
-}
-
-int syncFolder(const fs::path& folder) noexcept {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int error = 0;
-    if (fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
-        error = errno;
-    ::close(fd);
-    return error;
+    found.bytes.resize(done);
+    if (done > LONGEST_RECORD)
+        throw std::runtime_error("it grows while it is read");
+    return found;
 }
 
 } // namespace tsvl::utils

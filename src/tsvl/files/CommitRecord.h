@@ -1,13 +1,27 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
 namespace tsvl::utils {
 
-class TemporaryNames;
+/// What tells one content of a file from another, under any name, on any disk it is copied or mounted to: its size,
+/// its time of last change, and, for the content that a run wrote, a checksum of its bytes. No device or inode number,
+/// which a reboot, a new mount or a copy changes.
+struct ContentIdentity {
+    uint64_t size = 0;
+    int64_t seconds = 0;
+    uint32_t nanoseconds = 0;
+    /// Of the bytes; 0 where they are not kept, as for the earlier content, which the run does not read.
+    uint64_t checksum = 0;
+
+    bool operator==(const ContentIdentity&) const = default;
+};
 
 /// One file of a commit, by its names in its folder.
 struct CommitStep {
@@ -19,59 +33,71 @@ struct CommitStep {
     std::string aside;
     /// Whether a file stood in its place when the commit began.
     bool replaces = false;
-    /// The identity of the new content, which tells it from the earlier one under any of the names.
-    dev_t device = 0;
-    ino_t inode = 0;
+    /// The new content.
+    ContentIdentity written{};
+    /// The content that stood in its place, where one did.
+    ContentIdentity earlier{};
 
     bool operator==(const CommitStep&) const = default;
 };
 
-/// The record, in one folder, of a commit under way: each file that it puts there, and the names that hold the earlier
-/// content until the whole set is in place. It is on disk before the first rename and goes after the last, so that a
-/// run that dies in between, in any way, leaves what the next run needs to put the earlier files back. Only the holder
-/// of the folder's lock reads or writes it.
-///
-/// Names may hold any byte: each is stored with its length, and the whole with a checksum, so that a record cut short
-/// or damaged is refused rather than half obeyed.
-class CommitRecord {
-public:
-    CommitRecord(std::filesystem::path folder, const std::string& name);
+/// The run that wrote a record, enough to tell whether it still lives where the folder keeps no locks.
+struct RunIdentity {
+    std::string host;
+    /// The kernel's boot ID, which a reboot changes.
+    std::string boot;
+    /// The process namespace, which numbers the process.
+    std::string processNamespace;
+    uint64_t process = 0;
+    /// When the process started, in clock ticks since the boot: a process that reused the number started later.
+    uint64_t started = 0;
 
-    [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
+    bool operator==(const RunIdentity&) const = default;
 
-    /// Writes the record under a temporary name of `names`, then in its place, both on disk. Throws a FileError naming
-    /// the record.
-    void write(const std::vector<CommitStep>& steps, TemporaryNames& names) const;
-    /// Writes each of `records` with the steps of the same index, as `write` does, but each step for all of them
-    /// before the next: every record under its temporary name, then all on disk, then each in its place, then each
-    /// folder once. A journaling file system then commits once for the set rather than twice for each folder. Throws
-    /// a FileError naming the record that failed, and then none of them stands.
-    static void writeAll(const std::vector<CommitRecord>& records, const std::vector<std::vector<CommitStep>>& steps,
-                         TemporaryNames& names);
-    /// Removes the record, for good. Returns 0 or the error.
-    [[nodiscard]] int remove() const noexcept;
-    /// Removes every one of `records` for good: all of them, then each folder once. Throws a std::system_error naming
-    /// the record that failed.
-    static void removeAll(const std::vector<CommitRecord>& records);
-
-    /// Puts back the earlier content of each file that the record lists, from whichever name holds it, removes what
-    /// took the place of nothing, and then the record: as often as it is started, also after a crash of its own, it
-    /// ends in the state before the commit. Returns whether there was a record. Throws a FileError naming the record,
-    /// and touches nothing, if the record is damaged; if a file cannot be put back, the record stays.
-    [[nodiscard]] bool undo(const TemporaryNames& names) const;
-
-    /// The record's bytes for `steps`, and `steps` from them: what `write` and `undo` use. Throws a std::runtime_error
-    /// for bytes that are not a whole record.
-    [[nodiscard]] static std::string encode(const std::vector<CommitStep>& steps);
-    [[nodiscard]] static std::vector<CommitStep> decode(const std::string& bytes);
-
-private:
-    std::filesystem::path m_folder;
-    std::filesystem::path m_path;
+    /// This process.
+    [[nodiscard]] static const RunIdentity& current();
 };
 
-/// Makes the names in `folder` last: its renames, creations and removals. Returns 0 or the error; a file system that
-/// cannot sync a folder counts as done.
-[[nodiscard]] int syncFolder(const std::filesystem::path& folder) noexcept;
+/// The record, in one folder, of a commit under way across the folders of a set: the files that it puts there, and the
+/// names that hold the earlier content until the set is committed. Every folder of the set has one, and each names all
+/// the folders and the mark whose creation commits the set; docs/architecture.md gives its form byte by byte.
+struct CommitRecord {
+    RunIdentity run;
+    /// The folders of the set, each relative to this record's own, in the order in which runs lock them. The first holds
+    /// the mark.
+    std::vector<std::string> folders;
+    /// The file whose creation in the first folder commits the set: a name drawn afresh for each commit, which tells
+    /// the records of one set from those of any other.
+    std::string mark;
+    std::vector<CommitStep> steps;
+
+    bool operator==(const CommitRecord&) const = default;
+
+    /// The record's bytes, and the record from them. `decode` throws a std::runtime_error for bytes that are not a
+    /// whole record, saying why.
+    [[nodiscard]] std::string encode() const;
+    [[nodiscard]] static CommitRecord decode(const std::string& bytes);
+};
+
+/// The most bytes that a record may take: a larger file is none.
+constexpr uint64_t LONGEST_RECORD = 16 << 20;
+
+/// What stands under a record's name.
+struct RecordFile {
+    bool exists = false;
+    std::string bytes;
+    /// Its owner, and that of the folder, which also tells whether the folder is sticky.
+    uid_t owner = 0;
+    struct stat folder {};
+};
+
+/// Reads the record `path` without following a link and without waiting for a writer, as input from anyone: throws a
+/// std::runtime_error saying why for anything but a regular file of at most LONGEST_RECORD bytes, before reading it.
+[[nodiscard]] RecordFile readRecordFile(const std::filesystem::path& path);
+
+/// The checksum of `bytes`, and of the file open as `fd`, read from its start: 0 is never given. Returns 0 where the
+/// file cannot be read.
+[[nodiscard]] uint64_t checksumOf(std::string_view bytes);
+[[nodiscard]] uint64_t checksumOfFile(int fd, uint64_t size);
 
 } // namespace tsvl::utils

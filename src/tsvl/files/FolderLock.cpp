@@ -4,12 +4,12 @@
 #include "tsvl/files/FileLock.h"
 #include "tsvl/files/FilePlaces.h"
 #include "tsvl/files/SignalCleanup.h"
+#include "tsvl/files/UserNames.h"
 #include "tsvl/utils/Text.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -21,26 +21,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// The user `uid`, by name where the system knows one, for one who must ask them or an administrator.
-std::string ownerName(uid_t uid) {
-    const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(suggested > 0 ? size_t(suggested) : 4096);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    while (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE)
-        buffer.resize(buffer.size() * 2);
-    if (found && found->pw_name && *found->pw_name)
-        return "the user '" + printable(found->pw_name) + "' (uid " + std::to_string(uid) + ")";
-    return "the user of uid " + std::to_string(uid);
-}
-
 /// `file` exists, but this run may not open it for writing: it was made by another user, in a mode that keeps out
 /// everybody else. It guards nothing once no run is under way, and only its owner, or whoever may remove it, can help.
 [[noreturn]] void refuseForeignLock(const fs::path& folder, const fs::path& file, int error) {
     std::string reason = '\'' + printable(file.string()) + "': " + systemReason(error);
     struct stat status {};
     if (lstat(file.c_str(), &status) == 0)
-        reason += "; it belongs to " + ownerName(status.st_uid) +
+        reason += "; it belongs to " + userName(status.st_uid) +
                   ", and may be removed once no run into the folder is under way";
     throw FileError(folder, "cannot lock the folder '" + printable(folder.string()) + "'", reason);
 }
@@ -109,6 +96,7 @@ FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Ev
             if (events.onNoLocks)
                 events.onNoLocks(folder);
             m_held = true;
+            m_keepsOut = false;
             return;
         }
         if (state == LockState::BUSY) {

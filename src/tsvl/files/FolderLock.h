@@ -31,12 +31,15 @@ public:
 
     /// Whether the folder is locked, or cannot be locked on its file system.
     [[nodiscard]] bool held() const { return m_held; }
+    /// Whether it keeps out every other run while it is held: false where the file system keeps no locks.
+    [[nodiscard]] bool keepsOut() const { return m_keepsOut; }
 
 private:
     std::filesystem::path m_file;
     RemovalList* m_removals;
     int m_fd = -1;
     bool m_held = false;
+    bool m_keepsOut = true;
 };
 
 } // namespace tsvl::utils

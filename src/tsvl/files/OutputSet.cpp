@@ -1,11 +1,12 @@
 #include "tsvl/files/OutputSet.h"
 
-#include "tsvl/files/CommitRecord.h"
+#include "tsvl/files/CommitJournal.h"
 #include "tsvl/files/FileError.h"
 #include "tsvl/files/FilePlaces.h"
 #include "tsvl/files/HeldStreams.h"
 #include "tsvl/files/PlacementChecks.h"
 #include "tsvl/files/StaleTemporaries.h"
+#include "tsvl/files/Syncs.h"
 #include "tsvl/utils/Text.h"
 
 #include <algorithm>
@@ -196,6 +197,10 @@ FolderLock::Events OutputSet::lockEvents(bool waiting) {
     return events;
 }
 
+JournalNames OutputSet::journalNames() const {
+    return {m_recordName, m_lockName, &m_names};
+}
+
 void OutputSet::takeFolders(const fs::path& folder) {
     if (m_takenFolders.contains(folder.string()))
         return;
@@ -216,39 +221,101 @@ void OutputSet::takeFolders(const fs::path& folder) {
     // A run that is putting its files in place has its earlier files under temporary names that it does not lock: the
     // clean-up waits for a folder that nobody puts files into. Failing to lock it only leaves the temporaries, and a
     // record of an interrupted commit for the lock at the commit.
-    std::vector<std::unique_ptr<FolderLock>> locks;
-    std::vector<fs::path> held;
-    for (const fs::path& each : folders) {
-        try {
-            auto lock = std::make_unique<FolderLock>(each, m_lockName, lockEvents(/*waiting=*/false), /*wait=*/false,
-                                                     &m_removals);
-            if (!lock->held())
-                continue;
-            locks.push_back(std::move(lock));
-            held.push_back(each);
-        } catch (const FileError&) {
-        }
-    }
-    // Never before the record is undone: the stale temporaries of a dead run hold the earlier files it lists.
+    HeldFolders held;
+    for (const fs::path& each : folders)
+        if (auto lock = tryLock(each))
+            held.try_emplace(fileIdentity(each), HeldFolder{each, std::move(lock)});
+    // Never before the records are obeyed: the stale temporaries of a dead run hold the earlier files that they list.
+    std::set<std::string> left;
     try {
-        restoreInterrupted(held);
+        left = recoverInterrupted(held);
     } catch (const FileError&) {
         // The next file opened there, or the commit, meets the record again and says why.
         for (const fs::path& each : folders)
             m_takenFolders.erase(each.string());
         throw;
     }
-    for (const fs::path& each : held)
-        utils::removeStaleTemporaries(each, m_names);
+    for (const auto& [identity, each] : held)
+        if (!left.contains(identity))
+            removeStaleTemporaries(each.path, m_names);
 }
 
-void OutputSet::restoreInterrupted(const std::vector<fs::path>& folders) {
+std::unique_ptr<FolderLock> OutputSet::tryLock(const fs::path& folder) {
+    try {
+        auto lock = std::make_unique<FolderLock>(folder, m_lockName, lockEvents(/*waiting=*/false), /*wait=*/false,
+                                                 &m_removals);
+        if (lock->held())
+            return lock;
+    } catch (const FileError&) {
+    }
+    return nullptr;
+}
+
+OutputSet::HeldFolders OutputSet::lockFolders(std::map<std::string, fs::path> folders) {
+    for (;;) {
+        // In one order, so that two runs that wait for each other's folders never wait for ever.
+        HeldFolders held;
+        for (const auto& [identity, folder] : folders)
+            held.try_emplace(identity, HeldFolder{folder, std::make_unique<FolderLock>(folder, m_lockName,
+                                                                                      lockEvents(/*waiting=*/true),
+                                                                                      /*wait=*/true, &m_removals)});
+        // A run that died in its commit since this took the folders, or while another held them, left its records. Its
+        // set may have folders that this one does not write: they are locked too, in the same order, before any is
+        // touched.
+        bool more = false;
+        for (const auto& [identity, folder] : folders)
+            if (const auto journal = CommitJournal::find(journalNames(), folder))
+                for (const fs::path& other : journal->folders())
+                    more |= folders.try_emplace(fileIdentity(other), other).second;
+        if (!more) {
+            (void)recoverInterrupted(held);
+            return held;
+        }
+    }
+}
+
+std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
+    std::set<std::string> left;
     std::vector<fs::path> restored;
-    for (const fs::path& folder : folders)
-        if (CommitRecord(folder, m_recordName).undo(m_names))
-            restored.push_back(folder);
+    std::vector<fs::path> completed;
+    for (auto each = held.begin(); each != held.end(); ++each) {
+        std::optional<CommitJournal> journal = CommitJournal::find(journalNames(), each->second.path);
+        if (!journal)
+            continue;
+        // Every folder of its set, or none of them: one that another run holds is left for the lock at the commit.
+        bool locksKept = true;
+        for (const fs::path& folder : journal->folders()) {
+            const std::string identity = fileIdentity(folder);
+            if (!held.contains(identity))
+                if (auto lock = tryLock(folder))
+                    held.try_emplace(identity, HeldFolder{folder, std::move(lock)});
+            if (!held.contains(identity)) {
+                left.insert(each->first);
+                break;
+            }
+            locksKept = locksKept && held.at(identity).lock->keepsOut();
+        }
+        if (left.contains(each->first))
+            continue;
+        journal->readOthers(locksKept);
+        std::vector<fs::path>& told = journal->committed() ? completed : restored;
+        if (journal->committed()) {
+            journal->complete();
+        } else if (const std::string notGivenBack = journal->undo(); !notGivenBack.empty()) {
+            throw FileError(each->second.path,
+                            "cannot put back the earlier files of '" + printable(each->second.path.string()) +
+                                "' that an interrupted run had begun to replace",
+                            notGivenBack.substr(std::string_view(", and ").size()));
+        }
+        for (const fs::path& folder : journal->folders())
+            if (std::ranges::find(told, folder) == told.end())
+                told.push_back(folder);
+    }
     if (!restored.empty() && m_events.onRestored)
         m_events.onRestored(restored);
+    if (!completed.empty() && m_events.onCompleted)
+        m_events.onCompleted(completed);
+    return left;
 }
 
 int OutputSet::openTemporary(const fs::path& file) {
@@ -325,50 +392,17 @@ void OutputSet::commitOnly(const OutputSetting& setting) {
     dropOthers();
 }
 
-void OutputSet::syncNewContent(const std::vector<Entry*>& chosen, const std::vector<std::string>& createdFolders) {
-    // All are written out at once, then waited for: much faster than one after another.
-    for (const Entry* entry : chosen)
-        entry->temporary->startSync();
-    for (const Entry* entry : chosen)
-        if (const int error = entry->temporary->sync(); error != 0)
-            throw FileError(entry->file, "cannot write '" + printable(entry->file.string()) + "' in full",
-                            systemReason(error));
-    // A folder that this created is only as lasting as its name in the folder above.
-    std::set<std::string> parents;
-    for (const std::string& folder : createdFolders)
-        parents.insert(fs::path(folder).parent_path().string());
-    for (const std::string& parent : parents)
-        if (const int error = syncFolder(parent); error != 0)
-            throw FileError(parent, "cannot create the folders in '" + printable(parent) + "'", systemReason(error));
-}
-
-void OutputSet::place(const std::function<bool(const Entry&)>& select, bool holdToEnd) {
+std::vector<OutputSet::Entry*> OutputSet::toPlace(const std::function<bool(const Entry&)>& select) {
     std::vector<Entry*> chosen;
     for (const auto& entry : m_entries)
         if (select(*entry) && entry->direct)
             entry->placed = true;
         else if (select(*entry) && entry->temporary && !entry->placed)
             chosen.push_back(entry.get());
-    if (chosen.empty())
-        return;
+    return chosen;
+}
 
-    // Two runs into one folder take turns, each with all of its folders, in one order so that neither waits for ever.
-    std::map<std::string, fs::path> folders;
-    std::vector<std::string> folderOf;
-    for (const Entry* entry : chosen) {
-        folderOf.push_back(fileIdentity(entry->place.parent_path()));
-        folders.try_emplace(folderOf.back(), entry->place.parent_path());
-    }
-    std::vector<std::unique_ptr<FolderLock>> locks;
-    std::vector<fs::path> locked;
-    for (const auto& [identity, folder] : folders) {
-        locks.push_back(std::make_unique<FolderLock>(folder, m_lockName, lockEvents(/*waiting=*/true),
-                                                     /*wait=*/true, &m_removals));
-        locked.push_back(folder);
-    }
-    // A run that died in its commit since this took the folders, or while another held them, left its record.
-    restoreInterrupted(locked);
-
+LostAttributes OutputSet::prepareToPlace(const std::vector<Entry*>& chosen) const {
     // Whatever is known to stop a file from taking its place, before the first does. A file that is replaced keeps its
     // permissions, group and attributes, as it did when it was written over; they are given before the renames, which
     // are then all there is between the first and the last.
@@ -378,99 +412,143 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
             throw FileError(entry->file, placesOf({entry}) + describe(*entry) + " cannot be put in place", *why);
         lost.add(entry->file, entry->temporary->keepAttributesOf(entry->place));
     }
+    return lost;
+}
+
+CommitJournal OutputSet::journalOf(const std::vector<Entry*>& chosen, const std::vector<std::string>& folderOf,
+                                   const std::map<std::string, fs::path>& folders) {
+    std::vector<fs::path> paths;
+    std::map<std::string, size_t> indexOf;
+    for (const auto& [identity, folder] : folders) {
+        indexOf.emplace(identity, paths.size());
+        paths.push_back(folder);
+    }
+    // Each folder's record lists its files in the order of the renames.
+    std::vector<std::vector<CommitStep>> steps(paths.size());
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const Entry& entry = *chosen[i];
+        CommitStep step{
+            .place = entry.place.filename().string(),
+            .temporary = entry.temporary->path().filename().string(),
+            .aside = entry.temporary->aside().filename().string(),
+            .written = entry.temporary->content(entry.file),
+        };
+        struct stat earlier {};
+        if (lstat(entry.place.c_str(), &earlier) == 0) {
+            step.replaces = true;
+            step.earlier = {uint64_t(earlier.st_size), int64_t(earlier.st_mtim.tv_sec),
+                            uint32_t(earlier.st_mtim.tv_nsec)};
+        }
+        steps[indexOf.at(folderOf[i])].push_back(std::move(step));
+    }
+    return CommitJournal(journalNames(), paths, std::move(steps), m_names.make("commit", longestName(paths.front())));
+}
+
+void OutputSet::makeLasting(const std::vector<Entry*>& chosen, CommitJournal& journal,
+                            const std::vector<std::string>& createdFolders) {
+    // Everything that must be on the disk before the first rename, written out at once and then waited for: the
+    // first sync commits all of it to a journaling file system at once, and each one after finds its part done.
+    journal.writeRecords(m_names, m_removals);
+    for (const Entry* entry : chosen)
+        entry->temporary->startSync();
+    for (const Entry* entry : chosen)
+        if (const int error = entry->temporary->sync(); error != 0)
+            throw FileError(entry->file, "cannot write '" + printable(entry->file.string()) + "' in full",
+                            systemReason(error));
+    journal.syncRecords();
+    // A folder that this created is only as lasting as its name in the folder above.
+    std::set<std::string> parents;
+    for (const std::string& folder : createdFolders)
+        parents.insert(fs::path(folder).parent_path().string());
+    for (const std::string& parent : parents)
+        if (const int error = syncFolder(parent); error != 0)
+            throw FileError(parent, "cannot create the folders in '" + printable(parent) + "'", systemReason(error));
+}
+
+void OutputSet::renameAll(const std::vector<Entry*>& chosen, CommitJournal& journal,
+                          const std::map<std::string, fs::path>& folders) {
+    journal.placeRecords(m_removals);
+    size_t done = 0;
+    try {
+        for (; done < chosen.size(); ++done)
+            chosen[done]->temporary->replace(chosen[done]->place);
+        // Every rename lasts before the moment that commits them.
+        for (const auto& [identity, folder] : folders)
+            if (const int error = syncFolder(folder); error != 0)
+                throw std::system_error(error, std::generic_category(), '\'' + printable(folder.string()) + '\'');
+    } catch (const std::system_error& error) {
+        const Entry* failed = done < chosen.size() ? chosen[done] : nullptr;
+        giveBack(chosen, journal,
+                 failed ? FileError(failed->file, placesOf({failed}) + describe(*failed) + " cannot be put in place",
+                                    error.what())
+                        : FileError(folders.begin()->second, "the files of the run cannot be made to last",
+                                    error.what()));
+    }
+    try {
+        journal.markCommitted();
+    } catch (const FileError& error) {
+        // Whether the mark lasts is not known: the next run tells by it.
+        if (journal.undecided()) {
+            for (const Entry* entry : chosen)
+                entry->temporary->forget();
+            throw FileError(error.path(), "the files of the run cannot be made to last",
+                            error.reason() + "; the next run into its folders either puts the earlier files back "
+                                             "or keeps these");
+        }
+        giveBack(chosen, journal, error);
+    }
+}
+
+void OutputSet::giveBack(const std::vector<Entry*>& chosen, CommitJournal& journal, const FileError& failure) {
+    // Through the records, by the same rules as the next run would.
+    std::string notGivenBack;
+    try {
+        notGivenBack = journal.undo();
+    } catch (const FileError& refused) {
+        notGivenBack = ", and no earlier file was given back: " + refused.reason();
+    }
+    for (const Entry* entry : chosen)
+        entry->temporary->forget();
+    throw FileError(failure.path(), failure.what(), notGivenBack.empty() ? "" : notGivenBack.substr(2));
+}
+
+void OutputSet::place(const std::function<bool(const Entry&)>& select, bool holdToEnd) {
+    const std::vector<Entry*> chosen = toPlace(select);
+    if (chosen.empty())
+        return;
+    // Two runs into one folder take turns, each with all of its folders.
+    std::map<std::string, fs::path> folders;
+    std::vector<std::string> folderOf;
+    for (const Entry* entry : chosen) {
+        folderOf.push_back(fileIdentity(entry->place.parent_path()));
+        folders.try_emplace(folderOf.back(), entry->place.parent_path());
+    }
+    const HeldFolders locks = lockFolders(folders);
+    LostAttributes lost = prepareToPlace(chosen);
     // What was put in place needs its folders.
     std::vector<std::string> created;
     for (const std::string& folder : m_removals.folders())
         if (std::ranges::any_of(chosen, [&](const Entry* entry) { return isWithin(entry->place.string(), folder); }))
             created.push_back(folder);
-    syncNewContent(chosen, created);
+    CommitJournal journal = journalOf(chosen, folderOf, folders);
+    makeLasting(chosen, journal, created);
 
-    // From the first record to the last rename, and for a run's files on to its trace, a signal waits: the set is then
-    // whole, and no record lists what a signal removed.
+    // From the first record in its place to the mark, and for a run's files on to its trace, a signal waits: the set
+    // is then whole, or the records put it back.
     std::optional<SignalsHeld> held;
     if (holdToEnd && !m_heldToEnd)
         m_heldToEnd.emplace();
     else if (!holdToEnd)
         held.emplace();
-    // Each folder's record lists its files, in the order of the renames.
-    std::map<std::string, std::vector<CommitStep>> steps;
-    for (size_t i = 0; i < chosen.size(); ++i) {
-        const TemporaryFile& temporary = *chosen[i]->temporary;
-        const struct stat identity = temporary.identity();
-        struct stat status {};
-        steps[folderOf[i]].push_back({
-            .place = chosen[i]->place.filename().string(),
-            .temporary = temporary.path().filename().string(),
-            .aside = temporary.aside().filename().string(),
-            .replaces = lstat(chosen[i]->place.c_str(), &status) == 0,
-            .device = identity.st_dev,
-            .inode = identity.st_ino,
-        });
-    }
-    // All at once: one that cannot be written leaves none, and nothing has moved yet.
-    std::vector<CommitRecord> records;
-    std::vector<std::vector<CommitStep>> recordSteps;
-    std::vector<std::string> recordFolders;
-    for (auto& [identity, folderSteps] : steps) {
-        records.emplace_back(folders.at(identity), m_recordName);
-        recordSteps.push_back(std::move(folderSteps));
-        recordFolders.push_back(identity);
-    }
-    CommitRecord::writeAll(records, recordSteps, m_names);
-
-    size_t done = 0;
+    renameAll(chosen, journal, folders);
+    // Committed: what is left over goes now, or with the next run.
     try {
-        for (; done < chosen.size(); ++done)
-            chosen[done]->temporary->replace(chosen[done]->place);
-        // The renames last before the records that could undo them go, and their removal before the run ends.
-        for (const auto& [identity, folder] : folders)
-            if (const int error = syncFolder(folder); error != 0)
-                throw std::system_error(error, std::generic_category(), '\'' + printable(folder.string()) + '\'');
-        CommitRecord::removeAll(records);
-    } catch (const std::system_error& error) {
-        // Every file already in place gives it back to what was there, the last first. A record stays where an earlier
-        // content could not be given back, and the next run puts it back from the name that holds it.
-        std::string notGivenBack;
-        std::set<std::string> keptRecords;
-        for (size_t i = std::min(done + 1, chosen.size()); i-- > 0;) {
-            TemporaryFile& temporary = *chosen[i]->temporary;
-            const fs::path holder = temporary.holder();
-            const int undone = temporary.restore();
-            if (undone == 0)
-                continue;
-            keptRecords.insert(folderOf[i]);
-            notGivenBack += ", and '" + printable(chosen[i]->place.string()) +
-                            "' could not be given back its earlier content (" + systemReason(undone) + ")";
-            notGivenBack +=
-                holder.empty() ? ": the next run removes it"
-                               : ", which is kept in '" + printable(holder.string()) + "' for the next run to put back";
-        }
-        for (size_t i = 0; i < records.size(); ++i) {
-            if (!keptRecords.contains(recordFolders[i])) {
-                if (syncFolder(folders.at(recordFolders[i])) == 0)
-                    (void)records[i].remove();
-                continue;
-            }
-            // Its removal went ahead of the one that failed: the next run needs it again, or it takes what the holders
-            // keep for stale temporaries.
-            struct stat standing {};
-            if (lstat(records[i].path().c_str(), &standing) != 0) {
-                try {
-                    records[i].write(recordSteps[i], m_names);
-                } catch (const FileError& unwritten) {
-                    notGivenBack += std::string(", and ") + unwritten.what();
-                }
-            }
-        }
-        const Entry* failed = done < chosen.size() ? chosen[done] : nullptr;
-        if (!failed)
-            throw FileError(folders.begin()->second, "the files of the run cannot be made to last",
-                            error.what() + notGivenBack);
-        throw FileError(failed->file, placesOf({failed}) + describe(*failed) + " cannot be put in place",
-                        error.what() + notGivenBack);
+        journal.complete();
+    } catch (const FileError& error) {
+        if (m_events.onLeftOver)
+            m_events.onLeftOver(error.what());
     }
     for (Entry* entry : chosen) {
-        entry->temporary->release();
         entry->temporary.reset();
         entry->placed = true;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tsvl/files/CommitJournal.h"
+#include "tsvl/files/FileError.h"
 #include "tsvl/files/FolderLock.h"
 #include "tsvl/files/SignalCleanup.h"
 #include "tsvl/files/TemporaryFile.h"
@@ -89,6 +91,11 @@ public:
         /// The earlier files of `folders`, which a run that did not end its commit had begun to replace, were put
         /// back; called once for the folders found at one time.
         std::function<void(const std::vector<std::filesystem::path>& folders)> onRestored;
+        /// The files of `folders`, which a run had committed but not cleaned up after, were kept, and what held the
+        /// earlier ones removed; called once for the folders found at one time.
+        std::function<void(const std::vector<std::filesystem::path>& folders)> onCompleted;
+        /// What a commit could not clean up after, once its files were in place: the next run into the folder does.
+        std::function<void(const std::string& what)> onLeftOver;
         /// Once its files, with the early outputs, are in place: what they could not keep of the files that they
         /// replaced, as LostAttributes describes it.
         std::function<void(const std::string& lost)> onNotKept;
@@ -150,13 +157,41 @@ private:
     void startEarly(Entry& entry, Early& early);
     void createFolders(const std::filesystem::path& folder, const std::filesystem::path& file);
     /// Takes the lock of `folder`, and of every other folder of the set that has not been taken yet, if nobody holds
-    /// it: puts back what an interrupted commit left there, then removes the stale temporaries.
+    /// it: puts back or completes what an interrupted commit left there, then removes the stale temporaries.
     void takeFolders(const std::filesystem::path& folder);
-    /// Puts back what interrupted commits left in `folders`, whose locks this holds, and tells it once.
-    void restoreInterrupted(const std::vector<std::filesystem::path>& folders);
-    /// Makes the data of `chosen` last, and the folders that this created for them. Throws a FileError.
-    void syncNewContent(const std::vector<Entry*>& chosen, const std::vector<std::string>& createdFolders);
     [[nodiscard]] FolderLock::Events lockEvents(bool waiting);
+    [[nodiscard]] JournalNames journalNames() const;
+
+    /// The lock of a folder, by the folder's identity.
+    struct HeldFolder {
+        std::filesystem::path path;
+        std::unique_ptr<FolderLock> lock;
+    };
+    using HeldFolders = std::map<std::string, HeldFolder>;
+    /// The lock of `folder` if nobody holds it, without waiting.
+    [[nodiscard]] std::unique_ptr<FolderLock> tryLock(const std::filesystem::path& folder);
+    /// Takes the locks of `folders` in the order in which every run takes them, waiting for each, and those of the
+    /// other folders of any interrupted commit found there; then puts back or completes those commits.
+    [[nodiscard]] HeldFolders lockFolders(std::map<std::string, std::filesystem::path> folders);
+    /// Puts back or completes each commit whose record stands in a folder of `held`, and tells it once. The other
+    /// folders of its set are locked too, without waiting; a commit one of whose folders another run holds is left.
+    /// Returns the folders of `held` whose records were left so. Throws a FileError.
+    std::set<std::string> recoverInterrupted(HeldFolders& held);
+
+    // The steps of `place`.
+    [[nodiscard]] std::vector<Entry*> toPlace(const std::function<bool(const Entry&)>& select);
+    [[nodiscard]] LostAttributes prepareToPlace(const std::vector<Entry*>& chosen) const;
+    [[nodiscard]] CommitJournal journalOf(const std::vector<Entry*>& chosen, const std::vector<std::string>& folderOf,
+                                          const std::map<std::string, std::filesystem::path>& folders);
+    /// Writes the records, and makes them, the data of `chosen` and the folders that this created for them last.
+    void makeLasting(const std::vector<Entry*>& chosen, CommitJournal& journal,
+                     const std::vector<std::string>& createdFolders);
+    /// Puts the records and then `chosen` in place, makes that last, and commits the set. If one cannot be, gives
+    /// every file back and throws a FileError.
+    void renameAll(const std::vector<Entry*>& chosen, CommitJournal& journal,
+                   const std::map<std::string, std::filesystem::path>& folders);
+    /// Gives every folder its earlier files back through the records, and throws `failure`, told what could not be.
+    [[noreturn]] void giveBack(const std::vector<Entry*>& chosen, CommitJournal& journal, const FileError& failure);
     /// Puts the entries for which `select` holds in place, under the locks of their folders: all or none. With
     /// `holdToEnd`, the signals stay held from the first rename until the early outputs are in place too.
     void place(const std::function<bool(const Entry&)>& select, bool holdToEnd);

@@ -5,6 +5,7 @@
 #include "tsvl/files/FilePlaces.h"
 #include "tsvl/files/Renames.h"
 #include "tsvl/files/SignalCleanup.h"
+#include "tsvl/files/Syncs.h"
 #include "tsvl/files/TemporaryNames.h"
 #include "tsvl/utils/Text.h"
 
@@ -82,7 +83,7 @@ TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, Remov
 TemporaryFile::~TemporaryFile() {
     if (m_fd < 0)
         return;
-    if (m_state == State::WRITTEN)
+    if (!m_moved)
         removeName();
     else
         ::close(m_fd);
@@ -92,21 +93,16 @@ void TemporaryFile::removeName() noexcept {
     // Closed first: on NFS, a file removed while it is open lingers under another name until it is closed.
     ::close(m_fd);
     m_fd = -1;
-    {
-        // Forgotten as it goes, as the lock file is: a signal must never remove what another took the name for since.
-        const SignalsHeld held;
-        (void)unlink(m_path.c_str());
-        m_removals.removeFile(m_path.string());
-    }
-    m_state = State::DISCARDED;
+    // Forgotten as it goes, as the lock file is: a signal must never remove what another took the name for since.
+    const SignalsHeld held;
+    (void)unlink(m_path.c_str());
+    m_removals.removeFile(m_path.string());
 }
 
-fs::path TemporaryFile::holder() const {
-    switch (m_state) {
-    case State::EXCHANGED: return m_path;
-    case State::SET_ASIDE: return m_aside;
-    default: return {};
-    }
+void TemporaryFile::forget() noexcept {
+    const SignalsHeld held;
+    m_removals.removeFile(m_path.string());
+    m_moved = true;
 }
 
 int TemporaryFile::duplicate() const {
@@ -122,10 +118,19 @@ bool TemporaryFile::isAt(const fs::path& path) const {
     return fstat(m_fd, &own) == 0 && lstat(path.c_str(), &named) == 0 && isSameInode(own, named);
 }
 
-struct stat TemporaryFile::identity() const {
+ContentIdentity TemporaryFile::content(const fs::path& shownAs) const {
     struct stat own {};
-    (void)fstat(m_fd, &own);
-    return own;
+    ContentIdentity identity;
+    if (fstat(m_fd, &own) == 0) {
+        identity.size = uint64_t(own.st_size);
+        identity.seconds = int64_t(own.st_mtim.tv_sec);
+        identity.nanoseconds = uint32_t(own.st_mtim.tv_nsec);
+        identity.checksum = checksumOfFile(m_fd, identity.size);
+    }
+    if (identity.checksum == 0)
+        throw FileError(shownAs, "cannot write '" + printable(shownAs.string()) + "' in full",
+                        "it cannot be read back: " + systemReason(errno));
+    return identity;
 }
 
 std::vector<NotKept> TemporaryFile::keepAttributesOf(const fs::path& earlier) const {
@@ -145,106 +150,66 @@ std::vector<NotKept> TemporaryFile::keepAttributesOf(const fs::path& earlier) co
 }
 
 void TemporaryFile::startSync() const noexcept {
-    (void)sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    startWriteBack(m_fd);
 }
 
 int TemporaryFile::sync() const noexcept {
     // Also the attributes that it was given for the file it replaces.
-    while (fsync(m_fd) != 0)
-        if (errno != EINTR)
-            return errno;
-    return 0;
+    return syncFile(m_fd);
 }
 
 void TemporaryFile::replace(const fs::path& place) {
     const auto refuse = [](int error, const fs::path& file) {
         throw std::system_error(error, std::generic_category(), '\'' + printable(file.string()) + '\'');
     };
-    if (m_state != State::WRITTEN)
+    if (m_moved)
         throw std::logic_error("'" + printable(m_path.string()) + "' is no longer a temporary");
     if (!isAt(m_path))
         throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
                                 "its temporary '" + printable(m_path.string()) + "' is gone or was replaced");
-    m_place = place;
+    // From here on, its name may hold the earlier file, which a signal must not remove.
+    {
+        const SignalsHeld held;
+        m_removals.removeFile(m_path.string());
+        m_moved = true;
+    }
     struct stat status {};
     if (lstat(place.c_str(), &status) != 0) {
         if (const int error = renameNoReplace(m_path, place); error != 0)
             refuse(error, place);
-        m_state = State::PLACED_AS_NEW;
-        m_removals.removeFile(m_path.string());
+    } else if (renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, place.c_str(), RENAME_EXCHANGE) == 0) {
+        // A folder that another user made in the file's place since it was checked goes back at once: it must not be
+        // left under a temporary's name.
+        if (isFolder(m_path)) {
+            (void)renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, place.c_str(), RENAME_EXCHANGE);
+            refuse(EISDIR, place);
+        }
+    } else if (const int error = errno; !refusesRenameFlag(error)) {
+        refuse(error, place);
     } else {
-        // From the exchange on, the name holds the earlier file, which a signal must not remove.
-        m_removals.removeFile(m_path.string());
-        if (renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, place.c_str(), RENAME_EXCHANGE) == 0) {
-            m_state = State::EXCHANGED;
-            if (isFolder(m_path))
-                refuse(EISDIR, place);
-        } else if (const int error = errno; !refusesRenameFlag(error)) {
-            m_removals.addFile(m_path.string());
-            refuse(error, place);
-        } else {
-            m_removals.addFile(m_path.string());
-            // As on NFS: the earlier file steps aside for a moment.
-            if (const int failed = renameNoReplace(place, m_aside); failed != 0)
-                refuse(failed, place);
-            if (isFolder(m_aside)) {
-                (void)renameNoReplace(m_aside, place);
-                refuse(EISDIR, place);
-            }
-            if (const int failed = renameNoReplace(m_path, place); failed != 0) {
-                // Whoever took the vacated place keeps it, and the earlier file its name aside, which the record of
-                // the commit names for the next run.
-                if (renameNoReplace(m_aside, place) != 0) {
-                    m_state = State::SET_ASIDE;
-                    throw std::system_error(failed, std::generic_category(),
-                                            '\'' + printable(place.string()) + "', whose earlier file is now '" +
-                                                printable(m_aside.string()) + '\'');
-                }
-                refuse(failed, place);
-            }
-            m_state = State::SET_ASIDE;
-            m_removals.removeFile(m_path.string());
+        // As on NFS: the earlier file steps aside for a moment.
+        if (const int failed = renameNoReplace(place, m_aside); failed != 0)
+            refuse(failed, place);
+        if (isFolder(m_aside)) {
+            (void)renameNoReplace(m_aside, place);
+            refuse(EISDIR, place);
+        }
+        if (const int failed = renameNoReplace(m_path, place); failed != 0) {
+            // Whoever took the vacated place keeps it, and the earlier file its name aside, which the record of the
+            // commit names for the next run.
+            if (renameNoReplace(m_aside, place) != 0)
+                throw std::system_error(failed, std::generic_category(),
+                                        '\'' + printable(place.string()) + "', whose earlier file is now '" +
+                                            printable(m_aside.string()) + '\'');
+            refuse(failed, place);
         }
     }
-    // Whoever could swap the temporary for a link in the moment before it moved would have put the link there.
+    // A file that somebody put under the temporary's name in the moment before it moved would stand there now.
     if (!isAt(place))
         throw std::system_error(std::make_error_code(std::errc::operation_not_permitted),
                                 '\'' + printable(place.string()) +
                                     "' is not the file that was written, but another put there");
 }
 
-int TemporaryFile::restore() noexcept {
-    switch (m_state) {
-    case State::EXCHANGED:
-        if (renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, m_place.c_str(), RENAME_EXCHANGE) != 0)
-            return errno;
-        m_removals.addFile(m_path.string());
-        m_state = State::WRITTEN;
-        return 0;
-    case State::SET_ASIDE: {
-        // Over the new file only: one that another process put in the place that the earlier one left stays.
-        const int error = isAt(m_place) ? (rename(m_aside.c_str(), m_place.c_str()) == 0 ? 0 : errno)
-                                        : renameNoReplace(m_aside, m_place);
-        if (error != 0)
-            return error;
-        m_state = State::DISCARDED;
-        return 0;
-    }
-    case State::PLACED_AS_NEW:
-        if (isAt(m_place) && unlink(m_place.c_str()) != 0)
-            return errno;
-        m_state = State::DISCARDED;
-        return 0;
-    default: return 0;
-    }
-}
-
-void TemporaryFile::release() noexcept {
-    const fs::path earlier = holder();
-    if (!earlier.empty())
-        (void)unlink(earlier.c_str());
-    if (m_state == State::PLACED_AS_NEW || !earlier.empty())
-        m_state = State::RELEASED;
-}
 
 } // namespace tsvl::utils

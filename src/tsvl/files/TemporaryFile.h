@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tsvl/files/CommitRecord.h"
 #include "tsvl/files/FileAttributes.h"
 
 #include <filesystem>
@@ -18,28 +19,12 @@ class TemporaryNames;
 /// that tells any other run that it is still in use.
 class TemporaryFile {
 public:
-    /// Where its content stands, and where the content that it replaced waits.
-    enum class State {
-        /// Under its own name, which `removals` lists: what a signal that ends the process removes.
-        WRITTEN,
-        /// In its place, where nothing stood.
-        PLACED_AS_NEW,
-        /// In its place; its own name holds what stood there.
-        EXCHANGED,
-        /// In its place; `aside` holds what stood there, where the file system cannot exchange two names.
-        SET_ASIDE,
-        /// In its place, and what stood there is gone.
-        RELEASED,
-        /// Gone from its own name, and from the place: removed, or given back by `restore`.
-        DISCARDED,
-    };
-
     /// Creates a new temporary for `place` in its folder, which must exist. `removals` removes it if a signal ends the
     /// process. Throws a FileError naming `shownAs` if it cannot be created.
     TemporaryFile(const std::filesystem::path& place, TemporaryNames& names, RemovalList& removals,
                   const std::filesystem::path& shownAs);
-    /// Removes the file while it is only WRITTEN. Anything else stays as it is: what a commit left is undone from its
-    /// record, and an earlier file that could not be given back must not be lost with its last name.
+    /// Removes the file while it has not moved. Once it has, its name may hold what stood in its place, which the record
+    /// of the commit puts back or removes: it stays.
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -48,16 +33,14 @@ public:
     /// The name that holds what stood in the place while the file system cannot exchange two names, chosen in advance
     /// so that a record of the commit can tell it.
     [[nodiscard]] const std::filesystem::path& aside() const { return m_aside; }
-    [[nodiscard]] State state() const { return m_state; }
-    /// The name that holds what it replaced, while it does: EXCHANGED or SET_ASIDE; otherwise empty.
-    [[nodiscard]] std::filesystem::path holder() const;
     /// A new descriptor for writing the file, which the caller closes: the data sheet's asset, a page or a waveform.
     /// Each close of one reports what NFS could not write.
     [[nodiscard]] int duplicate() const;
     /// Whether the file under the name `path` is still the one that this created.
     [[nodiscard]] bool isAt(const std::filesystem::path& path) const;
-    /// The file's own identity, whatever name it has: from fstat.
-    [[nodiscard]] struct stat identity() const;
+    /// What tells its content from any other, once it is written in full. Throws a FileError naming `shownAs` if it
+    /// cannot be read back.
+    [[nodiscard]] ContentIdentity content(const std::filesystem::path& shownAs) const;
     /// Gives the file what the regular file at `earlier`, which it is to replace, has, but its owner: see
     /// copyAttributes. Returns what could not be given.
     [[nodiscard]] std::vector<NotKept> keepAttributesOf(const std::filesystem::path& earlier) const;
@@ -68,13 +51,11 @@ public:
     [[nodiscard]] int sync() const noexcept;
 
     /// Takes the place of `place`, the one it was made for. Throws a std::system_error if the system refuses. The file
-    /// that was there, if any, stays under `holder` until `release`, so that `restore` can put it back.
+    /// that was there, if any, is then under its own name or `aside`, where the record of the commit finds it.
     void replace(const std::filesystem::path& place);
-    /// Puts back what `replace` replaced, or removes what it created where nothing was. Returns 0 or the error; then
-    /// the state stays as it was, and so does what holds the earlier file.
-    [[nodiscard]] int restore() noexcept;
-    /// Forgets the file that `replace` replaced.
-    void release() noexcept;
+    /// Lets go of the file, whose names the record of the commit has put back or removed: it is no longer listed for
+    /// removal, and stays as it is.
+    void forget() noexcept;
 
 private:
     void removeName() noexcept;
@@ -83,9 +64,8 @@ private:
     std::filesystem::path m_aside;
     RemovalList& m_removals;
     int m_fd = -1;
-    State m_state = State::WRITTEN;
-    /// Set once it has taken its place.
-    std::filesystem::path m_place;
+    /// Whether it has begun to take its place, after which its name may hold what stood there.
+    bool m_moved = false;
 };
 
 } // namespace tsvl::utils

@@ -34,7 +34,8 @@
 //                       every such rename
 //     record-removal-fails  each removal of the record of a commit but the first fails with EIO
 //     log-syncs         each call that makes data last is told with the path of its descriptor ("syncs"; "starts"
-//                       for a write-back that is not waited for), and so is each rename ("moves") and each unlink
+//                       for a write-back that is not waited for), and so is each rename ("moves"), each unlink and
+//                       each file made with O_EXCL ("creates")
 //   STANDIN_FILE    a file name, without its folder
 //   STANDIN_UNDO    a file name, without its folder
 //   STANDIN_VICTIM  a path
@@ -338,6 +339,8 @@ int asRename(const char* from, const char* to, Call call) {
 /// may have just been made raises the signal.
 void afterCreate(int folder, const char* path, int flags, int result) {
     const Settings& current = settings();
+    if (current.logSyncs && result >= 0 && (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL))
+        tellPaths("creates", path);
     if (result >= 0 && (flags & O_CREAT) != 0 && isLockFile(path))
         raiseOnce(current.signalAtLock);
     if (result < 0 || !current.swapTemporary || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL))

@@ -1,9 +1,11 @@
+#include "tsvl/files/CommitJournal.h"
 #include "tsvl/files/CommitRecord.h"
 
 #include "support/Errors.h"
 #include "support/Files.h"
 #include "tsvl/files/FileError.h"
 #include "tsvl/files/OutputFile.h"
+#include "tsvl/files/SignalCleanup.h"
 #include "tsvl/files/TemporaryNames.h"
 
 #include <gmock/gmock.h>
@@ -12,72 +14,43 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tsvl::utils {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 const std::string RECORD = ".vigil-gen.journal";
+const std::string MARK = ".commit.vigil-gen-00000000000000aa-9.tmp";
 
-struct stat statusOf(const fs::path& path) {
-    struct stat status {};
-    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
-    return status;
+CommitRecord aRecord() {
+    CommitRecord record;
+    record.run = RunIdentity::current();
+    record.folders = {".", "../b"};
+    record.mark = MARK;
+    record.steps = {{"a\n", ".a.t-1-0.tmp", ".a.t-1-1.tmp", true, {5, 1700000000, 123, 77}, {7, -3, 999999999, 0}},
+                    {"b", ".b.t-1-2.tmp", ".b.t-1-3.tmp", false, {0, 0, 0, 1}, {}}};
+    return record;
 }
-
-/// A folder in which a commit has begun to replace "a", which held "earlier", and to create "b", as its record says.
-class BegunCommit : public test::TempDir {
-public:
-    BegunCommit() {
-        writeFile(*this / "a", "earlier");
-        writeFile(*this / temporaryOfA, "new a");
-        writeFile(*this / temporaryOfB, "new b");
-        const struct stat newA = statusOf(*this / temporaryOfA);
-        const struct stat newB = statusOf(*this / temporaryOfB);
-        steps = {{"a", temporaryOfA, asideOfA, true, newA.st_dev, newA.st_ino},
-                 {"b", temporaryOfB, asideOfB, false, newB.st_dev, newB.st_ino}};
-        record.write(steps, names);
-    }
-
-    void move(const std::string& from, const std::string& to) const {
-        ASSERT_EQ(rename((*this / from).c_str(), (*this / to).c_str()), 0) << from << " onto " << to;
-    }
-    void exchange(const std::string& from, const std::string& to) const {
-        ASSERT_EQ(renameat2(AT_FDCWD, (*this / from).c_str(), AT_FDCWD, (*this / to).c_str(), RENAME_EXCHANGE), 0);
-    }
-    /// What the folder holds, but for the temporaries that hold new content, which the clean-up of stale ones removes.
-    [[nodiscard]] test::Fingerprint kept() const {
-        test::Fingerprint all = test::fingerprint(path());
-        std::erase_if(all, [](const auto& entry) { return entry.second.starts_with("new "); });
-        return all;
-    }
-
-    TemporaryNames names{"vigil-gen"};
-    const std::string temporaryOfA = ".a.vigil-gen-00000000000000aa-0.tmp";
-    const std::string asideOfA = ".a.vigil-gen-00000000000000aa-1.tmp";
-    const std::string temporaryOfB = ".b.vigil-gen-00000000000000aa-2.tmp";
-    const std::string asideOfB = ".b.vigil-gen-00000000000000aa-3.tmp";
-    std::vector<CommitStep> steps;
-    CommitRecord record{path(), RECORD};
-};
 
 TEST(CommitRecord, KeepsNamesOfAnyBytes) {
     std::string every;
     for (int c = 1; c < 256; ++c)
         every += char(c);
-    const std::vector<CommitStep> steps = {
-        {"a\nb", ".a\nb.t-1-0.tmp", "", true, 7, 123456789012},
-        {every, " 12 ", "end 0000000000000000\n", false, 0, 0},
-    };
-    EXPECT_EQ(CommitRecord::decode(CommitRecord::encode(steps)), steps);
-    EXPECT_THAT(CommitRecord::decode(CommitRecord::encode({})), IsEmpty());
+    CommitRecord record = aRecord();
+    record.run.host = every;
+    record.folders.push_back(every);
+    record.steps.push_back({every, " 12 ", "end 0000000000000000\n", false, {}, {}});
+    EXPECT_EQ(CommitRecord::decode(record.encode()), record);
+    record.steps.clear();
+    EXPECT_EQ(CommitRecord::decode(record.encode()), record);
 }
 
 TEST(CommitRecord, RefusesEveryRecordCutShortOrChangedInOneByte) {
-    const std::string whole = CommitRecord::encode(
-        {{"a\n", ".a.t-1-0.tmp", ".a.t-1-1.tmp", true, 1, 2}, {"b", ".b.t-1-2.tmp", ".b.t-1-3.tmp", false, 1, 3}});
+    const std::string whole = aRecord().encode();
     for (size_t size = 0; size < whole.size(); ++size)
         EXPECT_THROW((void)CommitRecord::decode(whole.substr(0, size)), std::runtime_error) << size;
     for (size_t at = 0; at < whole.size(); ++at) {
@@ -88,110 +61,369 @@ TEST(CommitRecord, RefusesEveryRecordCutShortOrChangedInOneByte) {
     EXPECT_THROW((void)CommitRecord::decode(whole + "x"), std::runtime_error);
 }
 
-TEST(CommitRecord, RecordsThatCannotAllBeWrittenLeaveNoneOfThemNorTheirTemporaries) {
-    // The middle one of three fails: before any is written, or once the first stands in its place.
-    const std::pair<const char*, std::function<void(const fs::path&)>> failures[] = {
-        {"no folder", [](const fs::path& folder) { fs::remove(folder); }},
-        {"a folder in its place", [](const fs::path& folder) { fs::create_directories(folder / RECORD / "x"); }},
-    };
-    for (const auto& [name, spoil] : failures) {
-        const test::TempDir work;
-        std::vector<CommitRecord> records;
-        for (const char* folder : {"a", "b", "c"}) {
-            fs::create_directory(work / folder);
-            records.emplace_back(work / folder, RECORD);
-        }
-        const test::Fingerprint before = test::fingerprint(work.path());
-        spoil(work / "b");
-        TemporaryNames names{"vigil-gen"};
-        EXPECT_ERROR(FileError, "cannot write the record '" + (work / "b" / RECORD).string() + "' of the commit",
-                     CommitRecord::writeAll(records, {{}, {}, {}}, names))
-            << name;
-        fs::remove_all(work / "b");
-        fs::create_directory(work / "b");
-        EXPECT_THAT(test::differences(before, test::fingerprint(work.path())), IsEmpty()) << name;
+TEST(CommitRecord, TellsEveryChangeOfAFilesBytesByItsChecksum) {
+    const std::string bytes = "0123456789abcdefghij";
+    EXPECT_NE(checksumOf(""), 0u);
+    EXPECT_NE(checksumOf(bytes), checksumOf(bytes + '\0'));
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        std::string changed = bytes;
+        changed[at] = char(changed[at] ^ 0x01);
+        EXPECT_NE(checksumOf(changed), checksumOf(bytes)) << at;
     }
+    // Read back in pieces, from a file of more than one buffer.
+    const test::TempDir work;
+    std::string large(3 << 20, 'x');
+    large[2 << 20] = 'y';
+    writeFile(work / "large", large);
+    const test::Opened file(work / "large", O_RDONLY);
+    EXPECT_EQ(checksumOfFile(file.fd(), large.size()), checksumOf(large));
 }
 
-TEST(CommitRecord, PutsBackTheEarlierFilesFromEveryStateOfTheCommitAlsoWhenStartedAgain) {
+TEST(CommitRecord, IsReadOnlyAsARegularFileOfBoundedSize) {
+    // Each is refused before a byte of it is read, and none makes the reader wait.
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::string complaint;
+    };
+    const Case cases[] = {
+        {"a pipe", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); },
+         "it is not a regular file, which every record is"},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); },
+         "it is not a regular file, which every record is"},
+        {"a link", [](const fs::path& at) { fs::create_symlink(at.parent_path() / "elsewhere", at); },
+         "it is a link, which no run makes"},
+        {"sparse, of 4 GB",
+         [](const fs::path& at) {
+             writeFile(at, "x");
+             ASSERT_EQ(truncate(at.c_str(), off_t(4) << 30), 0);
+         },
+         "it holds 4294967296 bytes, more than the 16777216 that a record may"},
+    };
+    for (const Case& test : cases) {
+        const test::TempDir work;
+        writeFile(work / "elsewhere", aRecord().encode());
+        test.make(work / RECORD);
+        try {
+            (void)readRecordFile(work / RECORD);
+            ADD_FAILURE() << test.name << " was read";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), test.complaint) << test.name;
+        }
+    }
+    // At the bound, and one byte above it.
+    const test::TempDir work;
+    writeFile(work / RECORD, "");
+    ASSERT_EQ(truncate((work / RECORD).c_str(), off_t(LONGEST_RECORD)), 0);
+    EXPECT_EQ(readRecordFile(work / RECORD).bytes.size(), LONGEST_RECORD);
+    ASSERT_EQ(truncate((work / RECORD).c_str(), off_t(LONGEST_RECORD) + 1), 0);
+    EXPECT_THROW((void)readRecordFile(work / RECORD), std::runtime_error);
+}
+
+/// Two folders, "a" and "b", in which a commit has begun to replace "x" in each, which held "earlier x", and to create
+/// "y" in "b", as their records say.
+class BegunCommit : public test::TempDir {
+public:
+    BegunCommit() {
+        for (const char* folder : {"a", "b"}) {
+            fs::create_directory(*this / folder);
+            writeFile(*this / folder / "x", std::string("earlier x in ") + folder);
+            writeFile(*this / folder / temporaryOf("x"), std::string("new x in ") + folder);
+        }
+        writeFile(*this / "b" / temporaryOf("y"), "new y");
+        std::vector<std::vector<CommitStep>> steps(2);
+        steps[0] = {stepOf("a", "x", true)};
+        steps[1] = {stepOf("b", "x", true), stepOf("b", "y", false)};
+        CommitJournal journal(names(), {path() / "a", path() / "b"}, steps, MARK);
+        journal.writeRecords(temporaries, removals);
+        journal.syncRecords();
+        journal.placeRecords(removals);
+    }
+
+    [[nodiscard]] JournalNames names() const { return {RECORD, ".vigil-gen.lock", &temporaries}; }
+    static std::string temporaryOf(const std::string& file) { return "." + file + ".vigil-gen-00000000000000aa-0.tmp"; }
+    static std::string asideOf(const std::string& file) { return "." + file + ".vigil-gen-00000000000000aa-1.tmp"; }
+
+    void move(const fs::path& from, const fs::path& to) const {
+        ASSERT_EQ(rename((*this / from).c_str(), (*this / to).c_str()), 0) << from << " onto " << to;
+    }
+    void exchange(const fs::path& from, const fs::path& to) const {
+        ASSERT_EQ(renameat2(AT_FDCWD, (*this / from).c_str(), AT_FDCWD, (*this / to).c_str(), RENAME_EXCHANGE), 0);
+    }
+    /// Every rename of the commit, as a file system that exchanges two names makes them.
+    void renameAll() const {
+        exchange("a" / fs::path(temporaryOf("x")), "a/x");
+        exchange("b" / fs::path(temporaryOf("x")), "b/x");
+        move("b" / fs::path(temporaryOf("y")), "b/y");
+    }
+    void commit() const {
+        auto journal = CommitJournal::find(names(), path() / "a");
+        ASSERT_TRUE(journal);
+        journal->readOthers(/*locksKept=*/true);
+        journal->markCommitted();
+    }
+    /// What the next run does with the records.
+    [[nodiscard]] bool recover() const {
+        auto journal = CommitJournal::find(names(), path() / "b");
+        if (!journal)
+            return false;
+        journal->readOthers(/*locksKept=*/true);
+        if (journal->committed())
+            journal->complete();
+        else
+            EXPECT_EQ(journal->undo(), "");
+        return true;
+    }
+    /// What the folders hold, but for the temporaries that hold new content, which the clean-up of stale ones removes.
+    [[nodiscard]] test::Fingerprint kept() const {
+        test::Fingerprint all = test::fingerprint(path());
+        std::erase_if(all, [](const auto& entry) { return entry.second.starts_with("new ") && entry.first.ends_with(".tmp"); });
+        return all;
+    }
+
+    TemporaryNames temporaries{"vigil-gen"};
+    RemovalList removals;
+
+private:
+    [[nodiscard]] CommitStep stepOf(const std::string& folder, const std::string& file, bool replaces) const {
+        const auto identity = [](const fs::path& path, bool withSum) {
+            struct stat status {};
+            EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+            return ContentIdentity{uint64_t(status.st_size), status.st_mtim.tv_sec, uint32_t(status.st_mtim.tv_nsec),
+                                   withSum ? checksumOf(test::readFile(path)) : 0};
+        };
+        return {file,
+                temporaryOf(file),
+                asideOf(file),
+                replaces,
+                identity(*this / folder / temporaryOf(file), true),
+                replaces ? identity(*this / folder / file, false) : ContentIdentity{}};
+    }
+};
+
+/// Both folders of `commit`, copied with all that `cp -a` keeps into a new folder: other inodes, the same times.
+fs::path copyOf(const BegunCommit& commit) {
+    const fs::path copy = commit / "copy";
+    fs::create_directory(copy);
+    EXPECT_EQ(std::system(("cp -a '" + (commit / "a").string() + "' '" + (commit / "b").string() + "' '" +
+                           copy.string() + "'")
+                              .c_str()),
+              0);
+    return copy;
+}
+
+TEST(CommitJournal, PutsBackTheEarlierFilesOfEveryFolderFromEveryStateOfTheCommitAlsoWhenStartedAgain) {
     // Each state that the renames pass through, on a disk that exchanges two names and on one that cannot.
     const std::pair<const char*, std::function<void(const BegunCommit&)>> states[] = {
         {"before the first rename", [](const BegunCommit&) {}},
-        {"exchanged", [](const BegunCommit& c) { c.exchange(c.temporaryOfA, "a"); }},
-        {"new file placed",
-         [](const BegunCommit& c) {
-             c.exchange(c.temporaryOfA, "a");
-             c.move(c.temporaryOfB, "b");
-         }},
-        {"set aside", [](const BegunCommit& c) { c.move("a", c.asideOfA); }},
+        {"one folder exchanged", [](const BegunCommit& c) { c.exchange("a/" + c.temporaryOf("x"), "a/x"); }},
+        {"every rename", [](const BegunCommit& c) { c.renameAll(); }},
+        {"set aside", [](const BegunCommit& c) { c.move("b/x", "b/" + c.asideOf("x")); }},
         {"set aside and replaced",
          [](const BegunCommit& c) {
-             c.move("a", c.asideOfA);
-             c.move(c.temporaryOfA, "a");
-             c.move(c.temporaryOfB, "b");
+             c.move("b/x", "b/" + c.asideOf("x"));
+             c.move("b/" + c.temporaryOf("x"), "b/x");
+             c.move("b/" + c.temporaryOf("y"), "b/y");
          }},
         {"exchanged back",
          [](const BegunCommit& c) {
-             c.exchange(c.temporaryOfA, "a");
-             c.exchange(c.temporaryOfA, "a");
+             c.exchange("a/" + c.temporaryOf("x"), "a/x");
+             c.exchange("a/" + c.temporaryOf("x"), "a/x");
          }},
     };
     for (const auto& [name, reach] : states) {
         const BegunCommit commit;
-        const test::Fingerprint before = commit.kept();
-        const std::string recordBytes = test::readFile(commit / RECORD);
+        test::Fingerprint expected = commit.kept();
+        const std::string records[] = {test::readFile(commit / "a" / RECORD), test::readFile(commit / "b" / RECORD)};
+        expected.erase("a/" + RECORD);
+        expected.erase("b/" + RECORD);
         reach(commit);
-        EXPECT_TRUE(commit.record.undo(commit.names)) << name;
-        test::Fingerprint expected = before;
-        expected.erase(RECORD);
+        EXPECT_TRUE(commit.recover()) << name;
         EXPECT_THAT(test::differences(expected, commit.kept()), IsEmpty()) << name;
-        EXPECT_FALSE(commit.record.undo(commit.names)) << name;
+        EXPECT_FALSE(commit.recover()) << name;
 
-        // As if the undo had died before it removed the record.
-        writeFile(commit / RECORD, recordBytes);
-        EXPECT_TRUE(commit.record.undo(commit.names)) << name;
+        // As if the undo had died before it removed the records.
+        writeFile(commit / "a" / RECORD, records[0]);
+        writeFile(commit / "b" / RECORD, records[1]);
+        EXPECT_TRUE(commit.recover()) << name;
         EXPECT_THAT(test::differences(expected, commit.kept()), IsEmpty()) << name << ", undone again";
     }
 }
 
-TEST(CommitRecord, ADamagedRecordIsRefusedNamingItAndNothingIsTouched) {
+TEST(CommitJournal, CompletesEveryFolderOnceTheMarkIsMadeAlsoInACopyOrWithSomeRecordsGone) {
+    struct Case {
+        const char* name;
+        std::function<fs::path(const BegunCommit&)> after;
+    };
+    const Case cases[] = {
+        {"as left", [](const BegunCommit& c) { return c.path(); }},
+        {"the first record gone", [](const BegunCommit& c) {
+             fs::remove(c / "a" / RECORD);
+             return c.path();
+         }},
+        // A copy has other inodes, and may be on another device: only what the content is tells it.
+        {"copied", [](const BegunCommit& c) { return copyOf(c); }},
+    };
+    for (const Case& test : cases) {
+        const BegunCommit commit;
+        commit.renameAll();
+        commit.commit();
+        const fs::path root = test.after(commit);
+        auto journal = CommitJournal::find(commit.names(), root / "b");
+        ASSERT_TRUE(journal) << test.name;
+        journal->readOthers(true);
+        EXPECT_TRUE(journal->committed()) << test.name;
+        journal->complete();
+        for (const char* folder : {"a", "b"}) {
+            EXPECT_EQ(test::readFile(root / folder / "x"), std::string("new x in ") + folder) << test.name;
+            // A folder whose record is gone keeps what held its earlier files, as stale temporaries that the next
+            // clean-up removes.
+            const bool recorded = std::string(test.name) != "the first record gone" || std::string(folder) == "b";
+            for (const auto& [path, content] : test::fingerprint(root / folder))
+                EXPECT_FALSE((recorded && path.ends_with(".tmp")) || path == RECORD)
+                    << test.name << ": " << path << " stays";
+        }
+    }
+}
+
+TEST(CommitJournal, UndoesACopyOfTheFoldersAndRefusesAPlaceEditedSinceNamingBoth) {
+    {
+        const BegunCommit commit;
+        commit.renameAll();
+        const fs::path copy = copyOf(commit);
+        auto journal = CommitJournal::find(commit.names(), copy / "a");
+        ASSERT_TRUE(journal);
+        journal->readOthers(true);
+        EXPECT_FALSE(journal->committed());
+        EXPECT_EQ(journal->undo(), "");
+        EXPECT_EQ(test::readFile(copy / "a" / "x"), "earlier x in a");
+        EXPECT_EQ(test::readFile(copy / "b" / "x"), "earlier x in b");
+        EXPECT_FALSE(fs::exists(copy / "b" / "y"));
+    }
+    // Edited in place keeps its inode, and even its size: its bytes tell it from what the run wrote.
+    const BegunCommit commit;
+    commit.renameAll();
+    {
+        std::FILE* file = std::fopen((commit / "b" / "x").c_str(), "r+");
+        ASSERT_NE(file, nullptr);
+        std::fputs("N", file);
+        std::fclose(file);
+    }
+    struct stat status {};
+    ASSERT_EQ(lstat((commit / "b" / "x").c_str(), &status), 0);
+    const test::Fingerprint before = test::fingerprint(commit.path());
+    auto journal = CommitJournal::find(commit.names(), commit / "a");
+    ASSERT_TRUE(journal);
+    journal->readOthers(true);
+    EXPECT_ERROR(FileError,
+                 "'" + (commit / "b" / "x").string() + "' was changed since, so its earlier content is kept in '" +
+                     (commit / "b" / BegunCommit::temporaryOf("x")).string() + "', and nothing was changed",
+                 (void)journal->undo());
+    EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty());
+}
+
+TEST(CommitJournal, ARecordThatCannotBeObeyedInFullIsRefusedNamingItAndNothingIsTouched) {
     struct Case {
         const char* name;
         std::function<std::string(const BegunCommit&)> record;
         std::string complaint;
     };
+    const auto changed = [](const BegunCommit& c, const std::function<void(CommitRecord&)>& change) {
+        CommitRecord record = CommitRecord::decode(test::readFile(c / "b" / RECORD));
+        change(record);
+        return record.encode();
+    };
     const Case cases[] = {
         {"cut short",
          [](const BegunCommit& c) {
-             const std::string whole = test::readFile(c / RECORD);
+             const std::string whole = test::readFile(c / "b" / RECORD);
              return whole.substr(0, whole.size() / 2);
+         },
+         "it is cut short or damaged, so nothing was changed"},
+        {"a changed byte",
+         [](const BegunCommit& c) {
+             std::string whole = test::readFile(c / "b" / RECORD);
+             whole[whole.size() / 2] ^= 0x20;
+             return whole;
          },
          "it is cut short or damaged, so nothing was changed"},
         // Whole, but it would move files that no run writes.
         {"a path",
-         [](const BegunCommit& c) {
-             std::vector<CommitStep> steps = c.steps;
-             steps[1].place = "../b";
-             return CommitRecord::encode(steps);
-         },
-         "it names a file that no run writes, '../b', so nothing was changed"},
+         [&](const BegunCommit& c) { return changed(c, [](CommitRecord& r) { r.steps[1].place = "../a/x"; }); },
+         "it names a file that no run writes, '../a/x', so nothing was changed"},
         {"no temporary",
-         [](const BegunCommit& c) {
-             std::vector<CommitStep> steps = c.steps;
-             steps[0].temporary = "c";
-             return CommitRecord::encode(steps);
+         [&](const BegunCommit& c) { return changed(c, [](CommitRecord& r) { r.steps[0].temporary = "c"; }); },
+         "it names a file that no run writes, 'c', so nothing was changed"},
+        {"a holder out of the folder",
+         [&](const BegunCommit& c) {
+             return changed(c, [](CommitRecord& r) {
+                 r.steps[0].aside = "../../elsewhere/.stolen.vigil-gen-0123456789abcdef-1.tmp";
+             });
          },
-         "it names a file that no run writes, 'a', so nothing was changed"},
+         "it names a file that no run writes, '../../elsewhere/.stolen.vigil-gen-0123456789abcdef-1.tmp', so "
+         "nothing was changed"},
+        {"another commit",
+         [&](const BegunCommit& c) {
+             return changed(c, [](CommitRecord& r) { r.mark = ".commit.vigil-gen-00000000000000bb-0.tmp"; });
+         },
+         "it is of another commit than the record '"},
     };
     for (const Case& test : cases) {
         const BegunCommit commit;
-        commit.exchange(commit.temporaryOfA, "a");
-        writeFile(commit / RECORD, test.record(commit));
+        commit.renameAll();
+        writeFile(commit / "b" / RECORD, test.record(commit));
         const test::Fingerprint before = test::fingerprint(commit.path());
-        EXPECT_ERROR(FileError, "its record '" + (commit / RECORD).string() + "': " + test.complaint,
-                     commit.record.undo(commit.names))
-            << test.name;
+        try {
+            auto journal = CommitJournal::find(commit.names(), commit / "a");
+            ASSERT_TRUE(journal);
+            journal->readOthers(true);
+            (void)journal->undo();
+            ADD_FAILURE() << test.name << " was obeyed";
+        } catch (const FileError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("its record '" + (commit / "b" / RECORD).string() + "': " +
+                                                test.complaint))
+                << test.name;
+        }
         EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty()) << test.name;
+    }
+}
+
+TEST(CommitJournal, WhereNoLocksAreKeptARecordOfARunThatLivesIsRefusedAndOneOfAGoneRunObeyed) {
+    struct Case {
+        const char* name;
+        std::function<void(RunIdentity&)> change;
+        std::string complaint;
+    };
+    const Case cases[] = {
+        {"this process", [](RunIdentity&) {}, "the run of process " + std::to_string(getpid()) + ", which is still under way"},
+        {"another host", [](RunIdentity& run) { run.host += "-other"; }, "a run on the host '"},
+        {"another process namespace", [](RunIdentity& run) { run.processNamespace = "pid:[1]"; },
+         "a run in another process namespace, which may still be under way"},
+        {"a process that started at another time", [](RunIdentity& run) { run.started += 1; }, ""},
+        {"before the last boot", [](RunIdentity& run) { run.boot = "00000000-0000-0000-0000-000000000000"; }, ""},
+    };
+    for (const Case& test : cases) {
+        const BegunCommit commit;
+        commit.renameAll();
+        for (const char* folder : {"a", "b"}) {
+            CommitRecord record = CommitRecord::decode(test::readFile(commit / folder / RECORD));
+            test.change(record.run);
+            writeFile(commit / folder / RECORD, record.encode());
+        }
+        auto journal = CommitJournal::find(commit.names(), commit / "a");
+        ASSERT_TRUE(journal);
+        if (test.complaint.empty()) {
+            journal->readOthers(/*locksKept=*/false);
+            EXPECT_EQ(journal->undo(), "") << test.name;
+            EXPECT_EQ(test::readFile(commit / "a" / "x"), "earlier x in a") << test.name;
+            continue;
+        }
+        try {
+            journal->readOthers(/*locksKept=*/false);
+            ADD_FAILURE() << test.name << " was obeyed";
+        } catch (const FileError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("it was written by " + test.complaint)) << test.name;
+        }
     }
 }
 
