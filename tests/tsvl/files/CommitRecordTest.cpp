@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -300,17 +301,20 @@ TEST(CommitJournal, UndoesACopyOfTheFoldersAndRefusesAPlaceEditedSinceNamingBoth
         EXPECT_EQ(test::readFile(copy / "b" / "x"), "earlier x in b");
         EXPECT_FALSE(fs::exists(copy / "b" / "y"));
     }
-    // Edited in place keeps its inode, and even its size: its bytes tell it from what the run wrote.
+    // Edited in place keeps its inode, and here even its size and time, as a coarse clock may: its bytes tell it from
+    // what the run wrote.
     const BegunCommit commit;
     commit.renameAll();
+    struct stat status {};
+    ASSERT_EQ(lstat((commit / "b" / "x").c_str(), &status), 0);
     {
         std::FILE* file = std::fopen((commit / "b" / "x").c_str(), "r+");
         ASSERT_NE(file, nullptr);
         std::fputs("N", file);
         std::fclose(file);
     }
-    struct stat status {};
-    ASSERT_EQ(lstat((commit / "b" / "x").c_str(), &status), 0);
+    const struct timespec times[] = {status.st_atim, status.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, (commit / "b" / "x").c_str(), times, 0), 0);
     const test::Fingerprint before = test::fingerprint(commit.path());
     auto journal = CommitJournal::find(commit.names(), commit / "a");
     ASSERT_TRUE(journal);
@@ -384,6 +388,45 @@ TEST(CommitJournal, ARecordThatCannotBeObeyedInFullIsRefusedNamingItAndNothingIs
                                                 test.complaint))
                 << test.name;
         }
+        EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty()) << test.name;
+    }
+}
+
+TEST(CommitJournal, ARecordOfAnotherUserIsObeyedOnlyWhereThatUserCouldHaveMovedTheFiles) {
+    const struct passwd* other = getpwnam("nobody");
+    if (geteuid() != 0 || !other)
+        GTEST_SKIP() << "this test needs to be root and the user nobody, to give a record to another user";
+    const uid_t nobody = other->pw_uid;
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        bool obeyed;
+    };
+    const Case cases[] = {
+        {"a sticky folder of another", 01777, 0, false},
+        {"a sticky folder of the record's writer", 01777, nobody, true},
+        {"a folder that is not sticky", 0777, 0, true},
+    };
+    for (const Case& test : cases) {
+        const BegunCommit commit;
+        commit.renameAll();
+        for (const char* folder : {"a", "b"}) {
+            ASSERT_EQ(chown((commit / folder / RECORD).c_str(), nobody, nobody), 0);
+            ASSERT_EQ(chown((commit / folder).c_str(), test.folderOwner, test.folderOwner), 0);
+            ASSERT_EQ(chmod((commit / folder).c_str(), test.folderMode), 0);
+        }
+        const test::Fingerprint before = test::fingerprint(commit.path());
+        if (test.obeyed) {
+            EXPECT_TRUE(commit.recover()) << test.name;
+            EXPECT_EQ(test::readFile(commit / "a" / "x"), "earlier x in a") << test.name;
+            continue;
+        }
+        EXPECT_ERROR(FileError,
+                     "its record '" + (commit / "a" / RECORD).string() + "': it belongs to the user 'nobody' (uid " +
+                         std::to_string(nobody) + ")",
+                     (void)CommitJournal::find(commit.names(), commit / "a"))
+            << test.name;
         EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty()) << test.name;
     }
 }
