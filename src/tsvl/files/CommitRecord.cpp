@@ -195,16 +195,15 @@ uint64_t checksumOfFile(int fd, uint64_t size) {
     const size_t chunk = size_t(std::min<uint64_t>(std::max<uint64_t>(size, 8), uint64_t(1) << 20) + 7) / 8 * 8;
     const std::unique_ptr<char[]> buffer(new char[chunk]);
     Checksum checksum;
-    for (off_t offset = 0;;) {
-        const ssize_t count = pread(fd, buffer.get(), chunk, offset);
+    // Its size is known, so the end needs no read of its own; a file that is shorter than that has no such content.
+    for (uint64_t offset = 0; offset < size;) {
+        const ssize_t count = pread(fd, buffer.get(), size_t(std::min<uint64_t>(chunk, size - offset)), off_t(offset));
         if (count < 0 && errno == EINTR)
             continue;
-        if (count < 0)
+        if (count <= 0)
             return 0;
-        if (count == 0)
-            break;
         checksum.add({buffer.get(), size_t(count)});
-        offset += count;
+        offset += uint64_t(count);
     }
     return checksum.sum();
 }

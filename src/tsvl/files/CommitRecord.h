@@ -95,8 +95,8 @@ struct RecordFile {
 /// std::runtime_error saying why for anything but a regular file of at most LONGEST_RECORD bytes, before reading it.
 [[nodiscard]] RecordFile readRecordFile(const std::filesystem::path& path);
 
-/// The checksum of `bytes`, and of the file open as `fd`, read from its start: 0 is never given. Returns 0 where the
-/// file cannot be read.
+/// The checksum of `bytes`, and of the first `size` bytes of the file open as `fd`: 0 is never given. Returns 0 where
+/// the file cannot be read, or is shorter.
 [[nodiscard]] uint64_t checksumOf(std::string_view bytes);
 [[nodiscard]] uint64_t checksumOfFile(int fd, uint64_t size);
 
