@@ -407,7 +407,8 @@ TEST(OutputFileSystems, ASignalAsALockFileIsRemovedLeavesTheOneThatTheNextRunMad
 }
 
 TEST(OutputFileSystems, AFileMadeAtTheNameOfANewOneBeforeItsRenameStaysAndEveryOtherFileIsGivenBack) {
-    for (const char* system : {"", "no-noreplace,", "nfs,"}) {
+    // Where neither a rename that does not replace nor a link is taken, a look just before the rename finds the file.
+    for (const char* system : {"", "no-noreplace,", "no-noreplace,no-links,", "nfs,"}) {
         const EarlierRun work;
         Fingerprint before = fingerprint(work.path());
         const std::string place = "vhdl/" + std::string(NEW_FILE);

@@ -22,7 +22,8 @@
 //     lock-taken-at-unlock  the first unlink of a folder's lock file is followed at once by a new lock file there,
 //                       holding "theirs\n", as the next run makes it, and then by STANDIN_SIGNAL
 //     file-at-rename    the first rename or link of a temporary onto the file named STANDIN_FILE where nothing
-//                       stands makes a file there first, holding "theirs\n", as another process could
+//                       stands, also one that the file system refuses, makes a file there first, holding "theirs\n",
+//                       as another process could
 //     log-renames       each rename onto an output is told on the standard error stream
 //     fault-at-rename   right after the STANDIN_AT-th rename onto an output (counted from 1) the process ends by
 //                       STANDIN_SIGNAL as a fault of its own would end it: SIGSEGV by a write through a null pointer,
@@ -269,6 +270,18 @@ void afterRename(int result) {
     }
 }
 
+/// Before a rename or link of `source` onto `target` is tried, also one that the file system refuses: another process
+/// may make a file where nothing stands.
+void makeFileAtRename(const char* source, const char* target) {
+    Settings& current = settings();
+    struct stat status {};
+    if (current.fileAtRename && !current.fileMade && isTemporary(source) &&
+        strcmp(baseName(target), current.file) == 0 && lstat(target, &status) != 0) {
+        current.fileMade = true;
+        makeTheirs(AT_FDCWD, target);
+    }
+}
+
 /// What happens before a rename of `source` onto `target`: -1 with errno set if it is to fail.
 int beforeRename(const char* source, const char* target) {
     Settings& current = settings();
@@ -286,12 +299,7 @@ int beforeRename(const char* source, const char* target) {
             errno = savedErrno;
         }
     }
-    struct stat status {};
-    if (current.fileAtRename && !current.fileMade && isTemporary(source) &&
-        strcmp(baseName(target), current.file) == 0 && lstat(target, &status) != 0) {
-        current.fileMade = true;
-        makeTheirs(AT_FDCWD, target);
-    }
+    makeFileAtRename(source, target);
     if (isRecord(target))
         current.recordPlaced = true;
     if (isTemporary(target) || isRecord(target))
@@ -521,6 +529,7 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
     static auto next = real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
     const Settings& current = settings();
     if ((current.nfs && flags != 0) || (current.noNoReplace && (flags & RENAME_NOREPLACE) != 0)) {
+        makeFileAtRename(from, to);
         errno = EINVAL;
         return -1;
     }
@@ -554,6 +563,7 @@ int sync_file_range(int fd, off64_t offset, off64_t count, unsigned flags) {
 int link(const char* from, const char* to) {
     static auto next = real<int (*)(const char*, const char*)>("link");
     if (settings().noLinks) {
+        makeFileAtRename(from, to);
         errno = EPERM;
         return -1;
     }
@@ -563,6 +573,7 @@ int link(const char* from, const char* to) {
 int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
     static auto next = real<int (*)(int, const char*, int, const char*, int)>("linkat");
     if (settings().noLinks) {
+        makeFileAtRename(from, to);
         errno = EPERM;
         return -1;
     }
