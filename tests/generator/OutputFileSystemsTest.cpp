@@ -406,6 +406,25 @@ TEST(OutputFileSystems, ASignalAsALockFileIsRemovedLeavesTheOneThatTheNextRunMad
     }
 }
 
+TEST(OutputFileSystems, AFileWhoseDataDoesNotReachTheDiskFailsTheRunAndLeavesEveryEarlierFile) {
+    // NFS reports at a close what it could not write, a disk at the sync.
+    const std::pair<const char*, std::string> files[] = {
+        {"DavuRaviraVevo.vhd", "vhdl/DavuRaviraVevo.vhd"},
+        {FIRST_FILE, PATHS.at(FIRST_FILE)},
+        {MIDDLE_FILE, PATHS.at(MIDDLE_FILE)},
+        {LAST_FILE, PATHS.at(LAST_FILE)},
+    };
+    for (const char* behaviours : {"close-fails", "fsync-fails"})
+        for (const auto& [file, path] : files) {
+            const std::string name = std::string(behaviours) + ' ' + file;
+            const EarlierRun work;
+            const Fingerprint before = fingerprint(work.path());
+            const CommandResult run = runOn({behaviours, file}, work.path(), {"later.yaml"});
+            EXPECT_TRUE(failedWith(run, {"cannot write '" + path + "' in full: Input/output error"})) << name;
+            EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << name;
+        }
+}
+
 TEST(OutputFileSystems, AFileMadeAtTheNameOfANewOneBeforeItsRenameStaysAndEveryOtherFileIsGivenBack) {
     // Where neither a rename that does not replace nor a link is taken, a look just before the rename finds the file.
     for (const char* system : {"", "no-noreplace,", "no-noreplace,no-links,", "nfs,"}) {

@@ -36,6 +36,10 @@
 //     record-removal-fails  each removal of the record of a commit but the first fails with EIO
 //     log-syncs         each call that makes data last is told with the path of its descriptor ("syncs"; "starts"
 //                       for a write-back that is not waited for), and so is each rename ("moves") and each unlink
+//     close-fails       the first close of a descriptor of a temporary of the file named STANDIN_FILE closes it and
+//                       then fails with EIO, as NFS reports at a close the data that it could not write
+//     fsync-fails       each fsync or fdatasync of a descriptor of a temporary of the file named STANDIN_FILE fails
+//                       with EIO, as a disk that cannot write the data does
 //   STANDIN_FILE    a file name, without its folder
 //   STANDIN_UNDO    a file name, without its folder
 //   STANDIN_VICTIM  a path
@@ -82,6 +86,8 @@ struct Settings {
     bool recordRemovalFails = false;
     bool commitFails = false;
     bool logSyncs = false;
+    bool closeFails = false;
+    bool fsyncFails = false;
     char file[LONGEST] = {};
     char undo[LONGEST] = {};
     unsigned at = 0;
@@ -98,6 +104,7 @@ struct Settings {
     bool recordPlaced = false;
     bool commitFailed = false;
     unsigned renamesOntoOutputs = 0;
+    bool closeFailed = false;
 };
 
 bool hasWord(const char* list, const char* word) {
@@ -139,6 +146,8 @@ Settings& settings() {
         read.recordRemovalFails = hasWord(list, "record-removal-fails");
         read.commitFails = hasWord(list, "commit-fails");
         read.logSyncs = hasWord(list, "log-syncs");
+        read.closeFails = hasWord(list, "close-fails");
+        read.fsyncFails = hasWord(list, "fsync-fails");
         copyVariable("STANDIN_FILE", read.file);
         copyVariable("STANDIN_UNDO", read.undo);
         if (const char* count = getenv("STANDIN_AT"))
@@ -245,17 +254,33 @@ void tellPaths(const char* what, const char* first, const char* second = nullptr
         (void)!write(STDERR_FILENO, line, size_t(length) < sizeof line ? size_t(length) : sizeof line - 1);
 }
 
+/// The path that the descriptor `fd` has now, or "?".
+void pathOf(int fd, char (&path)[LONGEST]) {
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const int savedErrno = errno;
+    const ssize_t length = readlink(link, path, LONGEST - 1);
+    errno = savedErrno;
+    if (length > 0)
+        path[length] = '\0';
+    else
+        snprintf(path, LONGEST, "?");
+}
+
 /// Tells the call `what` on `fd`, by the path that the descriptor has now.
 void tellDescriptor(const char* what, int fd) {
     if (!settings().logSyncs)
         return;
-    char link[64];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char path[LONGEST] = {};
-    const int savedErrno = errno;
-    const ssize_t length = readlink(link, path, sizeof path - 1);
-    errno = savedErrno;
-    tellPaths(what, length > 0 ? path : "?");
+    char path[LONGEST];
+    pathOf(fd, path);
+    tellPaths(what, path);
+}
+
+/// Whether `fd` is a descriptor of a temporary of the file that STANDIN_FILE names, or of any file if it names none.
+bool isOfChosenTemporary(int fd) {
+    char path[LONGEST];
+    pathOf(fd, path);
+    return isChosenTemporary(path);
 }
 
 /// What happens right after a rename onto an output that did what `result` says.
@@ -400,6 +425,20 @@ int fcntlThrough(Fcntl next, int fd, int command, void* argument) {
     return next(fd, command, argument);
 }
 
+/// Whether the close of `fd` is to fail once it has closed it.
+bool closeFails(int fd) {
+    Settings& current = settings();
+    if (!current.closeFails || current.closeFailed || !isOfChosenTemporary(fd))
+        return false;
+    current.closeFailed = true;
+    return true;
+}
+
+/// Whether a sync of `fd` is to fail.
+bool syncFails(int fd) {
+    return settings().fsyncFails && isOfChosenTemporary(fd);
+}
+
 /// The mode of a new file, which open's callers pass only where one is created.
 mode_t modeOf(int flags, va_list arguments) {
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int)) : 0;
@@ -539,12 +578,20 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
 int fsync(int fd) {
     static auto next = real<int (*)(int)>("fsync");
     tellDescriptor("syncs", fd);
+    if (syncFails(fd)) {
+        errno = EIO;
+        return -1;
+    }
     return next(fd);
 }
 
 int fdatasync(int fd) {
     static auto next = real<int (*)(int)>("fdatasync");
     tellDescriptor("syncs", fd);
+    if (syncFails(fd)) {
+        errno = EIO;
+        return -1;
+    }
     return next(fd);
 }
 
@@ -578,6 +625,17 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
         return -1;
     }
     return asRename(from, to, [&] { return next(fromFolder, from, toFolder, to, flags); });
+}
+
+int close(int fd) {
+    static auto next = real<int (*)(int)>("close");
+    const bool fails = closeFails(fd);
+    const int result = next(fd);
+    if (fails && result == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return result;
 }
 
 ssize_t flistxattr(int fd, char* names, size_t size) {
