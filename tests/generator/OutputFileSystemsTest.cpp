@@ -425,6 +425,18 @@ TEST(OutputFileSystems, AFileWhoseDataDoesNotReachTheDiskFailsTheRunAndLeavesEve
         }
 }
 
+TEST(OutputFileSystems, AStaleTemporaryWhoseNameAnotherFileTakesBeforeItsRemovalLeavesThatFile) {
+    const EarlierRun work;
+    const std::string stale = "vhdl/.DavuRaviraVevo.vhd.vigil-gen-00000000deadbeef-3.tmp";
+    utils::writeFile(work / stale, "half");
+    const CommandResult run = runOn({"swap-at-clean-up"}, work.path(), {"later.yaml", "--trace", "trace.txt"});
+    EXPECT_TRUE(succeeded(run)) << run.err;
+    Fingerprint after = withoutSeeds(fingerprint(work.path()));
+    EXPECT_EQ(after[stale], "theirs\n");
+    after.erase(stale);
+    EXPECT_THAT(differences(plainRuns(), after), IsEmpty());
+}
+
 TEST(OutputFileSystems, AFileMadeAtTheNameOfANewOneBeforeItsRenameStaysAndEveryOtherFileIsGivenBack) {
     // Where neither a rename that does not replace nor a link is taken, a look just before the rename finds the file.
     for (const char* system : {"", "no-noreplace,", "no-noreplace,no-links,", "nfs,"}) {

@@ -40,6 +40,9 @@
 //                       then fails with EIO, as NFS reports at a close the data that it could not write
 //     fsync-fails       each fsync or fdatasync of a descriptor of a temporary of the file named STANDIN_FILE fails
 //                       with EIO, as a disk that cannot write the data does
+//     swap-at-clean-up  the first shared lock taken on a temporary is followed at once by another file, holding
+//                       "theirs\n", put under its name, as another user of the folder could between the lock and the
+//                       removal of a stale temporary
 //   STANDIN_FILE    a file name, without its folder
 //   STANDIN_UNDO    a file name, without its folder
 //   STANDIN_VICTIM  a path
@@ -88,6 +91,7 @@ struct Settings {
     bool logSyncs = false;
     bool closeFails = false;
     bool fsyncFails = false;
+    bool swapAtCleanUp = false;
     char file[LONGEST] = {};
     char undo[LONGEST] = {};
     unsigned at = 0;
@@ -105,6 +109,7 @@ struct Settings {
     bool commitFailed = false;
     unsigned renamesOntoOutputs = 0;
     bool closeFailed = false;
+    bool swappedAtCleanUp = false;
 };
 
 bool hasWord(const char* list, const char* word) {
@@ -148,6 +153,7 @@ Settings& settings() {
         read.logSyncs = hasWord(list, "log-syncs");
         read.closeFails = hasWord(list, "close-fails");
         read.fsyncFails = hasWord(list, "fsync-fails");
+        read.swapAtCleanUp = hasWord(list, "swap-at-clean-up");
         copyVariable("STANDIN_FILE", read.file);
         copyVariable("STANDIN_UNDO", read.undo);
         if (const char* count = getenv("STANDIN_AT"))
@@ -419,10 +425,37 @@ int refuseLock(Fcntl next, int fd, int command, const void* argument) {
     return 0;
 }
 
+/// The first shared lock on a temporary, just taken on `fd`: another file takes its name.
+void swapAtCleanUp(int fd, const struct flock* range) {
+    Settings& current = settings();
+    if (!current.swapAtCleanUp || current.swappedAtCleanUp || !range || range->l_type != F_RDLCK)
+        return;
+    char path[LONGEST];
+    pathOf(fd, path);
+    if (!isTemporary(path))
+        return;
+    current.swappedAtCleanUp = true;
+    char theirs[LONGEST + 16];
+    snprintf(theirs, sizeof theirs, "%s.theirs", path);
+    makeTheirs(AT_FDCWD, theirs);
+    static auto move = real<int (*)(const char*, const char*)>("rename");
+    const int savedErrno = errno;
+    (void)move(theirs, path);
+    errno = savedErrno;
+}
+
+/// What happens once the lock request `command` on `fd` did what `result` says.
+void afterLockRequest(int fd, int command, const void* argument, int result) {
+    if (result == 0 && (command == F_SETLK || command == F_OFD_SETLK))
+        swapAtCleanUp(fd, static_cast<const struct flock*>(argument));
+}
+
 int fcntlThrough(Fcntl next, int fd, int command, void* argument) {
     if (refuseLock(next, fd, command, argument) != 0)
         return -1;
-    return next(fd, command, argument);
+    const int result = next(fd, command, argument);
+    afterLockRequest(fd, command, argument, result);
+    return result;
 }
 
 /// Whether the close of `fd` is to fail once it has closed it.
