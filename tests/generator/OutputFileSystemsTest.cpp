@@ -374,11 +374,11 @@ TEST(OutputFileSystems, ASignalDuringTheRenamesEndsTheRunOnceItsSetAndTraceAreIn
     }
 }
 
-TEST(OutputFileSystems, ASignalAsALockFileIsMadeOrRemovedEndsTheRunAndLeavesNoLockFile) {
+TEST(OutputFileSystems, ASignalAsALockFileOrATemporaryIsMadeOrALockFileRemovedEndsTheRunAndLeavesNeither) {
     // Each run makes and removes a lock file in each folder before it writes there, to clean it up. Without locks, it
     // removes one that it made at once.
     for (const char* system : {"", "no-locks,"})
-        for (const char* moment : {"signal-at-lock", "signal-at-unlock"})
+        for (const char* moment : {"signal-at-lock", "signal-at-unlock", "signal-at-temporary"})
             for (const int signal : {SIGINT, SIGTERM}) {
                 const std::string name = std::string(system) + moment + ' ' + strsignal(signal);
                 const EarlierRun work;
@@ -404,6 +404,33 @@ TEST(OutputFileSystems, ASignalAsALockFileIsRemovedLeavesTheOneThatTheNextRunMad
         after.erase(theirs);
         EXPECT_THAT(differences(before, after), IsEmpty()) << strsignal(signal);
     }
+}
+
+/// Starts the later run of `work` on `standIn` while another run holds the lock of vhdl/, and lets go of that lock,
+/// by `release` or `abandon`, once the run waits for it.
+CommandResult runAfterAWait(const StandIn& standIn, const EarlierRun& work, void (AnotherRunsLock::*letGo)()) {
+    AnotherRunsLock lock(work / "vhdl");
+    EXPECT_TRUE(lock.held());
+    const TempDir logs;
+    const pid_t child = start(standIn, work.path(), {"later.yaml", "--trace", "trace.txt"}, logs.path());
+    waitForText(logs / "err", "waiting for another run", std::chrono::seconds(60));
+    (lock.*letGo)();
+    return finish(child, logs.path());
+}
+
+TEST(OutputFileSystems, ASignalAsALockIsTakenAfterAWaitLeavesNoFileOfTheRun) {
+    // The holder lets go as a run does, its file gone first, or as SIGKILL ends a run, its file left. A run that takes
+    // the lock of a file that its name still leads to makes that file its own, and a signal removes it with the rest.
+    for (const bool removed : {true, false})
+        for (const int signal : {SIGINT, SIGTERM}) {
+            const std::string name = std::string(removed ? "removed " : "left ") + strsignal(signal);
+            const EarlierRun work;
+            const Fingerprint before = fingerprint(work.path());
+            const CommandResult run = runAfterAWait({"signal-after-wait", "", "", signal}, work,
+                                                    removed ? &AnotherRunsLock::release : &AnotherRunsLock::abandon);
+            EXPECT_TRUE(endedBy(run, signal)) << name << '\n' << run.err;
+            EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << name;
+        }
 }
 
 TEST(OutputFileSystems, AFileWhoseDataDoesNotReachTheDiskFailsTheRunAndLeavesEveryEarlierFile) {

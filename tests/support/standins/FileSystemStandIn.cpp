@@ -40,6 +40,11 @@
 //                       then fails with EIO, as NFS reports at a close the data that it could not write
 //     fsync-fails       each fsync or fdatasync of a descriptor of a temporary of the file named STANDIN_FILE fails
 //                       with EIO, as a disk that cannot write the data does
+//     signal-at-temporary  the first new temporary (created with O_EXCL), of the file named STANDIN_FILE if it names
+//                       one, raises STANDIN_SIGNAL once its open returns, as if the signal came the moment it was made
+//     signal-after-wait once a lock request that waited has returned, the first lstat of a folder's lock file raises
+//                       STANDIN_SIGNAL first: the signal comes as the run, holding the lock, asks whether the file it
+//                       locked still has its name
 //     swap-at-clean-up  the first shared lock taken on a temporary is followed at once by another file, holding
 //                       "theirs\n", put under its name, as another user of the folder could between the lock and the
 //                       removal of a stale temporary
@@ -91,6 +96,8 @@ struct Settings {
     bool logSyncs = false;
     bool closeFails = false;
     bool fsyncFails = false;
+    bool signalAtTemporary = false;
+    bool signalAfterWait = false;
     bool swapAtCleanUp = false;
     char file[LONGEST] = {};
     char undo[LONGEST] = {};
@@ -109,6 +116,7 @@ struct Settings {
     bool commitFailed = false;
     unsigned renamesOntoOutputs = 0;
     bool closeFailed = false;
+    bool lockWaited = false;
     bool swappedAtCleanUp = false;
 };
 
@@ -153,6 +161,8 @@ Settings& settings() {
         read.logSyncs = hasWord(list, "log-syncs");
         read.closeFails = hasWord(list, "close-fails");
         read.fsyncFails = hasWord(list, "fsync-fails");
+        read.signalAtTemporary = hasWord(list, "signal-at-temporary");
+        read.signalAfterWait = hasWord(list, "signal-after-wait");
         read.swapAtCleanUp = hasWord(list, "swap-at-clean-up");
         copyVariable("STANDIN_FILE", read.file);
         copyVariable("STANDIN_UNDO", read.undo);
@@ -373,12 +383,20 @@ int asRename(const char* from, const char* to, Call call) {
     return result;
 }
 
+/// A new temporary, just made at `path` with O_EXCL, raises the signal.
+void afterTemporaryMade(const char* path, int flags, int result) {
+    if (result >= 0 && (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL) && settings().signalAtTemporary &&
+        isChosenTemporary(path))
+        raiseOnce(true);
+}
+
 /// The new file at `path` in `folder`, just made with O_EXCL, is replaced by a link to the victim; or a lock file that
 /// may have just been made raises the signal.
 void afterCreate(int folder, const char* path, int flags, int result) {
     const Settings& current = settings();
     if (result >= 0 && (flags & O_CREAT) != 0 && isLockFile(path))
         raiseOnce(current.signalAtLock);
+    afterTemporaryMade(path, flags, result);
     if (result < 0 || !current.swapTemporary || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL))
         return;
     // Only names that hold their folder: the program names its temporaries so.
@@ -425,6 +443,10 @@ int refuseLock(Fcntl next, int fd, int command, const void* argument) {
     return 0;
 }
 
+bool isWaitingLockRequest(int command) {
+    return command == F_SETLKW || command == F_OFD_SETLKW;
+}
+
 /// The first shared lock on a temporary, just taken on `fd`: another file takes its name.
 void swapAtCleanUp(int fd, const struct flock* range) {
     Settings& current = settings();
@@ -446,7 +468,11 @@ void swapAtCleanUp(int fd, const struct flock* range) {
 
 /// What happens once the lock request `command` on `fd` did what `result` says.
 void afterLockRequest(int fd, int command, const void* argument, int result) {
-    if (result == 0 && (command == F_SETLK || command == F_OFD_SETLK))
+    if (result != 0)
+        return;
+    if (isWaitingLockRequest(command))
+        settings().lockWaited = true;
+    if (command == F_SETLK || command == F_OFD_SETLK)
         swapAtCleanUp(fd, static_cast<const struct flock*>(argument));
 }
 
@@ -669,6 +695,13 @@ int close(int fd) {
         return -1;
     }
     return result;
+}
+
+int lstat(const char* path, struct stat* status) {
+    static auto next = real<int (*)(const char*, struct stat*)>("lstat");
+    const Settings& current = settings();
+    raiseOnce(current.signalAfterWait && current.lockWaited && isLockFile(path));
+    return next(path, status);
 }
 
 ssize_t flistxattr(int fd, char* names, size_t size) {
