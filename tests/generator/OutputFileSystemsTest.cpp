@@ -433,6 +433,16 @@ TEST(OutputFileSystems, ASignalAsALockIsTakenAfterAWaitLeavesNoFileOfTheRun) {
         }
 }
 
+TEST(OutputFileSystems, ARunInterruptedInItsWaitForALockOrInAWriteGoesOnAndLeavesWhatAPlainRunLeaves) {
+    // As a signal whose handler returns interrupts them, such as a debugger's or a profiler's.
+    const EarlierRun work;
+    const CommandResult waited = runAfterAWait({"eintr-at-wait"}, work, &AnotherRunsLock::release);
+    EXPECT_TRUE(succeeded(waited)) << waited.err;
+    EXPECT_THAT(differences(plainRuns(), withoutSeeds(fingerprint(work.path()))), IsEmpty());
+
+    EXPECT_THAT(differences(plainRuns(), runsOn({"eintr-at-write"})), IsEmpty());
+}
+
 TEST(OutputFileSystems, AFileWhoseDataDoesNotReachTheDiskFailsTheRunAndLeavesEveryEarlierFile) {
     // NFS reports at a close what it could not write, a disk at the sync.
     const std::pair<const char*, std::string> files[] = {

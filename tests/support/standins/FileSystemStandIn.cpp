@@ -40,6 +40,10 @@
 //                       then fails with EIO, as NFS reports at a close the data that it could not write
 //     fsync-fails       each fsync or fdatasync of a descriptor of a temporary of the file named STANDIN_FILE fails
 //                       with EIO, as a disk that cannot write the data does
+//     eintr-at-wait     the first lock request that waits returns EINTR at once, as a signal whose handler returns
+//                       interrupts it
+//     eintr-at-write    the first write into a temporary, of the file named STANDIN_FILE if it names one, returns EINTR
+//                       and writes nothing
 //     signal-at-temporary  the first new temporary (created with O_EXCL), of the file named STANDIN_FILE if it names
 //                       one, raises STANDIN_SIGNAL once its open returns, as if the signal came the moment it was made
 //     signal-after-wait once a lock request that waited has returned, the first lstat of a folder's lock file raises
@@ -96,6 +100,8 @@ struct Settings {
     bool logSyncs = false;
     bool closeFails = false;
     bool fsyncFails = false;
+    bool eintrAtWait = false;
+    bool eintrAtWrite = false;
     bool signalAtTemporary = false;
     bool signalAfterWait = false;
     bool swapAtCleanUp = false;
@@ -116,6 +122,8 @@ struct Settings {
     bool commitFailed = false;
     unsigned renamesOntoOutputs = 0;
     bool closeFailed = false;
+    bool waitInterrupted = false;
+    bool writeInterrupted = false;
     bool lockWaited = false;
     bool swappedAtCleanUp = false;
 };
@@ -161,6 +169,8 @@ Settings& settings() {
         read.logSyncs = hasWord(list, "log-syncs");
         read.closeFails = hasWord(list, "close-fails");
         read.fsyncFails = hasWord(list, "fsync-fails");
+        read.eintrAtWait = hasWord(list, "eintr-at-wait");
+        read.eintrAtWrite = hasWord(list, "eintr-at-write");
         read.signalAtTemporary = hasWord(list, "signal-at-temporary");
         read.signalAfterWait = hasWord(list, "signal-after-wait");
         read.swapAtCleanUp = hasWord(list, "swap-at-clean-up");
@@ -447,6 +457,15 @@ bool isWaitingLockRequest(int command) {
     return command == F_SETLKW || command == F_OFD_SETLKW;
 }
 
+/// Whether the lock request `command` is to return EINTR without asking the kernel.
+bool interruptsWait(int command) {
+    Settings& current = settings();
+    if (!current.eintrAtWait || current.waitInterrupted || !isWaitingLockRequest(command))
+        return false;
+    current.waitInterrupted = true;
+    return true;
+}
+
 /// The first shared lock on a temporary, just taken on `fd`: another file takes its name.
 void swapAtCleanUp(int fd, const struct flock* range) {
     Settings& current = settings();
@@ -479,9 +498,22 @@ void afterLockRequest(int fd, int command, const void* argument, int result) {
 int fcntlThrough(Fcntl next, int fd, int command, void* argument) {
     if (refuseLock(next, fd, command, argument) != 0)
         return -1;
+    if (interruptsWait(command)) {
+        errno = EINTR;
+        return -1;
+    }
     const int result = next(fd, command, argument);
     afterLockRequest(fd, command, argument, result);
     return result;
+}
+
+/// Whether the write into `fd` is to return EINTR without writing.
+bool interruptsWrite(int fd) {
+    Settings& current = settings();
+    if (!current.eintrAtWrite || current.writeInterrupted || !isOfChosenTemporary(fd))
+        return false;
+    current.writeInterrupted = true;
+    return true;
 }
 
 /// Whether the close of `fd` is to fail once it has closed it.
@@ -684,6 +716,15 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
         return -1;
     }
     return asRename(from, to, [&] { return next(fromFolder, from, toFolder, to, flags); });
+}
+
+ssize_t write(int fd, const void* data, size_t count) {
+    static auto next = real<ssize_t (*)(int, const void*, size_t)>("write");
+    if (interruptsWrite(fd)) {
+        errno = EINTR;
+        return -1;
+    }
+    return next(fd, data, count);
 }
 
 int close(int fd) {
