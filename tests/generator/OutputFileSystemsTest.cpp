@@ -374,11 +374,11 @@ TEST(OutputFileSystems, ASignalDuringTheRenamesEndsTheRunOnceItsSetAndTraceAreIn
     }
 }
 
-TEST(OutputFileSystems, ASignalAsALockFileIsMadeOrRemovedEndsTheRunAndLeavesNoLockFile) {
+TEST(OutputFileSystems, ASignalAsALockFileOrATemporaryIsMadeOrALockFileRemovedEndsTheRunAndLeavesNeither) {
     // Each run makes and removes a lock file in each folder before it writes there, to clean it up. Without locks, it
     // removes one that it made at once.
     for (const char* system : {"", "no-locks,"})
-        for (const char* moment : {"signal-at-lock", "signal-at-unlock"})
+        for (const char* moment : {"signal-at-lock", "signal-at-unlock", "signal-at-temporary"})
             for (const int signal : {SIGINT, SIGTERM}) {
                 const std::string name = std::string(system) + moment + ' ' + strsignal(signal);
                 const EarlierRun work;
@@ -406,8 +406,77 @@ TEST(OutputFileSystems, ASignalAsALockFileIsRemovedLeavesTheOneThatTheNextRunMad
     }
 }
 
+/// Starts the later run of `work` on `standIn` while another run holds the lock of vhdl/, and lets go of that lock,
+/// by `release` or `abandon`, once the run waits for it.
+CommandResult runAfterAWait(const StandIn& standIn, const EarlierRun& work, void (AnotherRunsLock::*letGo)()) {
+    AnotherRunsLock lock(work / "vhdl");
+    EXPECT_TRUE(lock.held());
+    const TempDir logs;
+    const pid_t child = start(standIn, work.path(), {"later.yaml", "--trace", "trace.txt"}, logs.path());
+    waitForText(logs / "err", "waiting for another run", std::chrono::seconds(60));
+    (lock.*letGo)();
+    return finish(child, logs.path());
+}
+
+TEST(OutputFileSystems, ASignalAsALockIsTakenAfterAWaitLeavesNoFileOfTheRun) {
+    // The holder lets go as a run does, its file gone first, or as SIGKILL ends a run, its file left. A run that takes
+    // the lock of a file that its name still leads to makes that file its own, and a signal removes it with the rest.
+    for (const bool removed : {true, false})
+        for (const int signal : {SIGINT, SIGTERM}) {
+            const std::string name = std::string(removed ? "removed " : "left ") + strsignal(signal);
+            const EarlierRun work;
+            const Fingerprint before = fingerprint(work.path());
+            const CommandResult run = runAfterAWait({"signal-after-wait", "", "", signal}, work,
+                                                    removed ? &AnotherRunsLock::release : &AnotherRunsLock::abandon);
+            EXPECT_TRUE(endedBy(run, signal)) << name << '\n' << run.err;
+            EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << name;
+        }
+}
+
+TEST(OutputFileSystems, ARunInterruptedInItsWaitForALockOrInAWriteGoesOnAndLeavesWhatAPlainRunLeaves) {
+    // As a signal whose handler returns interrupts them, such as a debugger's or a profiler's.
+    const EarlierRun work;
+    const CommandResult waited = runAfterAWait({"eintr-at-wait"}, work, &AnotherRunsLock::release);
+    EXPECT_TRUE(succeeded(waited)) << waited.err;
+    EXPECT_THAT(differences(plainRuns(), withoutSeeds(fingerprint(work.path()))), IsEmpty());
+
+    EXPECT_THAT(differences(plainRuns(), runsOn({"eintr-at-write"})), IsEmpty());
+}
+
+TEST(OutputFileSystems, AFileWhoseDataDoesNotReachTheDiskFailsTheRunAndLeavesEveryEarlierFile) {
+    // NFS reports at a close what it could not write, a disk at the sync.
+    const std::pair<const char*, std::string> files[] = {
+        {"DavuRaviraVevo.vhd", "vhdl/DavuRaviraVevo.vhd"},
+        {FIRST_FILE, PATHS.at(FIRST_FILE)},
+        {MIDDLE_FILE, PATHS.at(MIDDLE_FILE)},
+        {LAST_FILE, PATHS.at(LAST_FILE)},
+    };
+    for (const char* behaviours : {"close-fails", "fsync-fails"})
+        for (const auto& [file, path] : files) {
+            const std::string name = std::string(behaviours) + ' ' + file;
+            const EarlierRun work;
+            const Fingerprint before = fingerprint(work.path());
+            const CommandResult run = runOn({behaviours, file}, work.path(), {"later.yaml"});
+            EXPECT_TRUE(failedWith(run, {"cannot write '" + path + "' in full: Input/output error"})) << name;
+            EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << name;
+        }
+}
+
+TEST(OutputFileSystems, AStaleTemporaryWhoseNameAnotherFileTakesBeforeItsRemovalLeavesThatFile) {
+    const EarlierRun work;
+    const std::string stale = "vhdl/.DavuRaviraVevo.vhd.vigil-gen-00000000deadbeef-3.tmp";
+    utils::writeFile(work / stale, "half");
+    const CommandResult run = runOn({"swap-at-clean-up"}, work.path(), {"later.yaml", "--trace", "trace.txt"});
+    EXPECT_TRUE(succeeded(run)) << run.err;
+    Fingerprint after = withoutSeeds(fingerprint(work.path()));
+    EXPECT_EQ(after[stale], "theirs\n");
+    after.erase(stale);
+    EXPECT_THAT(differences(plainRuns(), after), IsEmpty());
+}
+
 TEST(OutputFileSystems, AFileMadeAtTheNameOfANewOneBeforeItsRenameStaysAndEveryOtherFileIsGivenBack) {
-    for (const char* system : {"", "no-noreplace,", "nfs,"}) {
+    // Where neither a rename that does not replace nor a link is taken, a look just before the rename finds the file.
+    for (const char* system : {"", "no-noreplace,", "no-noreplace,no-links,", "nfs,"}) {
         const EarlierRun work;
         Fingerprint before = fingerprint(work.path());
         const std::string place = "vhdl/" + std::string(NEW_FILE);

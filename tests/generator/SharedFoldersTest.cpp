@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <grp.h>
 #include <optional>
@@ -47,13 +48,31 @@ CommandResult runThrough(const std::vector<std::string>& prefix, const EarlierRu
     return runCommand(command, work.path());
 }
 
+/// The words that start the program after `prefix` on the stand-in file system, which tells of each rename onto an
+/// output.
+std::vector<std::string> countingRenames(std::vector<std::string> prefix) {
+    const char* sanitizer = getenv("ASAN_OPTIONS");
+    prefix.insert(prefix.end(),
+                  {"env", std::string("LD_PRELOAD=") + FILE_SYSTEM_STANDIN, "STANDIN=log-renames",
+                   "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"});
+    return prefix;
+}
+
 /// The later run, started through `prefix` in `work`, fails naming `file` and `reason`, and leaves every file in the
-/// folder as it was: those it had put in place give them back, and it leaves no temporary.
+/// folder as it was: those it had put in place give them back, and it leaves no temporary. With `checked`, what stops
+/// it is found before its first rename onto an output.
 void expectAllOrNothing(const EarlierRun& work, const std::vector<std::string>& prefix, const std::string& file,
-                        const std::string& reason, const Fingerprint& before) {
-    const CommandResult run = runThrough(prefix, work);
+                        const std::string& reason, const Fingerprint& before, bool checked = true) {
+    const CommandResult run = runThrough(countingRenames(prefix), work);
     EXPECT_EQ(run.exitCode, 1) << file << '\n' << run.err;
     EXPECT_TRUE(failedWith(run, {file, reason})) << file;
+    const std::string told = "standin: renames onto '";
+    size_t renames = 0;
+    for (size_t at = run.err.find(told); at != std::string::npos; at = run.err.find(told, at + told.size()))
+        ++renames;
+    if (checked) {
+        EXPECT_EQ(renames, 0u) << file << '\n' << run.err;
+    }
     EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << file << '\n' << run.err;
 }
 
@@ -72,8 +91,8 @@ std::optional<std::string> refusal(const std::vector<std::string>& probe) {
 TEST(SharedFolders, KeepEveryEarlierFileWhenABindMountedOneCannotBeReplaced) {
     if (const auto refused = refusal({"unshare", "-m", "mount", "--bind", "/dev/null", "/dev/null"}))
         GTEST_SKIP() << "this test cannot mount a file over another: " << *refused;
-    // From the folder's own file system, which only the rename finds busy, and from another, which the check before
-    // the renames finds.
+    // From the folder's own file system and from another. The check before the renames finds either where the kernel
+    // tells the mount of a file (since Linux 5.8); before that, only the rename finds it busy.
     for (const bool otherFileSystem : {false, true}) {
         const EarlierRun work;
         fs::path bound = work / "bound";
@@ -89,7 +108,7 @@ TEST(SharedFolders, KeepEveryEarlierFileWhenABindMountedOneCannotBeReplaced) {
         expectAllOrNothing(
             work,
             {"unshare", "-m", "sh", "-c", "mount --bind '" + bound.string() + "' " + MIDDLE + R"( && exec "$0" "$@")"},
-            MIDDLE, "Device or resource busy", before);
+            MIDDLE, "Device or resource busy", before, /*checked=*/false);
         if (otherFileSystem) {
             EXPECT_EQ(readFile(bound), "bound\n");
             fs::remove(bound);

@@ -48,6 +48,13 @@ void AnotherRunsLock::release() {
     m_fd = -1;
 }
 
+void AnotherRunsLock::abandon() {
+    if (m_fd < 0)
+        return;
+    close(m_fd);
+    m_fd = -1;
+}
+
 pid_t startProgram(const std::filesystem::path& work, std::vector<std::string> arguments,
                    const std::filesystem::path& errors, const Start& how) {
     posix_spawn_file_actions_t actions;

@@ -30,6 +30,8 @@ public:
     [[nodiscard]] bool held() const { return m_fd >= 0; }
     /// As a run releases it: the file goes first, so that a run that waits takes the lock of a new one.
     void release();
+    /// As SIGKILL ends a run: the lock goes, and the file stays.
+    void abandon();
 
 private:
     std::filesystem::path m_file;

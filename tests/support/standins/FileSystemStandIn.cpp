@@ -22,7 +22,8 @@
 //     lock-taken-at-unlock  the first unlink of a folder's lock file is followed at once by a new lock file there,
 //                       holding "theirs\n", as the next run makes it, and then by STANDIN_SIGNAL
 //     file-at-rename    the first rename or link of a temporary onto the file named STANDIN_FILE where nothing
-//                       stands makes a file there first, holding "theirs\n", as another process could
+//                       stands, also one that the file system refuses, makes a file there first, holding "theirs\n",
+//                       as another process could
 //     log-renames       each rename onto an output is told on the standard error stream
 //     fault-at-rename   right after the STANDIN_AT-th rename onto an output (counted from 1) the process ends by
 //                       STANDIN_SIGNAL as a fault of its own would end it: SIGSEGV by a write through a null pointer,
@@ -36,6 +37,22 @@
 //     log-syncs         each call that makes data last is told with the path of its descriptor ("syncs"; "starts"
 //                       for a write-back that is not waited for), and so is each rename ("moves"), each unlink and
 //                       each file made with O_EXCL ("creates")
+//     close-fails       the first close of a descriptor of a temporary of the file named STANDIN_FILE closes it and
+//                       then fails with EIO, as NFS reports at a close the data that it could not write
+//     fsync-fails       each fsync or fdatasync of a descriptor of a temporary of the file named STANDIN_FILE fails
+//                       with EIO, as a disk that cannot write the data does
+//     eintr-at-wait     the first lock request that waits returns EINTR at once, as a signal whose handler returns
+//                       interrupts it
+//     eintr-at-write    the first write into a temporary, of the file named STANDIN_FILE if it names one, returns EINTR
+//                       and writes nothing
+//     signal-at-temporary  the first new temporary (created with O_EXCL), of the file named STANDIN_FILE if it names
+//                       one, raises STANDIN_SIGNAL once its open returns, as if the signal came the moment it was made
+//     signal-after-wait once a lock request that waited has returned, the first lstat of a folder's lock file raises
+//                       STANDIN_SIGNAL first: the signal comes as the run, holding the lock, asks whether the file it
+//                       locked still has its name
+//     swap-at-clean-up  the first shared lock taken on a temporary is followed at once by another file, holding
+//                       "theirs\n", put under its name, as another user of the folder could between the lock and the
+//                       removal of a stale temporary
 //   STANDIN_FILE    a file name, without its folder
 //   STANDIN_UNDO    a file name, without its folder
 //   STANDIN_VICTIM  a path
@@ -82,6 +99,13 @@ struct Settings {
     bool recordRemovalFails = false;
     bool commitFails = false;
     bool logSyncs = false;
+    bool closeFails = false;
+    bool fsyncFails = false;
+    bool eintrAtWait = false;
+    bool eintrAtWrite = false;
+    bool signalAtTemporary = false;
+    bool signalAfterWait = false;
+    bool swapAtCleanUp = false;
     char file[LONGEST] = {};
     char undo[LONGEST] = {};
     unsigned at = 0;
@@ -98,6 +122,11 @@ struct Settings {
     bool recordPlaced = false;
     bool commitFailed = false;
     unsigned renamesOntoOutputs = 0;
+    bool closeFailed = false;
+    bool waitInterrupted = false;
+    bool writeInterrupted = false;
+    bool lockWaited = false;
+    bool swappedAtCleanUp = false;
 };
 
 bool hasWord(const char* list, const char* word) {
@@ -139,6 +168,13 @@ Settings& settings() {
         read.recordRemovalFails = hasWord(list, "record-removal-fails");
         read.commitFails = hasWord(list, "commit-fails");
         read.logSyncs = hasWord(list, "log-syncs");
+        read.closeFails = hasWord(list, "close-fails");
+        read.fsyncFails = hasWord(list, "fsync-fails");
+        read.eintrAtWait = hasWord(list, "eintr-at-wait");
+        read.eintrAtWrite = hasWord(list, "eintr-at-write");
+        read.signalAtTemporary = hasWord(list, "signal-at-temporary");
+        read.signalAfterWait = hasWord(list, "signal-after-wait");
+        read.swapAtCleanUp = hasWord(list, "swap-at-clean-up");
         copyVariable("STANDIN_FILE", read.file);
         copyVariable("STANDIN_UNDO", read.undo);
         if (const char* count = getenv("STANDIN_AT"))
@@ -245,17 +281,33 @@ void tellPaths(const char* what, const char* first, const char* second = nullptr
         (void)!write(STDERR_FILENO, line, size_t(length) < sizeof line ? size_t(length) : sizeof line - 1);
 }
 
+/// The path that the descriptor `fd` has now, or "?".
+void pathOf(int fd, char (&path)[LONGEST]) {
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const int savedErrno = errno;
+    const ssize_t length = readlink(link, path, LONGEST - 1);
+    errno = savedErrno;
+    if (length > 0)
+        path[length] = '\0';
+    else
+        snprintf(path, LONGEST, "?");
+}
+
 /// Tells the call `what` on `fd`, by the path that the descriptor has now.
 void tellDescriptor(const char* what, int fd) {
     if (!settings().logSyncs)
         return;
-    char link[64];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char path[LONGEST] = {};
-    const int savedErrno = errno;
-    const ssize_t length = readlink(link, path, sizeof path - 1);
-    errno = savedErrno;
-    tellPaths(what, length > 0 ? path : "?");
+    char path[LONGEST];
+    pathOf(fd, path);
+    tellPaths(what, path);
+}
+
+/// Whether `fd` is a descriptor of a temporary of the file that STANDIN_FILE names, or of any file if it names none.
+bool isOfChosenTemporary(int fd) {
+    char path[LONGEST];
+    pathOf(fd, path);
+    return isChosenTemporary(path);
 }
 
 /// What happens right after a rename onto an output that did what `result` says.
@@ -267,6 +319,18 @@ void afterRename(int result) {
     case SIGSEGV: *static_cast<volatile int*>(nullptr) = 0; break;
     case SIGABRT: abort();
     default: raise(current.signal);
+    }
+}
+
+/// Before a rename or link of `source` onto `target` is tried, also one that the file system refuses: another process
+/// may make a file where nothing stands.
+void makeFileAtRename(const char* source, const char* target) {
+    Settings& current = settings();
+    struct stat status {};
+    if (current.fileAtRename && !current.fileMade && isTemporary(source) &&
+        strcmp(baseName(target), current.file) == 0 && lstat(target, &status) != 0) {
+        current.fileMade = true;
+        makeTheirs(AT_FDCWD, target);
     }
 }
 
@@ -287,12 +351,7 @@ int beforeRename(const char* source, const char* target) {
             errno = savedErrno;
         }
     }
-    struct stat status {};
-    if (current.fileAtRename && !current.fileMade && isTemporary(source) &&
-        strcmp(baseName(target), current.file) == 0 && lstat(target, &status) != 0) {
-        current.fileMade = true;
-        makeTheirs(AT_FDCWD, target);
-    }
+    makeFileAtRename(source, target);
     if (isRecord(target))
         current.recordPlaced = true;
     if (isTemporary(target) || isRecord(target))
@@ -335,6 +394,13 @@ int asRename(const char* from, const char* to, Call call) {
     return result;
 }
 
+/// A new temporary, just made at `path` with O_EXCL, raises the signal.
+void afterTemporaryMade(const char* path, int flags, int result) {
+    if (result >= 0 && (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL) && settings().signalAtTemporary &&
+        isChosenTemporary(path))
+        raiseOnce(true);
+}
+
 /// The new file at `path` in `folder`, just made with O_EXCL, is replaced by a link to the victim; or a lock file that
 /// may have just been made raises the signal.
 void afterCreate(int folder, const char* path, int flags, int result) {
@@ -343,6 +409,7 @@ void afterCreate(int folder, const char* path, int flags, int result) {
         tellPaths("creates", path);
     if (result >= 0 && (flags & O_CREAT) != 0 && isLockFile(path))
         raiseOnce(current.signalAtLock);
+    afterTemporaryMade(path, flags, result);
     if (result < 0 || !current.swapTemporary || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL))
         return;
     // Only names that hold their folder: the program names its temporaries so.
@@ -389,10 +456,81 @@ int refuseLock(Fcntl next, int fd, int command, const void* argument) {
     return 0;
 }
 
+bool isWaitingLockRequest(int command) {
+    return command == F_SETLKW || command == F_OFD_SETLKW;
+}
+
+/// Whether the lock request `command` is to return EINTR without asking the kernel.
+bool interruptsWait(int command) {
+    Settings& current = settings();
+    if (!current.eintrAtWait || current.waitInterrupted || !isWaitingLockRequest(command))
+        return false;
+    current.waitInterrupted = true;
+    return true;
+}
+
+/// The first shared lock on a temporary, just taken on `fd`: another file takes its name.
+void swapAtCleanUp(int fd, const struct flock* range) {
+    Settings& current = settings();
+    if (!current.swapAtCleanUp || current.swappedAtCleanUp || !range || range->l_type != F_RDLCK)
+        return;
+    char path[LONGEST];
+    pathOf(fd, path);
+    if (!isTemporary(path))
+        return;
+    current.swappedAtCleanUp = true;
+    char theirs[LONGEST + 16];
+    snprintf(theirs, sizeof theirs, "%s.theirs", path);
+    makeTheirs(AT_FDCWD, theirs);
+    static auto move = real<int (*)(const char*, const char*)>("rename");
+    const int savedErrno = errno;
+    (void)move(theirs, path);
+    errno = savedErrno;
+}
+
+/// What happens once the lock request `command` on `fd` did what `result` says.
+void afterLockRequest(int fd, int command, const void* argument, int result) {
+    if (result != 0)
+        return;
+    if (isWaitingLockRequest(command))
+        settings().lockWaited = true;
+    if (command == F_SETLK || command == F_OFD_SETLK)
+        swapAtCleanUp(fd, static_cast<const struct flock*>(argument));
+}
+
 int fcntlThrough(Fcntl next, int fd, int command, void* argument) {
     if (refuseLock(next, fd, command, argument) != 0)
         return -1;
-    return next(fd, command, argument);
+    if (interruptsWait(command)) {
+        errno = EINTR;
+        return -1;
+    }
+    const int result = next(fd, command, argument);
+    afterLockRequest(fd, command, argument, result);
+    return result;
+}
+
+/// Whether the write into `fd` is to return EINTR without writing.
+bool interruptsWrite(int fd) {
+    Settings& current = settings();
+    if (!current.eintrAtWrite || current.writeInterrupted || !isOfChosenTemporary(fd))
+        return false;
+    current.writeInterrupted = true;
+    return true;
+}
+
+/// Whether the close of `fd` is to fail once it has closed it.
+bool closeFails(int fd) {
+    Settings& current = settings();
+    if (!current.closeFails || current.closeFailed || !isOfChosenTemporary(fd))
+        return false;
+    current.closeFailed = true;
+    return true;
+}
+
+/// Whether a sync of `fd` is to fail.
+bool syncFails(int fd) {
+    return settings().fsyncFails && isOfChosenTemporary(fd);
 }
 
 /// The mode of a new file, which open's callers pass only where one is created.
@@ -524,6 +662,7 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
     static auto next = real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
     const Settings& current = settings();
     if ((current.nfs && flags != 0) || (current.noNoReplace && (flags & RENAME_NOREPLACE) != 0)) {
+        makeFileAtRename(from, to);
         errno = EINVAL;
         return -1;
     }
@@ -533,12 +672,20 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
 int fsync(int fd) {
     static auto next = real<int (*)(int)>("fsync");
     tellDescriptor("syncs", fd);
+    if (syncFails(fd)) {
+        errno = EIO;
+        return -1;
+    }
     return next(fd);
 }
 
 int fdatasync(int fd) {
     static auto next = real<int (*)(int)>("fdatasync");
     tellDescriptor("syncs", fd);
+    if (syncFails(fd)) {
+        errno = EIO;
+        return -1;
+    }
     return next(fd);
 }
 
@@ -557,6 +704,7 @@ int sync_file_range(int fd, off64_t offset, off64_t count, unsigned flags) {
 int link(const char* from, const char* to) {
     static auto next = real<int (*)(const char*, const char*)>("link");
     if (settings().noLinks) {
+        makeFileAtRename(from, to);
         errno = EPERM;
         return -1;
     }
@@ -566,10 +714,38 @@ int link(const char* from, const char* to) {
 int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
     static auto next = real<int (*)(int, const char*, int, const char*, int)>("linkat");
     if (settings().noLinks) {
+        makeFileAtRename(from, to);
         errno = EPERM;
         return -1;
     }
     return asRename(from, to, [&] { return next(fromFolder, from, toFolder, to, flags); });
+}
+
+ssize_t write(int fd, const void* data, size_t count) {
+    static auto next = real<ssize_t (*)(int, const void*, size_t)>("write");
+    if (interruptsWrite(fd)) {
+        errno = EINTR;
+        return -1;
+    }
+    return next(fd, data, count);
+}
+
+int close(int fd) {
+    static auto next = real<int (*)(int)>("close");
+    const bool fails = closeFails(fd);
+    const int result = next(fd);
+    if (fails && result == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return result;
+}
+
+int lstat(const char* path, struct stat* status) {
+    static auto next = real<int (*)(const char*, struct stat*)>("lstat");
+    const Settings& current = settings();
+    raiseOnce(current.signalAfterWait && current.lockWaited && isLockFile(path));
+    return next(path, status);
 }
 
 ssize_t flistxattr(int fd, char* names, size_t size) {

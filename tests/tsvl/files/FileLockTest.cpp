@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -76,6 +77,20 @@ TEST(FolderLock, LetsAWaiterTakeTheLockOfANewFileWhenItsHolderRemovesTheOld) {
     EXPECT_TRUE(taken);
     EXPECT_EQ(waits, 1);
     EXPECT_FALSE(fs::exists(name));
+}
+
+TEST(FolderLock, MakesItsFileLockableByWhoeverMayWriteTheFolderWhateverTheMaskOfTheRun) {
+    // The file stays when SIGKILL ends the run, and a colleague's run must then be able to open it for writing.
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(0777)}) {
+        const test::TempDir dir;
+        const mode_t previous = umask(mask);
+        const FolderLock lock(dir.path(), ".vigil-gen.lock", {});
+        umask(previous);
+        ASSERT_TRUE(lock.held());
+        struct stat status {};
+        ASSERT_EQ(lstat((dir / ".vigil-gen.lock").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0666u) << std::oct << mask;
+    }
 }
 
 } // namespace
