@@ -35,6 +35,8 @@
 //     record-removal-fails  each removal of the record of a commit but the first fails with EIO
 //     log-syncs         each call that makes data last is told with the path of its descriptor ("syncs"; "starts"
 //                       for a write-back that is not waited for), and so is each rename ("moves") and each unlink
+//     too-large         each write into a temporary of the file named STANDIN_FILE fails with EFBIG, as one beyond
+//                       the limit of a file's size does where SIGXFSZ is ignored; the other files stay below it
 //   STANDIN_FILE    a file name, without its folder
 //   STANDIN_UNDO    a file name, without its folder
 //   STANDIN_VICTIM  a path
@@ -81,6 +83,7 @@ struct Settings {
     bool recordRemovalFails = false;
     bool commitFails = false;
     bool logSyncs = false;
+    bool tooLarge = false;
     char file[LONGEST] = {};
     char undo[LONGEST] = {};
     unsigned at = 0;
@@ -138,6 +141,7 @@ Settings& settings() {
         read.recordRemovalFails = hasWord(list, "record-removal-fails");
         read.commitFails = hasWord(list, "commit-fails");
         read.logSyncs = hasWord(list, "log-syncs");
+        read.tooLarge = hasWord(list, "too-large");
         copyVariable("STANDIN_FILE", read.file);
         copyVariable("STANDIN_UNDO", read.undo);
         if (const char* count = getenv("STANDIN_AT"))
@@ -244,17 +248,23 @@ void tellPaths(const char* what, const char* first, const char* second = nullptr
         (void)!write(STDERR_FILENO, line, size_t(length) < sizeof line ? size_t(length) : sizeof line - 1);
 }
 
+/// Whether the path that `fd` has now could be read into `path`.
+bool pathOf(int fd, char (&path)[LONGEST]) {
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const int savedErrno = errno;
+    const ssize_t length = readlink(link, path, sizeof path - 1);
+    errno = savedErrno;
+    path[length > 0 ? length : 0] = '\0';
+    return length > 0;
+}
+
 /// Tells the call `what` on `fd`, by the path that the descriptor has now.
 void tellDescriptor(const char* what, int fd) {
     if (!settings().logSyncs)
         return;
-    char link[64];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char path[LONGEST] = {};
-    const int savedErrno = errno;
-    const ssize_t length = readlink(link, path, sizeof path - 1);
-    errno = savedErrno;
-    tellPaths(what, length > 0 ? path : "?");
+    char path[LONGEST];
+    tellPaths(what, pathOf(fd, path) ? path : "?");
 }
 
 /// What happens right after a rename onto an output that did what `result` says.
@@ -525,6 +535,16 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
         return -1;
     }
     return asRename(from, to, [&] { return next(fromFolder, from, toFolder, to, flags); });
+}
+
+ssize_t write(int fd, const void* data, size_t count) {
+    static auto next = real<ssize_t (*)(int, const void*, size_t)>("write");
+    char path[LONGEST];
+    if (settings().tooLarge && count > 0 && pathOf(fd, path) && isChosenTemporary(path)) {
+        errno = EFBIG;
+        return -1;
+    }
+    return next(fd, data, count);
 }
 
 int fsync(int fd) {
