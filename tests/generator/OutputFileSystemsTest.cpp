@@ -317,7 +317,7 @@ TEST(OutputFileSystems, NameATemporarySwappedForALinkEscaped) {
                                       "fuzzing_test: {num_batches: 1, num_cycles_per_batch: 64}\n");
     const CommandResult run =
         runOn({"swap-temporary", FIRST_FILE, (elsewhere / "victim").string()}, work.path(), {"c.yaml"});
-    EXPECT_TRUE(failedWith(run, {"Could not open vcd file for writing!w\\x0aav\\x1b/PacketIFCoreFuzzing.vcd: its "
+    EXPECT_TRUE(failedWith(run, {"cannot open 'w\\x0aav\\x1b/PacketIFCoreFuzzing.vcd' for writing: its "
                                  "temporary '" +
                                      work.path().string() + "/w\\x0aav\\x1b/.PacketIFCoreFuzzing.vcd.",
                                  "' was replaced by another file"}));

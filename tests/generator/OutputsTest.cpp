@@ -194,7 +194,7 @@ TEST(Outputs, NameTheSettingOfAFileThatCannotBeWritten) {
         {"doc/index.html", "error: cannot open 'doc/index.html' for writing: Is a directory",
          "(in the output of doc/path 'doc/')"},
         {"waveforms/PacketIFCoreDemonstration.vcd",
-         "error: Could not open vcd file for writing!waveforms/PacketIFCoreDemonstration.vcd: Is a directory",
+         "error: cannot open 'waveforms/PacketIFCoreDemonstration.vcd' for writing: Is a directory",
          "(in the output of waveforms/path 'waveforms/')"},
         {"vhdl/merge.vhd", "error: cannot open 'vhdl/merge.vhd' for writing: Is a directory",
          "(in the output of vhdl/path 'vhdl/')"},
