@@ -192,7 +192,7 @@ TEST(OutputFileSystems, NameAFileOfAnyKindThatGrowsBeyondTheLimitOfItsSizeAsAFil
         /// limit reaches it first, for the stand-in to fail it alone.
         int fileSizeLimit;
     };
-    // The VHDL goes first, then the waveforms as the simulations run, then the pages and their assets.
+    // The VHDL goes first, then the waveforms and test vectors as the simulations run, then the pages and their assets.
     const Case cases[] = {
         // The only file of the VHDL above 64 KiB, in the form that every other file follows.
         {"vhdl/memory_split_every_1_bits.vhd", "vhdl/path 'vhdl/'", 128},
@@ -201,6 +201,7 @@ TEST(OutputFileSystems, NameAFileOfAnyKindThatGrowsBeyondTheLimitOfItsSizeAsAFil
         {"doc/index.html", "doc/path 'doc/'", 0},
         {"doc/extern/assets/webfonts/fa-solid-900.ttf", "doc/path 'doc/'", 0},
         {"waveforms/PacketIFCoreFuzzing.vcd", "waveforms/path 'waveforms/'", 0},
+        {"vhdl/TB_DavuRaviraVevo_fuzzing.testvectors", "vhdl/path 'vhdl/'", 0},
     };
     for (const auto& [file, setting, fileSizeLimit] : cases) {
         const EarlierRun work;
