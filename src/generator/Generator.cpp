@@ -254,7 +254,7 @@ void Generator::run() {
 
     const size_t numFailedChecks = runSimulations();
     if (m_vhdlExport)
-        m_vhdlExport->finish();
+        writeVhdlOutput(m_settings, [&] { m_vhdlExport->finish(); });
 
     finishDocu(docu);
     if (m_settings.docEnabled)

@@ -35,17 +35,9 @@ std::string named(const utils::OutputSetting& setting) {
     throwNaming(error, settings.vhdlOutput(), settings.vhdlPath);
 }
 
-/// A file error, also one that another error was raised for.
+/// An error of a file or of a folder, whose place a setting chose.
 bool isFileError(const std::exception& error) {
-    if (dynamic_cast<const utils::FileError*>(&error) || dynamic_cast<const fs::filesystem_error*>(&error))
-        return true;
-    try {
-        std::rethrow_if_nested(error);
-    } catch (const std::exception& cause) {
-        return isFileError(cause);
-    } catch (...) {
-    }
-    return false;
+    return dynamic_cast<const utils::FileError*>(&error) || dynamic_cast<const fs::filesystem_error*>(&error);
 }
 
 } // namespace

@@ -184,6 +184,43 @@ TEST(OutputFileSystems, NameTheSystemsReasonForAFileThatCannotBeWritten) {
     EXPECT_THAT(fits->err, Not(AnyOf(HasSubstr("cannot"), HasSubstr("failed"))));
 }
 
+TEST(OutputFileSystems, NameAFileOfAnyKindThatGrowsBeyondTheLimitOfItsSizeAsAFileOnly) {
+    struct Case {
+        const char* file;
+        const char* setting;
+        /// Blocks of 512 bytes that a file of the run may reach, which the file is the first to go beyond; 0 where no
+        /// limit reaches it first, for the stand-in to fail it alone.
+        int fileSizeLimit;
+    };
+    // The VHDL goes first, then the waveforms and test vectors as the simulations run, then the pages and their assets.
+    const Case cases[] = {
+        // The only file of the VHDL above 64 KiB, in the form that every other file follows.
+        {"vhdl/memory_split_every_1_bits.vhd", "vhdl/path 'vhdl/'", 128},
+        // Above every file of the VHDL and of the simulations, and below the largest page.
+        {"doc/waveforms.html", "doc/path 'doc/'", 300},
+        {"doc/index.html", "doc/path 'doc/'", 0},
+        {"doc/extern/assets/webfonts/fa-solid-900.ttf", "doc/path 'doc/'", 0},
+        {"waveforms/PacketIFCoreFuzzing.vcd", "waveforms/path 'waveforms/'", 0},
+        {"vhdl/TB_DavuRaviraVevo_fuzzing.testvectors", "vhdl/path 'vhdl/'", 0},
+    };
+    for (const auto& [file, setting, fileSizeLimit] : cases) {
+        const EarlierRun work;
+        const Fingerprint before = fingerprint(work.path());
+        const CommandResult run =
+            fileSizeLimit == 0
+                ? runOn({"too-large", fs::path(file).filename().string()}, work.path(), {"later.yaml"})
+                : runCommand({"sh", "-c", "ulimit -f " + std::to_string(fileSizeLimit) + R"( && exec "$0" "$@")",
+                              generatorProgram(), "later.yaml"},
+                             work.path());
+        // One line, which names the file and its setting, and nothing of a design or of a place in the code.
+        const std::string line = "error: cannot write '" + std::string(file) +
+                                 "' in full: File too large (in the output of " + setting + ")\n";
+        EXPECT_EQ(run.exitCode, 1) << file;
+        EXPECT_EQ(run.err.substr(std::min(run.err.find("error: "), run.err.size())), line) << file;
+        EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << file;
+    }
+}
+
 TEST(OutputFileSystems, ARunOnNfsLeavesWhatARunOnALocalDiskLeaves) {
     // NFS locks a file only through a descriptor that may write it, and cannot exchange two names: each earlier file
     // steps aside for its new one.
@@ -281,7 +318,7 @@ TEST(OutputFileSystems, NameATemporarySwappedForALinkEscaped) {
                                       "fuzzing_test: {num_batches: 1, num_cycles_per_batch: 64}\n");
     const CommandResult run =
         runOn({"swap-temporary", FIRST_FILE, (elsewhere / "victim").string()}, work.path(), {"c.yaml"});
-    EXPECT_TRUE(failedWith(run, {"Could not open vcd file for writing!w\\x0aav\\x1b/PacketIFCoreFuzzing.vcd: its "
+    EXPECT_TRUE(failedWith(run, {"cannot open 'w\\x0aav\\x1b/PacketIFCoreFuzzing.vcd' for writing: its "
                                  "temporary '" +
                                      work.path().string() + "/w\\x0aav\\x1b/.PacketIFCoreFuzzing.vcd.",
                                  "' was replaced by another file"}));

@@ -123,15 +123,6 @@ TEST(Outputs, BlameTheFolderOnlyForTheErrorsOfFiles) {
 
     EXPECT_THAT(messageOf([&] { throw file; }), EndsWith(BLAME));
     EXPECT_THAT(messageOf([] { std::filesystem::create_directories("/dev/null/doc"); }), EndsWith(BLAME));
-    // A page that cannot be opened is a design error raised for a file error.
-    EXPECT_THAT(messageOf([&] {
-                    try {
-                        throw file;
-                    } catch (const utils::FileError&) {
-                        std::throw_with_nested(utils::DesignError("Report.cpp", 1, "Design failed: file"));
-                    }
-                }),
-                EndsWith(BLAME));
     EXPECT_THAT(messageOf([] { TSVL_DESIGN_FAIL("Error in documentation, can't find label x"); }),
                 AllOf(HasSubstr("can't find label x"), Not(HasSubstr("in the output of"))));
     EXPECT_THAT(messageOf([] { throw std::runtime_error("no file"); }), Eq("no file"));
@@ -200,10 +191,10 @@ TEST(Outputs, NameTheSettingOfAFileThatCannotBeWritten) {
         const char* setting;
     };
     const Case cases[] = {
-        {"doc/index.html", "error: Design failed: file Hint: cannot open 'doc/index.html' for writing: Is a directory",
+        {"doc/index.html", "error: cannot open 'doc/index.html' for writing: Is a directory",
          "(in the output of doc/path 'doc/')"},
         {"waveforms/PacketIFCoreDemonstration.vcd",
-         "error: Could not open vcd file for writing!waveforms/PacketIFCoreDemonstration.vcd: Is a directory",
+         "error: cannot open 'waveforms/PacketIFCoreDemonstration.vcd' for writing: Is a directory",
          "(in the output of waveforms/path 'waveforms/')"},
         {"vhdl/merge.vhd", "error: cannot open 'vhdl/merge.vhd' for writing: Is a directory",
          "(in the output of vhdl/path 'vhdl/')"},

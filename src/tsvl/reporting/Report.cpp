@@ -7,7 +7,6 @@
 #include "tsvl/utils/Exceptions.h"
 
 #include <algorithm>
-#include <exception>
 #include <typeindex>
 
 namespace tsvl::reporting {
@@ -27,15 +26,9 @@ void Report::writeOutput(utils::OutputSet& outputs) {
         collectRefs(page, std::to_string(++pageNumber));
 
     for (const auto& page : m_pages) {
-        try {
-            utils::OutputFile file(outputs, m_outputDir / page.getLabel());
-            writePage(file, page);
-            file.close();
-        } catch (const utils::FileError& error) {
-            // Nested, so that a caller can still tell the file at fault.
-            std::throw_with_nested(
-                utils::DesignError(__FILE__, __LINE__, utils::describeDesignFailure("file", error.what())));
-        }
+        utils::OutputFile file(outputs, m_outputDir / page.getLabel());
+        writePage(file, page);
+        file.close();
     }
     writeResources(outputs);
 }

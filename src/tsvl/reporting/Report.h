@@ -30,7 +30,8 @@ public:
     /// Has one of the program's embedded resources written beside the pages, under its path.
     virtual void addResource(std::string path) { m_resources.push_back(std::move(path)); }
 
-    /// Writes the pages and resources, all of them files of `outputs`.
+    /// Writes the pages and resources, all of them files of `outputs`. Throws a FileError naming one that cannot be
+    /// written.
     virtual void writeOutput(utils::OutputSet& outputs);
     /// The same, into files that are a set of their own: each takes its place once it is written in full.
     void writeOutput();

@@ -37,7 +37,7 @@ public:
 
 /// The messages of failed checks, before the error adds its location: "Assertion failed: " or "Design failed: ", the
 /// condition's text, and " Hint: " with the hint unless it is empty. For errors that a caller has to build itself, such
-/// as one thrown nested, or a failure that cannot throw.
+/// as a failure that cannot throw.
 [[nodiscard]] std::string describeInternalFailure(std::string_view condition, std::string_view hint = {});
 [[nodiscard]] std::string describeDesignFailure(std::string_view condition, std::string_view hint = {});
 

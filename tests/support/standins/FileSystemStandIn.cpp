@@ -53,6 +53,8 @@
 //     swap-at-clean-up  the first shared lock taken on a temporary is followed at once by another file, holding
 //                       "theirs\n", put under its name, as another user of the folder could between the lock and the
 //                       removal of a stale temporary
+//     too-large         each write into a temporary of the file named STANDIN_FILE fails with EFBIG, as one beyond
+//                       the limit of a file's size does where SIGXFSZ is ignored; the other files stay below it
 //   STANDIN_FILE    a file name, without its folder
 //   STANDIN_UNDO    a file name, without its folder
 //   STANDIN_VICTIM  a path
@@ -106,6 +108,7 @@ struct Settings {
     bool signalAtTemporary = false;
     bool signalAfterWait = false;
     bool swapAtCleanUp = false;
+    bool tooLarge = false;
     char file[LONGEST] = {};
     char undo[LONGEST] = {};
     unsigned at = 0;
@@ -175,6 +178,7 @@ Settings& settings() {
         read.signalAtTemporary = hasWord(list, "signal-at-temporary");
         read.signalAfterWait = hasWord(list, "signal-after-wait");
         read.swapAtCleanUp = hasWord(list, "swap-at-clean-up");
+        read.tooLarge = hasWord(list, "too-large");
         copyVariable("STANDIN_FILE", read.file);
         copyVariable("STANDIN_UNDO", read.undo);
         if (const char* count = getenv("STANDIN_AT"))
@@ -281,17 +285,15 @@ void tellPaths(const char* what, const char* first, const char* second = nullptr
         (void)!write(STDERR_FILENO, line, size_t(length) < sizeof line ? size_t(length) : sizeof line - 1);
 }
 
-/// The path that the descriptor `fd` has now, or "?".
-void pathOf(int fd, char (&path)[LONGEST]) {
+/// Whether the path that `fd` has now could be read into `path`.
+bool pathOf(int fd, char (&path)[LONGEST]) {
     char link[64];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const int savedErrno = errno;
-    const ssize_t length = readlink(link, path, LONGEST - 1);
+    const ssize_t length = readlink(link, path, sizeof path - 1);
     errno = savedErrno;
-    if (length > 0)
-        path[length] = '\0';
-    else
-        snprintf(path, LONGEST, "?");
+    path[length > 0 ? length : 0] = '\0';
+    return length > 0;
 }
 
 /// Tells the call `what` on `fd`, by the path that the descriptor has now.
@@ -299,15 +301,13 @@ void tellDescriptor(const char* what, int fd) {
     if (!settings().logSyncs)
         return;
     char path[LONGEST];
-    pathOf(fd, path);
-    tellPaths(what, path);
+    tellPaths(what, pathOf(fd, path) ? path : "?");
 }
 
 /// Whether `fd` is a descriptor of a temporary of the file that STANDIN_FILE names, or of any file if it names none.
 bool isOfChosenTemporary(int fd) {
     char path[LONGEST];
-    pathOf(fd, path);
-    return isChosenTemporary(path);
+    return pathOf(fd, path) && isChosenTemporary(path);
 }
 
 /// What happens right after a rename onto an output that did what `result` says.
@@ -723,6 +723,11 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
 
 ssize_t write(int fd, const void* data, size_t count) {
     static auto next = real<ssize_t (*)(int, const void*, size_t)>("write");
+    char path[LONGEST];
+    if (settings().tooLarge && count > 0 && pathOf(fd, path) && isChosenTemporary(path)) {
+        errno = EFBIG;
+        return -1;
+    }
     if (interruptsWrite(fd)) {
         errno = EINTR;
         return -1;

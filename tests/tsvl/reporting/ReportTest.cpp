@@ -1,5 +1,6 @@
 #include "support/Errors.h"
 #include "support/Files.h"
+#include "tsvl/files/FileError.h"
 #include "tsvl/reporting/Html.h"
 #include "tsvl/reporting/InterfaceDocumentation.h"
 #include "tsvl/reporting/Resources.h"
@@ -112,12 +113,13 @@ TEST(Report, NamesWhatItCannotWrite) {
         EXPECT_ERROR(std::runtime_error, file, report.writeOutput());
     }
     {
-        // A page that cannot be written is a design error of the form of the failed checks.
+        // A page that cannot be written is a file error like any other file's, and tells nothing of this code.
         const test::TempDir dir;
         std::filesystem::create_symlink("/dev/full", dir / "p.html");
         Report report(dir.path());
         report.addPage("P", "p.html");
-        EXPECT_ERROR(DesignError, "Design failed: file Hint: cannot write '" + (dir / "p.html").string() + "' in full",
+        EXPECT_ERROR(utils::FileError,
+                     "cannot write '" + (dir / "p.html").string() + "' in full: No space left on device",
                      report.writeOutput());
     }
 

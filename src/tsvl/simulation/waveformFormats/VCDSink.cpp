@@ -7,7 +7,6 @@
 #include "tsvl/simulation/Simulator.h"
 #include "tsvl/simulation/waveformFormats/VCDFile.h"
 #include "tsvl/utils/Exceptions.h"
-#include "tsvl/utils/Text.h"
 
 #include <algorithm>
 #include <ctime>
@@ -73,18 +72,9 @@ VCDSink::Files VCDSink::openFiles(utils::OutputSet* outputs, const std::filesyst
         files.own = std::make_unique<utils::OutputSet>(own);
         outputs = files.own.get();
     }
-    try {
-        files.vcd = std::make_unique<VCDFile>(*outputs, fileName);
-        if (logFileName)
-            utils::writeFile(*outputs, *logFileName, "");
-    } catch (const utils::FileError& error) {
-        // Still a file error, so that a caller can name the setting that chose the file.
-        throw utils::FileError(error.path(),
-                               files.vcd
-                                   ? "Could not open log file for writing: " + utils::printable(logFileName->string())
-                                   : "Could not open vcd file for writing!" + utils::printable(fileName.string()),
-                               error.reason());
-    }
+    files.vcd = std::make_unique<VCDFile>(*outputs, fileName);
+    if (logFileName)
+        utils::writeFile(*outputs, *logFileName, "");
     return files;
 }
 

@@ -20,7 +20,8 @@ class VCDFile;
 /// Dump. The file grows while the simulation runs; `finish` completes it.
 class VCDSink final : public WaveformRecorder {
 public:
-    /// Writes files of `outputs`. A log file is created if one is named, and stays empty.
+    /// Writes files of `outputs`. A log file is created if one is named, and stays empty. Throws a FileError naming a
+    /// file that cannot be opened.
     VCDSink(utils::OutputSet& outputs, hlim::Circuit& circuit, Simulator& simulator,
             const std::filesystem::path& fileName,
             const std::optional<std::filesystem::path>& logFileName = std::nullopt);

@@ -1,6 +1,7 @@
 #include "support/Command.h"
 #include "support/Errors.h"
 #include "support/Files.h"
+#include "tsvl/files/FileError.h"
 #include "tsvl/files/OutputSet.h"
 #include "tsvl/hlim/coreNodes/Node_Pin.h"
 #include "tsvl/hlim/support/RandomCircuit.h"
@@ -268,9 +269,10 @@ TEST(VCDSink, TimesAreExactPicosecondsRoundedDown) {
 TEST(VCDSink, ReportsWhatKeepsItFromWriting) {
     Bench bench;
     const std::string directory = bench.dir.path().string();
-    EXPECT_ERROR(std::runtime_error, "Could not open vcd file for writing!" + directory,
+    // As any other file that cannot be opened.
+    EXPECT_ERROR(utils::FileError, "cannot open '" + directory + "' for writing",
                  VCDSink(bench.circuit, bench.simulator, directory));
-    EXPECT_ERROR(std::runtime_error, "Could not open log file for writing: " + directory,
+    EXPECT_ERROR(utils::FileError, "cannot open '" + directory + "' for writing",
                  VCDSink(bench.circuit, bench.simulator, bench.vcdPath, directory));
 
     VCDSink full(bench.circuit, bench.simulator, "/dev/full");
