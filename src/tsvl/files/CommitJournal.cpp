@@ -23,9 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// Runs that collide on the name of a record's temporary try again this often.
-constexpr int ATTEMPTS = 100;
-
 bool isPlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
@@ -290,18 +287,8 @@ void CommitJournal::writeRecords(TemporaryNames& names, RemovalList& removals) {
         const std::string bytes = folder.record.encode();
         if (bytes.size() > LONGEST_RECORD)
             throw fail(EFBIG);
-        const size_t longest = longestName(folder.path);
-        int error = EEXIST;
-        for (int attempt = 0; attempt < ATTEMPTS && error == EEXIST; ++attempt) {
-            const SignalsHeld held;
-            const fs::path temporary = folder.path / names.make(m_names.record, longest);
-            folder.fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-            error = folder.fd < 0 ? errno : 0;
-            if (folder.fd >= 0) {
-                folder.temporary = temporary;
-                removals.addFile(temporary.string());
-            }
-        }
+        folder.fd = createTemporary(folder.path, m_names.record, names, 0644, removals, folder.temporary);
+        int error = folder.fd < 0 ? errno : 0;
         // Whoever may take the folder's lock may read it, to put back what it tells, whatever the mask of this run.
         if (error == 0 && fchmod(folder.fd, 0644) != 0)
             error = errno;
@@ -318,11 +305,11 @@ void CommitJournal::writeRecords(TemporaryNames& names, RemovalList& removals) {
     }
 }
 
-void CommitJournal::syncRecords() const {
-    for (const Folder& folder : m_folders) {
+void CommitJournal::syncRecords() {
+    for (Folder& folder : m_folders) {
         const fs::path record = recordOf(folder);
         int error = syncData(folder.fd);
-        if (::close(std::exchange(const_cast<Folder&>(folder).fd, -1)) != 0 && error == 0)
+        if (::close(std::exchange(folder.fd, -1)) != 0 && error == 0)
             error = errno;
         if (error != 0)
             throw FileError(record, "cannot write the record '" + printable(record.string()) + "' of the commit",

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// Runs that collide on a name, or lose a new file to a clean-up, try again this often.
+/// Runs that lose a new file to a clean-up try again this often.
 constexpr int ATTEMPTS = 100;
 
 /// A folder that another user made in a file's place since it was checked: it must not be moved aside and lost.
@@ -42,18 +42,10 @@ TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, Remov
     const auto fail = [&](int error) {
         return FileError(shownAs, "cannot open '" + printable(shownAs.string()) + "' for writing", systemReason(error));
     };
-    const size_t longest = longestName(folder);
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
-        m_path = folder / names.make(place.filename().string(), longest);
-        {
-            const SignalsHeld held;
-            m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (m_fd < 0 && errno == EEXIST)
-                continue;
-            if (m_fd < 0)
-                throw fail(errno);
-            m_removals.addFile(m_path.string());
-        }
+        m_fd = createTemporary(folder, place.filename().string(), names, 0666, m_removals, m_path);
+        if (m_fd < 0)
+            throw fail(errno);
         LockState state = LockState::UNSUPPORTED;
         try {
             state = lockFile(m_fd, /*exclusive=*/true, /*wait=*/false);
@@ -62,7 +54,7 @@ TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, Remov
             throw fail(error.code().value());
         }
         if (state == LockState::UNSUPPORTED || (state == LockState::HELD && isAt(m_path))) {
-            m_aside = folder / names.make(place.filename().string(), longest);
+            m_aside = folder / names.make(place.filename().string(), longestName(folder));
             return;
         }
         // A run that cleans the folder took the new file for a stale one before it was locked, and removed it. Any

@@ -1,6 +1,10 @@
 #include "tsvl/files/TemporaryNames.h"
 
+#include "tsvl/files/SignalCleanup.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -17,6 +21,8 @@ namespace {
 constexpr std::string_view TEMPORARY_END = ".tmp";
 /// The length of a run's token. An older version put its process's number there, which has fewer digits.
 constexpr int TOKEN_DIGITS = 16;
+/// Runs that collide on a name try another this often.
+constexpr int ATTEMPTS_AT_A_NAME = 100;
 
 bool isDigits(std::string_view text, bool hex) {
     return !text.empty() &&
@@ -76,6 +82,25 @@ std::optional<uintmax_t> TemporaryNames::olderProcess(std::string_view name) con
 size_t longestName(const fs::path& folder) {
     const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
     return longest > 0 ? size_t(longest) : size_t(NAME_MAX);
+}
+
+int createTemporary(const fs::path& folder, std::string_view name, TemporaryNames& names, mode_t mode,
+                    RemovalList& removals, fs::path& made) {
+    const size_t longest = longestName(folder);
+    for (int attempt = 0; attempt < ATTEMPTS_AT_A_NAME; ++attempt) {
+        const fs::path path = folder / names.make(name, longest);
+        const SignalsHeld held;
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd >= 0) {
+            removals.addFile(path.string());
+            made = path;
+        }
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace tsvl::utils
