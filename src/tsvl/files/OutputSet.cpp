@@ -52,18 +52,20 @@ OutputSet::~OutputSet() {
 }
 
 void OutputSet::add(const fs::path& file, const OutputSetting& setting) {
-    if (const Entry* known = find(file); known && known->file == file && known->setting == setting)
+    fs::path place = m_places.finalPlace(file);
+    if (const Entry* known = findPlace(place); known && known->file == file && known->setting == setting)
         return;
     auto entry = std::make_unique<Entry>();
     entry->file = file;
-    entry->place = finalPlace(file);
+    entry->place = std::move(place);
     entry->setting = setting;
     entry->heldStream = heldStreamNumber(entry->place);
     // Any other stream is a file that the run opened itself, which would receive what another file holds.
     if (entry->heldStream && !wasHeldAtStart(*entry->heldStream))
         throw std::runtime_error(placesOf({entry.get()}) + describe(*entry) + " names stream " +
                                  std::to_string(*entry->heldStream) + ", which was not open when the run started");
-    m_byPlace.try_emplace(entry->place.string(), entry.get());
+    Entry* const first = m_byPlace.try_emplace(entry->place.string(), entry.get()).first->second;
+    m_byFile.try_emplace(file.string(), first);
     m_entries.push_back(std::move(entry));
 }
 
@@ -71,17 +73,32 @@ void OutputSet::protect(const fs::path& input, std::string role) {
     m_inputs.emplace_back(fs::absolute(input), std::move(role));
 }
 
-void OutputSet::checkIsNoInput(const fs::path& file, const std::string& setting, const std::string& prefix) const {
+OutputSet::GuardedInputs OutputSet::guardedInputs() {
+    GuardedInputs guarded;
     for (const auto& [input, role] : m_inputs) {
         std::error_code error;
-        if (fs::is_regular_file(input, error) && isSameFile(file, input))
-            throw std::runtime_error(prefix + setting + " '" + printable(file.string()) + "' is " + role +
-                                     ", which the run must not overwrite");
+        if (fs::is_regular_file(input, error))
+            guarded.emplace_back(m_places.fileIdentity(input), &role);
     }
+    return guarded;
+}
+
+void OutputSet::checkIsNoInput(const std::string& identity, const fs::path& file, const std::string& setting,
+                               const std::string& prefix, const GuardedInputs& inputs) {
+    for (const auto& [input, role] : inputs)
+        if (identity == input)
+            throw std::runtime_error(prefix + setting + " '" + printable(file.string()) + "' is " + *role +
+                                     ", which the run must not overwrite");
 }
 
 OutputSet::Entry* OutputSet::find(const fs::path& file) {
-    const auto found = m_byPlace.find(finalPlace(file).string());
+    if (const auto named = m_byFile.find(file.string()); named != m_byFile.end())
+        return named->second;
+    return findPlace(m_places.finalPlace(file));
+}
+
+OutputSet::Entry* OutputSet::findPlace(const fs::path& place) {
+    const auto found = m_byPlace.find(place.string());
     return found == m_byPlace.end() ? nullptr : found->second;
 }
 
@@ -108,6 +125,10 @@ void OutputSet::check() {
     // By identity: the first entry of each file, and of each folder that the writers create or write into.
     std::map<std::string, const Entry*> files;
     std::map<std::string, const Entry*> folders;
+    // Nothing is created while the set is checked: each folder is looked at once, for its identity and whether it is
+    // there.
+    std::map<std::string, std::pair<std::string, bool>> folderIdentities;
+    const auto inputs = guardedInputs();
     std::vector<Entry*> early;
     for (const auto& owned : m_entries) {
         const Entry& entry = *owned;
@@ -121,17 +142,23 @@ void OutputSet::check() {
         const std::string setting = entry.file.string() == entry.setting.value
                                         ? entry.setting.key
                                         : entry.setting.key + " '" + printable(entry.setting.value) + "': its file";
-        checkIsNoInput(entry.file, setting, placesOf({&entry}));
+        const std::string identity = identityOfPlace(entry.place);
+        checkIsNoInput(identity, entry.file, setting, placesOf({&entry}), inputs);
 
-        const auto [first, isNew] = files.try_emplace(fileIdentity(entry.file), &entry);
+        const auto [first, isNew] = files.try_emplace(identity, &entry);
         if (!isNew)
             throw std::runtime_error(placesOf({first->second, &entry}) + describe(*first->second) + " and " +
                                      describe(entry) + " are the same file");
 
-        std::error_code error;
         for (fs::path folder = entry.place.parent_path(); !folder.empty(); folder = folder.parent_path()) {
-            folders.try_emplace(fileIdentity(folder), &entry);
-            if (fs::exists(folder, error) || folder == folder.parent_path())
+            auto [known, isNewFolder] = folderIdentities.try_emplace(folder.string());
+            if (isNewFolder) {
+                const fs::path place = m_places.finalPlace(folder);
+                struct stat status {};
+                known->second = {identityOfPlace(place), stat(folder.c_str(), &status) == 0};
+            }
+            folders.try_emplace(known->second.first, &entry);
+            if (known->second.second || folder == folder.parent_path())
                 break;
         }
     }
@@ -141,7 +168,7 @@ void OutputSet::check() {
                                      describe(*folder->second) + " is written into");
 
     for (const Entry* entry : early) {
-        const std::string identity = fileIdentity(entry->file);
+        const std::string identity = identityOfPlace(entry->place);
         const std::string name = entry->setting.key + " '" + printable(entry->file.string()) + "'";
         const auto abandon = [&] { m_early.erase(entry->place.string()); };
         if (const auto file = files.find(identity); file != files.end()) {
