@@ -295,7 +295,8 @@ int OutputSet::openTemporary(const fs::path& file) {
         return fd;
     }
     struct stat status {};
-    if (stat(entry->place.c_str(), &status) == 0) {
+    const bool standing = stat(entry->place.c_str(), &status) == 0;
+    if (standing) {
         if (S_ISDIR(status.st_mode))
             throw fail(entry->place, systemReason(EISDIR));
         entry->direct = !S_ISREG(status.st_mode);
@@ -308,14 +309,19 @@ int OutputSet::openTemporary(const fs::path& file) {
         }
     }
     const fs::path folder = entry->place.parent_path();
+    auto known = m_temporaryFolders.find(folder.string());
     // A temporary in an append-only folder could neither take its place nor be removed again.
-    if (isImmutableOrAppendOnly(folder))
+    if (known == m_temporaryFolders.end() && isImmutableOrAppendOnly(folder))
         throw fail(folder, '\'' + printable(folder.string()) + "': " + systemReason(EPERM));
-    createFolders(folder, file);
+    // A file that stands in its place has its folders.
+    if (!standing)
+        createFolders(folder, file);
+    if (known == m_temporaryFolders.end())
+        known = m_temporaryFolders.emplace(folder.string(), longestName(folder)).first;
     takeFolders(folder);
-    if (entry->place.filename().string().size() > longestName(folder))
+    if (entry->place.filename().string().size() > known->second)
         throw fail(entry->place, systemReason(ENAMETOOLONG));
-    entry->temporary = std::make_unique<TemporaryFile>(entry->place, m_names, m_removals, file);
+    entry->temporary = std::make_unique<TemporaryFile>(entry->place, m_names, m_removals, file, known->second);
     return entry->temporary->duplicate();
 }
 

@@ -184,6 +184,9 @@ private:
     std::map<std::string, Entry*> m_byFile;
     /// Each folder on the way to the files resolved once.
     FolderPlaces m_places;
+    /// The folders that temporaries are made in, each found neither immutable nor append-only, with the longest name
+    /// that it takes.
+    std::map<std::string, size_t> m_temporaryFolders;
     std::map<std::string, std::unique_ptr<Early>> m_early;
     std::vector<std::pair<std::filesystem::path, std::string>> m_inputs;
     Events m_events;

@@ -111,13 +111,13 @@ size_t longestName(const fs::path& folder) {
 }
 
 TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, RemovalList& removals,
-                             const fs::path& shownAs)
+                             const fs::path& shownAs, std::optional<size_t> longestGiven)
     : m_removals(removals) {
     const fs::path folder = place.parent_path();
     const auto fail = [&](int error) {
         return FileError(shownAs, "cannot open '" + printable(shownAs.string()) + "' for writing", systemReason(error));
     };
-    const size_t longest = longestName(folder);
+    const size_t longest = longestGiven ? *longestGiven : longestName(folder);
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
         m_path = folder / names.make(place.filename().string(), longest);
         {

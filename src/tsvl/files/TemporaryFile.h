@@ -63,10 +63,11 @@ public:
         DISCARDED,
     };
 
-    /// Creates a new temporary for `place` in its folder, which must exist. `removals` removes it if a signal ends the
-    /// process. Throws a FileError naming `shownAs` if it cannot be created.
+    /// Creates a new temporary for `place` in its folder, which must exist. Its name fits into `longest` bytes, by
+    /// default the `longestName` of the folder. `removals` removes it if a signal ends the process. Throws a FileError
+    /// naming `shownAs` if it cannot be created.
     TemporaryFile(const std::filesystem::path& place, TemporaryNames& names, RemovalList& removals,
-                  const std::filesystem::path& shownAs);
+                  const std::filesystem::path& shownAs, std::optional<size_t> longest = std::nullopt);
     /// Removes the file while it is only WRITTEN. Anything else stays as it is: what a commit left is undone from its
     /// record, and an earlier file that could not be given back must not be lost with its last name.
     ~TemporaryFile();
