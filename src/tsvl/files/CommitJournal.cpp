@@ -287,7 +287,8 @@ void CommitJournal::writeRecords(TemporaryNames& names, RemovalList& removals) {
         const std::string bytes = folder.record.encode();
         if (bytes.size() > LONGEST_RECORD)
             throw fail(EFBIG);
-        folder.fd = createTemporary(folder.path, m_names.record, names, 0644, removals, folder.temporary);
+        folder.fd = createTemporary(folder.path, m_names.record, longestName(folder.path), names, 0644, removals,
+                                    folder.temporary);
         int error = folder.fd < 0 ? errno : 0;
         // Whoever may take the folder's lock may read it, to put back what it tells, whatever the mask of this run.
         if (error == 0 && fchmod(folder.fd, 0644) != 0)

@@ -11,8 +11,8 @@ constexpr size_t BUFFER_SIZE = size_t{64} * 1024;
 
 } // namespace
 
-DescriptorBuffer::DescriptorBuffer(int fd) : m_fd(fd), m_buffer(BUFFER_SIZE) {
-    setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
+DescriptorBuffer::DescriptorBuffer(int fd) : m_fd(fd), m_buffer(std::make_unique_for_overwrite<char[]>(BUFFER_SIZE)) {
+    setp(m_buffer.get(), m_buffer.get() + BUFFER_SIZE);
 }
 
 DescriptorBuffer::~DescriptorBuffer() {
@@ -37,7 +37,7 @@ bool DescriptorBuffer::writeOut(const char* data, size_t count) {
 
 bool DescriptorBuffer::flushBuffer() {
     const bool written = writeOut(pbase(), size_t(pptr() - pbase()));
-    setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
+    setp(m_buffer.get(), m_buffer.get() + BUFFER_SIZE);
     return written;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <memory>
 #include <streambuf>
-#include <vector>
 
 namespace tsvl::utils {
 
@@ -32,7 +32,8 @@ private:
 
     int m_fd;
     int m_error = 0;
-    std::vector<char> m_buffer;
+    /// Left as it is allocated: nothing is read from it that was not put there.
+    std::unique_ptr<char[]> m_buffer;
 };
 
 } // namespace tsvl::utils

@@ -22,7 +22,7 @@ std::string reasonOf(const std::exception& error) {
 OutputSet::Early::~Early() = default;
 
 std::ostream& OutputSet::addEarly(const fs::path& file, std::string option) {
-    checkIsNoInput(file, option, {});
+    checkIsNoInput(m_places.fileIdentity(file), file, option, {}, guardedInputs());
     add(file, OutputSetting{option, file.string(), {}});
     Entry& entry = *m_entries.back();
     entry.early = true;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unordered_map>
+#include <vector>
 
 namespace tsvl::utils {
 
@@ -19,11 +21,36 @@ namespace tsvl::utils {
 /// one folder. Two hard links of one file are equal too, though replacing one leaves the other as it was: a run that
 /// names both as outputs would leave one of them behind. For sets of the files a run writes.
 [[nodiscard]] std::string fileIdentity(const std::filesystem::path& path);
+/// The `fileIdentity` of a path whose final place is `place`, as it stands now.
+[[nodiscard]] std::string identityOfPlace(const std::filesystem::path& place);
 /// Whether `a` and `b` are one file, or one folder, in the sense of `fileIdentity`.
 [[nodiscard]] bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 /// Whether two results of stat describe one file.
 [[nodiscard]] inline bool isSameInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+/// `finalPlace` and `fileIdentity` for many paths that share their folders, as the files of a run do: each folder on
+/// the way is resolved once. What it keeps holds while no link on the way is made, changed or removed, for as long as
+/// a set of outputs lives: a folder that the run creates where nothing stood leads where the missing name led. An
+/// identity is looked up anew each time, since a folder that is created gets one.
+class FolderPlaces {
+public:
+    [[nodiscard]] std::filesystem::path finalPlace(const std::filesystem::path& path);
+    [[nodiscard]] std::string fileIdentity(const std::filesystem::path& path);
+
+private:
+    /// Where a walk along a path stands: the place it reached, and the links it followed to get there.
+    struct Walk {
+        std::filesystem::path done;
+        int links = 0;
+    };
+
+    /// The walk from `root` along the first `count` of `names`.
+    [[nodiscard]] Walk walkTo(const std::filesystem::path& root, const std::vector<std::string>& names, size_t count);
+
+    /// By the folder as named, absolute, before any link in it is followed.
+    std::unordered_map<std::string, Walk> m_walks;
+};
 
 } // namespace tsvl::utils

@@ -42,6 +42,10 @@ const std::string& ownProcess() {
 }
 
 std::optional<int> heldStreamNumber(const fs::path& path) {
+    // Most paths are told apart by their first name alone, without taking them apart.
+    const std::string_view whole = path.native();
+    if (!whole.substr(std::min(whole.find_first_not_of('/'), whole.size())).starts_with("proc/"))
+        return std::nullopt;
     std::vector<std::string> parts;
     for (const fs::path& component : path.relative_path())
         if (!component.empty())

@@ -54,18 +54,20 @@ OutputSet::~OutputSet() {
 }
 
 void OutputSet::add(const fs::path& file, const OutputSetting& setting) {
-    if (const Entry* known = find(file); known && known->file == file && known->setting == setting)
+    fs::path place = m_places.finalPlace(file);
+    if (const Entry* known = findPlace(place); known && known->file == file && known->setting == setting)
         return;
     auto entry = std::make_unique<Entry>();
     entry->file = file;
-    entry->place = finalPlace(file);
+    entry->place = std::move(place);
     entry->setting = setting;
     entry->heldStream = heldStreamNumber(entry->place);
     // Any other stream is a file that the run opened itself, which would receive what another file holds.
     if (entry->heldStream && !wasHeldAtStart(*entry->heldStream))
         throw std::runtime_error(placesOf({entry.get()}) + describe(*entry) + " names stream " +
                                  std::to_string(*entry->heldStream) + ", which was not open when the run started");
-    m_byPlace.try_emplace(entry->place.string(), entry.get());
+    Entry* const first = m_byPlace.try_emplace(entry->place.string(), entry.get()).first->second;
+    m_byFile.try_emplace(file.string(), first);
     m_entries.push_back(std::move(entry));
 }
 
@@ -73,17 +75,32 @@ void OutputSet::protect(const fs::path& input, std::string role) {
     m_inputs.emplace_back(fs::absolute(input), std::move(role));
 }
 
-void OutputSet::checkIsNoInput(const fs::path& file, const std::string& setting, const std::string& prefix) const {
+OutputSet::GuardedInputs OutputSet::guardedInputs() {
+    GuardedInputs guarded;
     for (const auto& [input, role] : m_inputs) {
         std::error_code error;
-        if (fs::is_regular_file(input, error) && isSameFile(file, input))
-            throw std::runtime_error(prefix + setting + " '" + printable(file.string()) + "' is " + role +
-                                     ", which the run must not overwrite");
+        if (fs::is_regular_file(input, error))
+            guarded.emplace_back(m_places.fileIdentity(input), &role);
     }
+    return guarded;
+}
+
+void OutputSet::checkIsNoInput(const std::string& identity, const fs::path& file, const std::string& setting,
+                               const std::string& prefix, const GuardedInputs& inputs) {
+    for (const auto& [input, role] : inputs)
+        if (identity == input)
+            throw std::runtime_error(prefix + setting + " '" + printable(file.string()) + "' is " + *role +
+                                     ", which the run must not overwrite");
 }
 
 OutputSet::Entry* OutputSet::find(const fs::path& file) {
-    const auto found = m_byPlace.find(finalPlace(file).string());
+    if (const auto named = m_byFile.find(file.string()); named != m_byFile.end())
+        return named->second;
+    return findPlace(m_places.finalPlace(file));
+}
+
+OutputSet::Entry* OutputSet::findPlace(const fs::path& place) {
+    const auto found = m_byPlace.find(place.string());
     return found == m_byPlace.end() ? nullptr : found->second;
 }
 
@@ -110,6 +127,10 @@ void OutputSet::check() {
     // By identity: the first entry of each file, and of each folder that the writers create or write into.
     std::map<std::string, const Entry*> files;
     std::map<std::string, const Entry*> folders;
+    // Nothing is created while the set is checked: each folder is looked at once, for its identity and whether it is
+    // there.
+    std::map<std::string, std::pair<std::string, bool>> folderIdentities;
+    const auto inputs = guardedInputs();
     std::vector<Entry*> early;
     for (const auto& owned : m_entries) {
         const Entry& entry = *owned;
@@ -123,17 +144,23 @@ void OutputSet::check() {
         const std::string setting = entry.file.string() == entry.setting.value
                                         ? entry.setting.key
                                         : entry.setting.key + " '" + printable(entry.setting.value) + "': its file";
-        checkIsNoInput(entry.file, setting, placesOf({&entry}));
+        const std::string identity = identityOfPlace(entry.place);
+        checkIsNoInput(identity, entry.file, setting, placesOf({&entry}), inputs);
 
-        const auto [first, isNew] = files.try_emplace(fileIdentity(entry.file), &entry);
+        const auto [first, isNew] = files.try_emplace(identity, &entry);
         if (!isNew)
             throw std::runtime_error(placesOf({first->second, &entry}) + describe(*first->second) + " and " +
                                      describe(entry) + " are the same file");
 
-        std::error_code error;
         for (fs::path folder = entry.place.parent_path(); !folder.empty(); folder = folder.parent_path()) {
-            folders.try_emplace(fileIdentity(folder), &entry);
-            if (fs::exists(folder, error) || folder == folder.parent_path())
+            auto [known, isNewFolder] = folderIdentities.try_emplace(folder.string());
+            if (isNewFolder) {
+                const fs::path place = m_places.finalPlace(folder);
+                struct stat status {};
+                known->second = {identityOfPlace(place), stat(folder.c_str(), &status) == 0};
+            }
+            folders.try_emplace(known->second.first, &entry);
+            if (known->second.second || folder == folder.parent_path())
                 break;
         }
     }
@@ -143,7 +170,7 @@ void OutputSet::check() {
                                      describe(*folder->second) + " is written into");
 
     for (const Entry* entry : early) {
-        const std::string identity = fileIdentity(entry->file);
+        const std::string identity = identityOfPlace(entry->place);
         const std::string name = entry->setting.key + " '" + printable(entry->file.string()) + "'";
         const auto abandon = [&] { m_early.erase(entry->place.string()); };
         if (const auto file = files.find(identity); file != files.end()) {
@@ -252,13 +279,27 @@ std::unique_ptr<FolderLock> OutputSet::tryLock(const fs::path& folder) {
 }
 
 OutputSet::HeldFolders OutputSet::lockFolders(std::map<std::string, fs::path> folders) {
+    std::set<std::string> own;
+    for (const auto& [identity, folder] : folders)
+        own.insert(identity);
     for (;;) {
         // In one order, so that two runs that wait for each other's folders never wait for ever.
         HeldFolders held;
-        for (const auto& [identity, folder] : folders)
-            held.try_emplace(identity, HeldFolder{folder, std::make_unique<FolderLock>(folder, m_lockName,
-                                                                                      lockEvents(/*waiting=*/true),
-                                                                                      /*wait=*/true, &m_removals)});
+        for (const auto& [identity, folder] : folders) {
+            try {
+                held.try_emplace(identity, HeldFolder{folder, std::make_unique<FolderLock>(
+                                                                  folder, m_lockName, lockEvents(/*waiting=*/true),
+                                                                  /*wait=*/true, &m_removals)});
+            } catch (const FileError& error) {
+                if (own.contains(identity))
+                    throw;
+                // Touching no folder of an interrupted commit beats giving back only some of them.
+                throw FileError(error.path(),
+                                "cannot put back or keep the files of an interrupted run, one of whose folders is '" +
+                                    printable(folder.string()) + "'",
+                                error.what());
+            }
+        }
         // A run that died in its commit since this took the folders, or while another held them, left its records. Its
         // set may have folders that this one does not write: they are locked too, in the same order, before any is
         // touched.
@@ -336,7 +377,8 @@ int OutputSet::openTemporary(const fs::path& file) {
         return fd;
     }
     struct stat status {};
-    if (stat(entry->place.c_str(), &status) == 0) {
+    const bool standing = stat(entry->place.c_str(), &status) == 0;
+    if (standing) {
         if (S_ISDIR(status.st_mode))
             throw fail(entry->place, systemReason(EISDIR));
         entry->direct = !S_ISREG(status.st_mode);
@@ -349,14 +391,19 @@ int OutputSet::openTemporary(const fs::path& file) {
         }
     }
     const fs::path folder = entry->place.parent_path();
+    auto known = m_temporaryFolders.find(folder.string());
     // A temporary in an append-only folder could neither take its place nor be removed again.
-    if (isImmutableOrAppendOnly(folder))
+    if (known == m_temporaryFolders.end() && isImmutableOrAppendOnly(folder))
         throw fail(folder, '\'' + printable(folder.string()) + "': " + systemReason(EPERM));
-    createFolders(folder, file);
+    // A file that stands in its place has its folders.
+    if (!standing)
+        createFolders(folder, file);
+    if (known == m_temporaryFolders.end())
+        known = m_temporaryFolders.emplace(folder.string(), longestName(folder)).first;
     takeFolders(folder);
-    if (entry->place.filename().string().size() > longestName(folder))
+    if (entry->place.filename().string().size() > known->second)
         throw fail(entry->place, systemReason(ENAMETOOLONG));
-    entry->temporary = std::make_unique<TemporaryFile>(entry->place, m_names, m_removals, file);
+    entry->temporary = std::make_unique<TemporaryFile>(entry->place, m_names, m_removals, file, known->second);
     return entry->temporary->duplicate();
 }
 
@@ -519,9 +566,14 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
     // Two runs into one folder take turns, each with all of its folders.
     std::map<std::string, fs::path> folders;
     std::vector<std::string> folderOf;
+    std::map<fs::path, std::string> identityOf;
     for (const Entry* entry : chosen) {
-        folderOf.push_back(fileIdentity(entry->place.parent_path()));
-        folders.try_emplace(folderOf.back(), entry->place.parent_path());
+        const fs::path folder = entry->place.parent_path();
+        auto known = identityOf.find(folder);
+        if (known == identityOf.end())
+            known = identityOf.emplace(folder, fileIdentity(folder)).first;
+        folderOf.push_back(known->second);
+        folders.try_emplace(folderOf.back(), folder);
     }
     const HeldFolders locks = lockFolders(folders);
     LostAttributes lost = prepareToPlace(chosen);

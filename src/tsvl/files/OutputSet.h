@@ -2,6 +2,7 @@
 
 #include "tsvl/files/CommitJournal.h"
 #include "tsvl/files/FileError.h"
+#include "tsvl/files/FilePlaces.h"
 #include "tsvl/files/FolderLock.h"
 #include "tsvl/files/SignalCleanup.h"
 #include "tsvl/files/TemporaryFile.h"
@@ -61,7 +62,8 @@ public:
     OutputSet(const OutputSet&) = delete;
     OutputSet& operator=(const OutputSet&) = delete;
 
-    /// Adds `file` to the set. Adding a file again with the same setting changes nothing.
+    /// Adds `file` to the set, where it leads now; a relative path from the working folder of now. Adding a file again
+    /// with the same setting changes nothing.
     void add(const std::filesystem::path& file, const OutputSetting& setting);
     /// A file that the run reads, which none of its outputs may replace. Only regular files are guarded, since writing
     /// to a pipe or a terminal destroys nothing. `role` names it in messages: "the configuration file".
@@ -149,8 +151,14 @@ private:
     };
 
     [[nodiscard]] Entry* find(const std::filesystem::path& file);
-    /// Throws, with `prefix` and naming `setting`, if writing `file` would replace a protected input.
-    void checkIsNoInput(const std::filesystem::path& file, const std::string& setting, const std::string& prefix) const;
+    [[nodiscard]] Entry* findPlace(const std::filesystem::path& place);
+    /// The identity of each protected input that is a regular file, with its role: only those are guarded.
+    using GuardedInputs = std::vector<std::pair<std::string, const std::string*>>;
+    [[nodiscard]] GuardedInputs guardedInputs();
+    /// Throws, with `prefix` and naming `setting`, if writing `file`, whose identity is `identity`, would replace one
+    /// of `inputs`.
+    static void checkIsNoInput(const std::string& identity, const std::filesystem::path& file,
+                               const std::string& setting, const std::string& prefix, const GuardedInputs& inputs);
     [[nodiscard]] static std::string describe(const Entry& entry);
     /// Where the configuration gives the settings of `entries`, to begin an error.
     [[nodiscard]] static std::string placesOf(std::initializer_list<const Entry*> entries);
@@ -208,6 +216,13 @@ private:
     std::vector<std::unique_ptr<Entry>> m_entries;
     /// By the final place, which stays the same while other runs create the files.
     std::map<std::string, Entry*> m_byPlace;
+    /// By the path as it was added, which is how the writers name their files: the entry of its final place.
+    std::map<std::string, Entry*> m_byFile;
+    /// Each folder on the way to the files resolved once.
+    FolderPlaces m_places;
+    /// The folders that temporaries are made in, each found neither immutable nor append-only, with the longest name
+    /// that it takes.
+    std::map<std::string, size_t> m_temporaryFolders;
     std::map<std::string, std::unique_ptr<Early>> m_early;
     std::vector<std::pair<std::filesystem::path, std::string>> m_inputs;
     Events m_events;

@@ -5,6 +5,7 @@
 #include "tsvl/utils/Text.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -17,28 +18,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// Whether something is mounted at `path` in `folder`. Not by the device: on an overlay of two file systems, a file
-/// and its folder report different ones.
-bool isMountPoint(const fs::path& path, const fs::path& folder) {
+constexpr uint64_t UNCHANGEABLE = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+constexpr unsigned WANTED = STATX_BASIC_STATS | STATX_MNT_ID;
+
+/// What the file system keeps of `path`, its link not followed: what lstat tells, its mount and its attributes.
+std::optional<struct statx> statusOf(const fs::path& path) {
     struct statx status {};
-    struct statx folderStatus {};
-    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &status) != 0)
-        return false;
-    if ((status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
-        (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
-        return true;
-    return (status.stx_mask & STATX_MNT_ID) != 0 &&
-           statx(AT_FDCWD, folder.c_str(), 0, STATX_MNT_ID, &folderStatus) == 0 &&
-           (folderStatus.stx_mask & STATX_MNT_ID) != 0 && status.stx_mnt_id != folderStatus.stx_mnt_id;
+    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, WANTED, &status) != 0)
+        return std::nullopt;
+    return status;
 }
 
-std::string at(const fs::path& path, const std::string& reason) {
-    return '\'' + printable(path.string()) + "': " + reason;
-}
-
-} // namespace
-
-bool isImmutableOrAppendOnly(const fs::path& path) {
+/// Whether the flags of the file at `path` say "chattr +i" or "+a", asked of the file itself.
+bool hasUnchangeableFlags(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -48,33 +40,73 @@ bool isImmutableOrAppendOnly(const fs::path& path) {
     return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
 }
 
+/// As `isImmutableOrAppendOnly`, for the file at `path` whose status is `status`: its own attributes where the file
+/// system gives them, which is most.
+bool isUnchangeable(const fs::path& path, const struct statx& status) {
+    if (S_ISLNK(status.stx_mode))
+        return false;
+    if ((status.stx_attributes_mask & UNCHANGEABLE) == UNCHANGEABLE)
+        return (status.stx_attributes & UNCHANGEABLE) != 0;
+    return hasUnchangeableFlags(path);
+}
+
+/// Whether something is mounted at the file of `status` in the folder of `folderStatus`. Not by the device: on an
+/// overlay of two file systems, a file and its folder report different ones.
+bool isMountPoint(const struct statx& status, const struct statx& folderStatus) {
+    if ((status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+        (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
+        return true;
+    return (status.stx_mask & STATX_MNT_ID) != 0 && (folderStatus.stx_mask & STATX_MNT_ID) != 0 &&
+           status.stx_mnt_id != folderStatus.stx_mnt_id;
+}
+
+std::string at(const fs::path& path, const std::string& reason) {
+    return '\'' + printable(path.string()) + "': " + reason;
+}
+
+} // namespace
+
+bool isImmutableOrAppendOnly(const fs::path& path) {
+    const auto status = statusOf(path);
+    return status && isUnchangeable(path, *status);
+}
+
 std::optional<std::string> whyCannotTakePlace(const fs::path& place, const TemporaryFile& temporary) {
     const fs::path folder = place.parent_path();
-    struct stat folderStatus {};
-    if (stat(folder.c_str(), &folderStatus) != 0)
+    // What stat tells of the folder: the same as lstat unless it is a link, which is then followed.
+    auto folderStatus = statusOf(folder);
+    bool folderIsLink = folderStatus && S_ISLNK(folderStatus->stx_mode);
+    if (folderIsLink) {
+        folderStatus.emplace();
+        if (statx(AT_FDCWD, folder.c_str(), 0, WANTED, &*folderStatus) != 0)
+            folderStatus.reset();
+    }
+    if (!folderStatus)
         return at(folder, systemReason(errno));
     if (access(folder.c_str(), W_OK | X_OK) != 0)
         return at(folder, systemReason(errno));
-    if (isImmutableOrAppendOnly(folder))
+    if (!folderIsLink && isUnchangeable(folder, *folderStatus))
         return at(folder, systemReason(EPERM));
     if (!temporary.isAt(temporary.path()))
         return "its temporary '" + printable(temporary.path().string()) + "' is gone or was replaced";
 
-    struct stat status {};
-    if (lstat(place.c_str(), &status) != 0)
+    const auto status = statusOf(place);
+    if (!status)
         return std::nullopt;
-    if (S_ISDIR(status.st_mode))
+    if (S_ISDIR(status->stx_mode))
         return '\'' + printable(place.string()) + "' is a folder";
     if (access(place.c_str(), W_OK) != 0)
         return at(place, systemReason(errno));
     // A file mounted onto it, also one of the same file system, cannot be renamed over.
-    if (isMountPoint(place, folder))
+    if (isMountPoint(*status, *folderStatus))
         return at(place, systemReason(EBUSY));
     // In a folder such as /tmp, only the owner of a file or of the folder may replace it.
-    const uid_t user = geteuid();
-    if ((folderStatus.st_mode & S_ISVTX) != 0 && user != 0 && status.st_uid != user && folderStatus.st_uid != user)
-        return at(place, systemReason(EPERM));
-    if (isImmutableOrAppendOnly(place))
+    if ((folderStatus->stx_mode & S_ISVTX) != 0) {
+        const uid_t user = geteuid();
+        if (user != 0 && status->stx_uid != user && folderStatus->stx_uid != user)
+            return at(place, systemReason(EPERM));
+    }
+    if (isUnchangeable(place, *status))
         return at(place, systemReason(EPERM));
     return std::nullopt;
 }

@@ -13,6 +13,10 @@ namespace {
 /// The list that the handlers empty, and each signal's action before them. Only one CleanupOnSignals lives at a time.
 const RemovalList* activeRemovals = nullptr;
 std::array<struct sigaction, NSIG> previousActions{};
+/// The SignalsHeld that live in this thread, and its mask of signals from before the first of them: each thread has a
+/// mask of its own.
+thread_local int livingHolds = 0;
+thread_local sigset_t maskBeforeHolds{};
 
 /// Faults of the program itself: holding them back would not stop them.
 bool isSynchronous(int signal) {
@@ -104,16 +108,19 @@ CleanupOnSignals::~CleanupOnSignals() {
 }
 
 SignalsHeld::SignalsHeld() {
+    if (livingHolds++ > 0)
+        return;
     sigset_t held;
     sigemptyset(&held);
     for (const int signal : endingSignals())
         if (!isSynchronous(signal))
             sigaddset(&held, signal);
-    sigprocmask(SIG_BLOCK, &held, &m_previous);
+    sigprocmask(SIG_BLOCK, &held, &maskBeforeHolds);
 }
 
 SignalsHeld::~SignalsHeld() {
-    sigprocmask(SIG_SETMASK, &m_previous, nullptr);
+    if (--livingHolds == 0)
+        sigprocmask(SIG_SETMASK, &maskBeforeHolds, nullptr);
 }
 
 } // namespace tsvl::utils

@@ -46,16 +46,14 @@ private:
     std::vector<std::pair<int, struct sigaction>> m_previous;
 };
 
-/// While it lives, the signals that can end the process from outside are held back, and take effect when it ends.
+/// While it lives, the signals that can end the process from outside are held back, and take effect when it ends. One
+/// made while another lives in its thread changes nothing: the signals are held from the first until the last ends.
 class SignalsHeld {
 public:
     SignalsHeld();
     ~SignalsHeld();
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t m_previous{};
 };
 
 /// Every signal whose default action ends the process and that can be caught, SIGXFSZ aside.

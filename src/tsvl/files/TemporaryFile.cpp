@@ -36,14 +36,15 @@ bool isFolder(const fs::path& path) {
 } // namespace
 
 TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, RemovalList& removals,
-                             const fs::path& shownAs)
+                             const fs::path& shownAs, std::optional<size_t> longestGiven)
     : m_removals(removals) {
     const fs::path folder = place.parent_path();
     const auto fail = [&](int error) {
         return FileError(shownAs, "cannot open '" + printable(shownAs.string()) + "' for writing", systemReason(error));
     };
+    const size_t longest = longestGiven ? *longestGiven : longestName(folder);
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
-        m_fd = createTemporary(folder, place.filename().string(), names, 0666, m_removals, m_path);
+        m_fd = createTemporary(folder, place.filename().string(), longest, names, 0666, m_removals, m_path);
         if (m_fd < 0)
             throw fail(errno);
         LockState state = LockState::UNSUPPORTED;
@@ -54,7 +55,7 @@ TemporaryFile::TemporaryFile(const fs::path& place, TemporaryNames& names, Remov
             throw fail(error.code().value());
         }
         if (state == LockState::UNSUPPORTED || (state == LockState::HELD && isAt(m_path))) {
-            m_aside = folder / names.make(place.filename().string(), longestName(folder));
+            m_aside = folder / names.make(place.filename().string(), longest);
             return;
         }
         // A run that cleans the folder took the new file for a stale one before it was locked, and removed it. Any

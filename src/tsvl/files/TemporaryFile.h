@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -19,10 +20,11 @@ class TemporaryNames;
 /// that tells any other run that it is still in use.
 class TemporaryFile {
 public:
-    /// Creates a new temporary for `place` in its folder, which must exist. `removals` removes it if a signal ends the
-    /// process. Throws a FileError naming `shownAs` if it cannot be created.
+    /// Creates a new temporary for `place` in its folder, which must exist. Its name fits into `longest` bytes, by
+    /// default the `longestName` of the folder. `removals` removes it if a signal ends the process. Throws a FileError
+    /// naming `shownAs` if it cannot be created.
     TemporaryFile(const std::filesystem::path& place, TemporaryNames& names, RemovalList& removals,
-                  const std::filesystem::path& shownAs);
+                  const std::filesystem::path& shownAs, std::optional<size_t> longest = std::nullopt);
     /// Removes the file while it has not moved. Once it has, its name may hold what stood in its place, which the record
     /// of the commit puts back or removes: it stays.
     ~TemporaryFile();

@@ -84,9 +84,8 @@ size_t longestName(const fs::path& folder) {
     return longest > 0 ? size_t(longest) : size_t(NAME_MAX);
 }
 
-int createTemporary(const fs::path& folder, std::string_view name, TemporaryNames& names, mode_t mode,
+int createTemporary(const fs::path& folder, std::string_view name, size_t longest, TemporaryNames& names, mode_t mode,
                     RemovalList& removals, fs::path& made) {
-    const size_t longest = longestName(folder);
     for (int attempt = 0; attempt < ATTEMPTS_AT_A_NAME; ++attempt) {
         const fs::path path = folder / names.make(name, longest);
         const SignalsHeld held;

@@ -38,10 +38,11 @@ private:
 /// The longest name of a file in `folder`, which must exist: what `TemporaryNames::make` may fill.
 [[nodiscard]] size_t longestName(const std::filesystem::path& folder);
 
-/// Creates a new file for `name` in `folder` under a fresh name of `names`, open for reading and writing, and lists it
-/// in `removals` as it comes to be, so that no signal leaves it behind. A name that another file has taken is passed
-/// over. Returns its descriptor and sets `made`, or returns -1 with errno set.
-[[nodiscard]] int createTemporary(const std::filesystem::path& folder, std::string_view name, TemporaryNames& names,
-                                  mode_t mode, RemovalList& removals, std::filesystem::path& made);
+/// Creates a new file for `name` in `folder` under a fresh name of `names` that fits into `longest` bytes, open for
+/// reading and writing, and lists it in `removals` as it comes to be, so that no signal leaves it behind. A name that
+/// another file has taken is passed over. Returns its descriptor and sets `made`, or returns -1 with errno set.
+[[nodiscard]] int createTemporary(const std::filesystem::path& folder, std::string_view name, size_t longest,
+                                  TemporaryNames& names, mode_t mode, RemovalList& removals,
+                                  std::filesystem::path& made);
 
 } // namespace tsvl::utils

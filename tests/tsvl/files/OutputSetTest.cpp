@@ -122,6 +122,21 @@ TEST(OutputSet, FollowsEveryLinkToTheFileItReplaces) {
     EXPECT_EQ(test::readFile(dir / "doc/index.html"), "template");
 }
 
+TEST(OutputSet, OpensAFileByAnyPathThatLeadsToIt) {
+    const test::TempDir dir;
+    fs::create_directories(dir / "vhdl");
+    fs::create_symlink("vhdl", dir / "link");
+    OutputSet outputs("vigil-gen");
+    outputs.add(dir / "link/a.vhd", {"vhdl/path", "link/"});
+    outputs.add(dir / "vhdl/b.vhd", {"vhdl/path", "link/"});
+    outputs.check();
+    writeFile(outputs, dir / "vhdl/a.vhd", "a");
+    writeFile(outputs, dir / "missing/../link/b.vhd", "b");
+    outputs.commit();
+    EXPECT_EQ(test::readFile(dir / "vhdl/a.vhd"), "a");
+    EXPECT_EQ(test::readFile(dir / "vhdl/b.vhd"), "b");
+}
+
 TEST(OutputSet, NeverReplacesAProtectedInputThroughAnyPath) {
     const test::TempDir dir;
     writeFile(dir / "config.yaml", "a: 1");

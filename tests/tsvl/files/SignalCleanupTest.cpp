@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <optional>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,6 +101,37 @@ TEST(CleanupOnSignals, RefusesASecondWhileOneLivesAndKeepsTheFirstAtWork) {
     const RemovalList later;
     { const CleanupOnSignals cleanup(first); }
     EXPECT_NO_THROW(CleanupOnSignals{later});
+}
+
+/// Whether `signal` is held back now.
+bool isHeld(int signal) {
+    sigset_t mask;
+    sigprocmask(SIG_BLOCK, nullptr, &mask);
+    return sigismember(&mask, signal) == 1;
+}
+
+TEST(SignalsHeld, HoldsFromTheFirstToTheLastOfThoseThatLiveAndThenGivesBackTheMaskBefore) {
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, SIGUSR2);
+    sigprocmask(SIG_BLOCK, &own, nullptr);
+    ASSERT_FALSE(isHeld(SIGTERM));
+    {
+        const SignalsHeld outer;
+        EXPECT_TRUE(isHeld(SIGTERM));
+        {
+            std::optional<SignalsHeld> inner(std::in_place);
+            EXPECT_TRUE(isHeld(SIGTERM));
+            inner.reset();
+            EXPECT_TRUE(isHeld(SIGTERM));
+            inner.emplace();
+        }
+        EXPECT_TRUE(isHeld(SIGTERM));
+        EXPECT_TRUE(isHeld(SIGUSR2));
+    }
+    EXPECT_FALSE(isHeld(SIGTERM));
+    EXPECT_TRUE(isHeld(SIGUSR2));
+    sigprocmask(SIG_UNBLOCK, &own, nullptr);
 }
 
 } // namespace

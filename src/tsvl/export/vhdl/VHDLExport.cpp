@@ -7,6 +7,7 @@
 #include "tsvl/export/vhdl/InstantiationTemplate.h"
 #include "tsvl/export/vhdl/Syntax.h"
 #include "tsvl/export/vhdl/TestbenchRecorder.h"
+#include "tsvl/files/FilePlaces.h"
 #include "tsvl/files/OutputFile.h"
 #include "tsvl/files/OutputSet.h"
 #include "tsvl/simulation/Simulator.h"
@@ -172,8 +173,9 @@ void VHDLExport::createRecorders() {
 
 void VHDLExport::checkFilesDiffer() const {
     std::set<std::string> files;
+    utils::FolderPlaces places;
     for (const auto& [kind, path] : plannedFiles())
-        TSVL_DESIGN_CHECK(files.insert(utils::fileIdentity(path)).second,
+        TSVL_DESIGN_CHECK(files.insert(places.fileIdentity(path)).second,
                           "Two files of the export would be written to '" + utils::printable(path.string()) + "'.");
 }
 
