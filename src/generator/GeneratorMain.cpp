@@ -108,6 +108,17 @@ private:
     utils::OutputSet& m_outputs;
 };
 
+/// The folders, quoted, in a sentence: "'a', 'b' and 'c'".
+std::string listOf(const std::vector<fs::path>& folders) {
+    std::string list;
+    for (size_t i = 0; i < folders.size(); ++i)
+        list.append(i == 0                    ? ""
+                    : i + 1 == folders.size() ? " and "
+                                              : ", ")
+            .append("'" + utils::printable(folders[i].string()) + "'");
+    return list;
+}
+
 /// While it lives, a file grown beyond the limit of its size fails to be written, rather than ending the program.
 class FileSizeLimitFails {
 public:
@@ -151,23 +162,13 @@ int generatorMainImpl(int argc, const char* const argv[],
             },
         .onRestored =
             [](const std::vector<fs::path>& folders) {
-                std::cerr << "restored the earlier files of ";
-                for (size_t i = 0; i < folders.size(); ++i)
-                    std::cerr << (i == 0                    ? ""
-                                  : i + 1 == folders.size() ? " and "
-                                                            : ", ")
-                              << '\'' << utils::printable(folders[i].string()) << '\'';
-                std::cerr << ", which an interrupted run had begun to replace\n";
+                std::cerr << "restored the earlier files of " << listOf(folders)
+                          << ", which an interrupted run had begun to replace\n";
             },
         .onCompleted =
             [](const std::vector<fs::path>& folders) {
-                std::cerr << "kept the files of ";
-                for (size_t i = 0; i < folders.size(); ++i)
-                    std::cerr << (i == 0                    ? ""
-                                  : i + 1 == folders.size() ? " and "
-                                                            : ", ")
-                              << '\'' << utils::printable(folders[i].string()) << '\'';
-                std::cerr << ", which an interrupted run had put in place in full, and removed their earlier ones\n";
+                std::cerr << "kept the files of " << listOf(folders)
+                          << ", which an interrupted run had put in place in full, and removed their earlier ones\n";
             },
         .onLeftOver =
             [](const std::string& what) {

@@ -895,7 +895,8 @@ void expectLastingUndo(const std::vector<std::vector<std::string>>& calls, const
             lastGivenBack = i;
     ASSERT_GT(lastGivenBack, 0u) << name << ": nothing was given back";
     for (const std::string& folder : folders) {
-        const size_t removed = findCall(calls, lastGivenBack, calls.size(), {"unlinks", folder + "/.vigil-gen.journal"});
+        const size_t removed =
+            findCall(calls, lastGivenBack, calls.size(), {"unlinks", folder + "/.vigil-gen.journal"});
         EXPECT_LT(removed, calls.size()) << name << ": the record of '" << folder << "' stays";
         EXPECT_LT(findCall(calls, lastGivenBack, removed, {"syncs", folder}), removed)
             << name << ": '" << folder << "' is not synced between the last file given back and its record's removal";
@@ -909,9 +910,8 @@ TEST(OutputFileSystems, AnUndoByTheRunOrByTheNextOneLastsBeforeTheRecordsGo) {
         const EarlierRun work;
         CommandResult run;
         if (byTheNextRun) {
-            const CommandResult ended =
-                runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = renames / 2}, work.path(),
-                      {"later.yaml"});
+            const CommandResult ended = runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = renames / 2},
+                                              work.path(), {"later.yaml"});
             ASSERT_TRUE(endedBy(ended, SIGKILL)) << ended.err;
             run = runOn({"log-syncs,commit-fails"}, work.path(), {"later.yaml"});
         } else {

@@ -51,7 +51,8 @@ enum class Holds {
 
 bool hasSizeAndTime(const struct stat& status, const ContentIdentity& identity) {
     return S_ISREG(status.st_mode) && uint64_t(status.st_size) == identity.size &&
-           int64_t(status.st_mtim.tv_sec) == identity.seconds && uint32_t(status.st_mtim.tv_nsec) == identity.nanoseconds;
+           int64_t(status.st_mtim.tv_sec) == identity.seconds &&
+           uint32_t(status.st_mtim.tv_nsec) == identity.nanoseconds;
 }
 
 /// Whether the bytes of `path` are those that `identity` sums. One that the user may not read, as another user's file
@@ -212,9 +213,8 @@ std::optional<CommitJournal> CommitJournal::find(JournalNames names, const fs::p
     found.recorded = true;
     found.owner = file.owner;
     reader.check(found, file);
-    if (std::ranges::count_if(found.record.folders, [&](const std::string& relative) {
-            return resolve(folder, relative) == folder;
-        }) != 1)
+    if (std::ranges::count_if(found.record.folders,
+                              [&](const std::string& relative) { return resolve(folder, relative) == folder; }) != 1)
         throw reader.refusal(found, "it is cut short or damaged, so nothing was changed");
     return CommitJournal(std::move(names), std::move(found));
 }
@@ -249,8 +249,8 @@ void CommitJournal::readOthers(bool locksKept) {
         for (const std::string& relative : folder.record.folders)
             listed.push_back(resolve(folder.path, relative));
         if (folder.record.mark != first->record.mark || listed != paths)
-            throw refusal(folder, "it is of another commit than the record '" +
-                                      printable(recordOf(*first).string()) + "', so nothing was changed");
+            throw refusal(folder, "it is of another commit than the record '" + printable(recordOf(*first).string()) +
+                                      "', so nothing was changed");
     }
     if (locksKept)
         return;
@@ -413,8 +413,8 @@ std::string CommitJournal::undo() {
             break;
         case Act::Kind::REMOVE_NEW:
             if (unlink(act.from.c_str()) != 0 && errno != ENOENT)
-                notGivenBack += ", and '" + printable(act.from.string()) + "', which the run made, cannot be removed (" +
-                                systemReason(errno) + ")";
+                notGivenBack += ", and '" + printable(act.from.string()) +
+                                "', which the run made, cannot be removed (" + systemReason(errno) + ")";
             break;
         case Act::Kind::REMOVE_HOLDER: (void)unlink(act.from.c_str()); break;
         }
@@ -441,8 +441,8 @@ void CommitJournal::complete() {
         if (folder.recorded)
             for (const CommitStep& step : folder.record.steps)
                 for (const std::string* holder : {&step.temporary, &step.aside})
-                    if (const fs::path path = folder.path / *holder; whatHolds(path, step) != Holds::OTHER &&
-                                                                     whatHolds(path, step) != Holds::NOTHING)
+                    if (const fs::path path = folder.path / *holder;
+                        whatHolds(path, step) != Holds::OTHER && whatHolds(path, step) != Holds::NOTHING)
                         acts.push_back({Act::Kind::REMOVE_HOLDER, path, {}});
     for (const Act& act : acts)
         (void)unlink(act.from.c_str());

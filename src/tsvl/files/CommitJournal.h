@@ -25,9 +25,9 @@ struct JournalNames {
 
 /// The records of one commit across the folders of its set. Each folder's record is on disk before the first file
 /// moves; the set is committed at one moment, when the mark that every record names is made in the first folder, once
-/// every rename is on disk. Whatever ends a run before that moment, the records give every folder of the set its earlier
-/// files back; after it, they complete the set in every folder. A commit that fails while it runs and the next run that
-/// finds its records go through the same `undo` and `complete`.
+/// every rename is on disk. Whatever ends a run before that moment, the records give every folder of the set its
+/// earlier files back; after it, they complete the set in every folder. A commit that fails while it runs and the next
+/// run that finds its records go through the same `undo` and `complete`.
 ///
 /// What a record says is obeyed only as far as its owner could act: see `find`. Only the holder of every folder's lock
 /// writes or obeys one.
@@ -44,16 +44,16 @@ public:
     CommitJournal(const CommitJournal&) = delete;
 
     /// The commit whose record stands in `folder`, if one does, read as input from anyone: only a regular file of a
-    /// bounded size, of whole form, whose names are plain ones in its folder, and whose owner is the running user or the
-    /// folder's, or any where the folder is not sticky. Throws a FileError naming the record and why it is refused;
+    /// bounded size, of whole form, whose names are plain ones in its folder, and whose owner is the running user or
+    /// the folder's, or any where the folder is not sticky. Throws a FileError naming the record and why it is refused;
     /// nothing is changed then.
     [[nodiscard]] static std::optional<CommitJournal> find(JournalNames names, const std::filesystem::path& folder);
 
     /// Every folder of the set, in the order in which runs lock them.
     [[nodiscard]] std::vector<std::filesystem::path> folders() const;
     /// Reads the records of the other folders of the set, whose locks the caller holds, as `find` does, and checks
-    /// that they are of this commit. Where no locks are kept, `locksKept` is false, and a record of a run that may still
-    /// be under way is refused, naming that run. Throws a FileError.
+    /// that they are of this commit. Where no locks are kept, `locksKept` is false, and a record of a run that may
+    /// still be under way is refused, naming that run. Throws a FileError.
     void readOthers(bool locksKept);
 
     /// Writes each folder's record under a temporary name that `removals` lists, and starts writing it to the disk.

@@ -304,8 +304,8 @@ RecordFile readRecordFile(const fs::path& path) {
     if (!S_ISREG(status.st_mode))
         fail("it is not a regular file, which every record is");
     if (uint64_t(status.st_size) > LONGEST_RECORD)
-        fail("it holds " + std::to_string(status.st_size) + " bytes, more than the " +
-             std::to_string(LONGEST_RECORD) + " that a record may");
+        fail("it holds " + std::to_string(status.st_size) + " bytes, more than the " + std::to_string(LONGEST_RECORD) +
+             " that a record may");
     // One byte more than it had, to see one that grows while it is read.
     found.bytes.resize(size_t(status.st_size) + 1);
     size_t done = 0;

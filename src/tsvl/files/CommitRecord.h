@@ -63,8 +63,8 @@ struct RunIdentity {
 /// the folders and the mark whose creation commits the set; docs/architecture.md gives its form byte by byte.
 struct CommitRecord {
     RunIdentity run;
-    /// The folders of the set, each relative to this record's own, in the order in which runs lock them. The first holds
-    /// the mark.
+    /// The folders of the set, each relative to this record's own, in the order in which runs lock them. The first
+    /// holds the mark.
     std::vector<std::string> folders;
     /// The file whose creation in the first folder commits the set: a name drawn afresh for each commit, which tells
     /// the records of one set from those of any other.

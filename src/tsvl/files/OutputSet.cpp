@@ -34,7 +34,6 @@ std::string reasonOf(const std::exception& error) {
     return fileError ? fileError->reason() : error.what();
 }
 
-
 } // namespace
 
 OutputSet::OutputSet(std::string mark, Placement placement)
@@ -533,10 +532,10 @@ void OutputSet::renameAll(const std::vector<Entry*>& chosen, CommitJournal& jour
     } catch (const std::system_error& error) {
         const Entry* failed = done < chosen.size() ? chosen[done] : nullptr;
         giveBack(chosen, journal,
-                 failed ? FileError(failed->file, placesOf({failed}) + describe(*failed) + " cannot be put in place",
-                                    error.what())
-                        : FileError(folders.begin()->second, "the files of the run cannot be made to last",
-                                    error.what()));
+                 failed
+                     ? FileError(failed->file, placesOf({failed}) + describe(*failed) + " cannot be put in place",
+                                 error.what())
+                     : FileError(folders.begin()->second, "the files of the run cannot be made to last", error.what()));
     }
     try {
         journal.markCommitted();
@@ -703,6 +702,5 @@ void OutputSet::finishEarly(const std::function<void(const fs::path&)>& onLeftAl
     m_heldToEnd.reset();
     tellLostAttributes();
 }
-
 
 } // namespace tsvl::utils

@@ -204,5 +204,4 @@ void TemporaryFile::replace(const fs::path& place) {
                                     "' is not the file that was written, but another put there");
 }
 
-
 } // namespace tsvl::utils

@@ -25,8 +25,8 @@ public:
     /// naming `shownAs` if it cannot be created.
     TemporaryFile(const std::filesystem::path& place, TemporaryNames& names, RemovalList& removals,
                   const std::filesystem::path& shownAs, std::optional<size_t> longest = std::nullopt);
-    /// Removes the file while it has not moved. Once it has, its name may hold what stood in its place, which the record
-    /// of the commit puts back or removes: it stays.
+    /// Removes the file while it has not moved. Once it has, its name may hold what stood in its place, which the
+    /// record of the commit puts back or removes: it stays.
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <random>
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
-#include "tsvl/files/CommitJournal.h"
 #include "tsvl/files/CommitRecord.h"
 
 #include "support/Errors.h"
 #include "support/Files.h"
+#include "tsvl/files/CommitJournal.h"
 #include "tsvl/files/FileError.h"
 #include "tsvl/files/OutputFile.h"
 #include "tsvl/files/SignalCleanup.h"
@@ -178,7 +178,8 @@ public:
     /// What the folders hold, but for the temporaries that hold new content, which the clean-up of stale ones removes.
     [[nodiscard]] test::Fingerprint kept() const {
         test::Fingerprint all = test::fingerprint(path());
-        std::erase_if(all, [](const auto& entry) { return entry.second.starts_with("new ") && entry.first.ends_with(".tmp"); });
+        std::erase_if(
+            all, [](const auto& entry) { return entry.second.starts_with("new ") && entry.first.ends_with(".tmp"); });
         return all;
     }
 
@@ -206,9 +207,9 @@ private:
 fs::path copyOf(const BegunCommit& commit) {
     const fs::path copy = commit / "copy";
     fs::create_directory(copy);
-    EXPECT_EQ(std::system(("cp -a '" + (commit / "a").string() + "' '" + (commit / "b").string() + "' '" +
-                           copy.string() + "'")
-                              .c_str()),
+    EXPECT_EQ(std::system(
+                  ("cp -a '" + (commit / "a").string() + "' '" + (commit / "b").string() + "' '" + copy.string() + "'")
+                      .c_str()),
               0);
     return copy;
 }
@@ -258,7 +259,8 @@ TEST(CommitJournal, CompletesEveryFolderOnceTheMarkIsMadeAlsoInACopyOrWithSomeRe
     };
     const Case cases[] = {
         {"as left", [](const BegunCommit& c) { return c.path(); }},
-        {"the first record gone", [](const BegunCommit& c) {
+        {"the first record gone",
+         [](const BegunCommit& c) {
              fs::remove(c / "a" / RECORD);
              return c.path();
          }},
@@ -384,8 +386,8 @@ TEST(CommitJournal, ARecordThatCannotBeObeyedInFullIsRefusedNamingItAndNothingIs
             (void)journal->undo();
             ADD_FAILURE() << test.name << " was obeyed";
         } catch (const FileError& error) {
-            EXPECT_THAT(error.what(), HasSubstr("its record '" + (commit / "b" / RECORD).string() + "': " +
-                                                test.complaint))
+            EXPECT_THAT(error.what(),
+                        HasSubstr("its record '" + (commit / "b" / RECORD).string() + "': " + test.complaint))
                 << test.name;
         }
         EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty()) << test.name;
@@ -438,7 +440,8 @@ TEST(CommitJournal, WhereNoLocksAreKeptARecordOfARunThatLivesIsRefusedAndOneOfAG
         std::string complaint;
     };
     const Case cases[] = {
-        {"this process", [](RunIdentity&) {}, "the run of process " + std::to_string(getpid()) + ", which is still under way"},
+        {"this process", [](RunIdentity&) {},
+         "the run of process " + std::to_string(getpid()) + ", which is still under way"},
         {"another host", [](RunIdentity& run) { run.host += "-other"; }, "a run on the host '"},
         {"another process namespace", [](RunIdentity& run) { run.processNamespace = "pid:[1]"; },
          "a run in another process namespace, which may still be under way"},
