@@ -101,11 +101,12 @@ std::vector<std::string> environmentFor(const StandIn& standIn) {
     return variables;
 }
 
-/// Starts the program in `work` on the stand-in, with its output into the files "out" and "err" of `logs`.
+/// Starts the program in `work` on the stand-in, through `through` (see Start), with its output into the files "out"
+/// and "err" of `logs`.
 pid_t start(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments,
-            const fs::path& logs) {
+            const fs::path& logs, const std::vector<std::string>& through = {}) {
     return startProgram(work, arguments, logs / "err",
-                        {.outputFile = logs / "out", .environment = environmentFor(standIn)});
+                        {.outputFile = logs / "out", .environment = environmentFor(standIn), .through = through});
 }
 
 CommandResult finish(pid_t child, const fs::path& logs) {
@@ -114,9 +115,10 @@ CommandResult finish(pid_t child, const fs::path& logs) {
     return resultOf(status, readFile(logs / "out"), readFile(logs / "err"));
 }
 
-CommandResult runOn(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments) {
+CommandResult runOn(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& through = {}) {
     const TempDir logs;
-    return finish(start(standIn, work, arguments, logs.path()), logs.path());
+    return finish(start(standIn, work, arguments, logs.path(), through), logs.path());
 }
 
 /// A folder that holds the files of a whole run from "earlier.yaml", and the configuration "later.yaml" of the run
@@ -513,21 +515,22 @@ size_t restorationsIn(const std::string& errors) {
 
 /// A run of "later.yaml" in `work` that takes its folders, and so puts back what an interrupted run left there, and
 /// then puts nothing in place: its first rename fails, and it gives back nothing.
-CommandResult takeTheFolders(const fs::path& work) {
-    const CommandResult run = runOn({"commit-fails"}, work, {"later.yaml"});
+CommandResult takeTheFolders(const fs::path& work, const std::vector<std::string>& through = {}) {
+    const CommandResult run = runOn({"commit-fails"}, work, {"later.yaml"}, through);
     EXPECT_TRUE(failedWith(run, {"cannot be put in place", "Input/output error"})) << run.err;
     return run;
 }
 
-/// After the later run ended in its commit: the next run puts back every earlier file as it was, says so in one
-/// line, and then a run succeeds with the whole later set, and leaves no record and no temporary.
-void expectTheNextRunPutsTheEarlierSetBack(const fs::path& work, const Fingerprint& before, const std::string& name) {
-    const CommandResult next = takeTheFolders(work);
+/// After the later run ended in its commit: the next run, started through `through`, puts back every earlier file as it
+/// was, says so in one line, and then a run succeeds with the whole later set, and leaves no record and no temporary.
+void expectTheNextRunPutsTheEarlierSetBack(const fs::path& work, const Fingerprint& before, const std::string& name,
+                                           const std::vector<std::string>& through = {}) {
+    const CommandResult next = takeTheFolders(work, through);
     EXPECT_EQ(restorationsIn(next.err), 1) << name << '\n' << next.err;
     EXPECT_THAT(next.err, HasSubstr("which an interrupted run had begun to replace\n")) << name;
     EXPECT_THAT(differences(before, fingerprint(work)), IsEmpty()) << name;
 
-    const CommandResult later = runOn({}, work, {"later.yaml", "--trace", "trace.txt"});
+    const CommandResult later = runOn({}, work, {"later.yaml", "--trace", "trace.txt"}, through);
     EXPECT_TRUE(succeeded(later)) << name;
     EXPECT_EQ(restorationsIn(later.err), 0) << name;
     const Fingerprint after = withoutSeeds(fingerprint(work));
