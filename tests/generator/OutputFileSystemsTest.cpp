@@ -9,10 +9,12 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <pwd.h>
 #include <sched.h>
 #include <set>
 #include <sstream>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tsvl::test {
@@ -822,6 +824,75 @@ TEST(OutputFileSystems, AnUndoByTheRunOrByTheNextOneLastsBeforeTheRecordsGo) {
                 folders.insert(fs::path(call[1]).parent_path().string());
         EXPECT_GT(folders.size(), 5u) << name;
         expectLastingUndo(calls, folders, name);
+    }
+}
+
+/// The rename onto an output in the middle of a later run's: a run killed there leaves each folder of its set between
+/// the two.
+unsigned middleRename() {
+    static const unsigned middle = renamesOfALaterRun() / 2;
+    return middle;
+}
+
+fs::path recordIn(const fs::path& folder) {
+    return folder / ".vigil-gen.journal";
+}
+
+/// `entries` without the lock files of the folders, which a killed run leaves and the next one that takes its folders
+/// removes.
+Fingerprint withoutLockFiles(Fingerprint entries) {
+    std::erase_if(entries, [](const auto& entry) { return fs::path(entry.first).filename() == ".vigil-gen.lock"; });
+    return entries;
+}
+
+/// How an error names the user `uid`.
+std::string userNamed(uid_t uid) {
+    const passwd* account = getpwuid(uid);
+    return account ? "the user '" + std::string(account->pw_name) + "' (uid " + std::to_string(uid) + ")"
+                   : "the user of uid " + std::to_string(uid);
+}
+
+TEST(OutputFileSystems, AColleagueRecoversWhatAMemberKilledAmongTheRenamesLeftUnderAMaskThatKeepsOutOthers) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "this test needs to be root, to give the files to a team and run the program as two members";
+    const auto member = runAs({RUNNER, RUNNER}, std::to_string(TEAM));
+    const auto colleague = runAs({COLLEAGUE, COLLEAGUE}, std::to_string(TEAM));
+    // A record that the colleague may not read, as a run that kept to the member's mask made it, is refused naming
+    // whose it is.
+    for (const bool recordReadable : {true, false}) {
+        const std::string name = recordReadable ? "as the run left it" : "a record only the member may read";
+        const EarlierRun work;
+        // Each folder may be written by the team, each file is the team's.
+        std::vector<fs::path> paths{work.path()};
+        for (const auto& entry : fs::recursive_directory_iterator(work.path()))
+            paths.push_back(entry.path());
+        for (const fs::path& path : paths) {
+            ASSERT_EQ(chown(path.c_str(), 0, TEAM), 0) << path;
+            fs::permissions(path, fs::is_directory(path) ? fs::perms(0775) : fs::perms(0664));
+        }
+        const Fingerprint before = fingerprint(work.path());
+        const unsigned at = middleRename();
+        const mode_t mask = umask(077);
+        const CommandResult ended =
+            runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = at}, work.path(), {"later.yaml"}, member);
+        umask(mask);
+        ASSERT_TRUE(endedBy(ended, SIGKILL)) << name << '\n' << ended.err;
+        // What the member made afresh only they may read.
+        struct stat status {};
+        ASSERT_EQ(lstat((work / "vhdl" / NEW_FILE).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600) << name;
+        if (recordReadable) {
+            expectTheNextRunPutsTheEarlierSetBack(work.path(), before, name, colleague);
+            continue;
+        }
+        const fs::path record = recordIn(work / "vhdl");
+        fs::permissions(record, fs::perms(0600));
+        const Fingerprint crashed = withoutLockFiles(fingerprint(work.path()));
+        const CommandResult refused = runOn({}, work.path(), {"later.yaml"}, colleague);
+        EXPECT_TRUE(failedWith(refused, {"its record '" + record.string() + "': Permission denied; it belongs to " +
+                                         userNamed(RUNNER) + ", so nothing was changed"}))
+            << refused.err;
+        EXPECT_THAT(differences(crashed, withoutLockFiles(fingerprint(work.path()))), IsEmpty()) << name;
     }
 }
 
