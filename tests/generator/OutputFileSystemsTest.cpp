@@ -1,5 +1,6 @@
 #include "generator/support/GeneratorRun.h"
 #include "generator/support/RunFolders.h"
+#include "tsvl/files/CommitRecord.h"
 #include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <pwd.h>
 #include <sched.h>
@@ -15,6 +17,8 @@
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tsvl::test {
@@ -834,6 +838,14 @@ unsigned middleRename() {
     return middle;
 }
 
+/// Kills the later run in `work` right after its middle rename onto an output: each folder of its set keeps the
+/// record of its commit.
+void killAtTheMiddleRename(const fs::path& work) {
+    const CommandResult ended =
+        runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = middleRename()}, work, {"later.yaml"});
+    EXPECT_TRUE(endedBy(ended, SIGKILL)) << ended.err;
+}
+
 fs::path recordIn(const fs::path& folder) {
     return folder / ".vigil-gen.journal";
 }
@@ -850,6 +862,194 @@ std::string userNamed(uid_t uid) {
     const passwd* account = getpwuid(uid);
     return account ? "the user '" + std::string(account->pw_name) + "' (uid " + std::to_string(uid) + ")"
                    : "the user of uid " + std::to_string(uid);
+}
+
+/// A run of the program that the test lets go on while it looks, stops or ends; killed if the test ends first.
+class BackgroundRun {
+public:
+    BackgroundRun(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& through = {})
+        : m_child(start(standIn, work, arguments, m_logs.path(), through)) {}
+    ~BackgroundRun() {
+        if (m_status)
+            return;
+        (void)kill(m_child, SIGKILL);
+        (void)waitForStatus(m_child);
+    }
+    BackgroundRun(const BackgroundRun&) = delete;
+    BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+    [[nodiscard]] pid_t pid() const { return m_child; }
+    [[nodiscard]] fs::path errors() const { return m_logs / "err"; }
+    /// Waits until it stops: false if it ends instead.
+    [[nodiscard]] bool stops() {
+        int status = 0;
+        if (waitpid(m_child, &status, WUNTRACED) == m_child && WIFSTOPPED(status))
+            return true;
+        m_status = status;
+        return false;
+    }
+    void send(int signal) const { ASSERT_EQ(kill(m_child, signal), 0); }
+    /// Waits for its end, for `limit` at the most: one that has not ended by then hangs, which fails the test, and is
+    /// killed.
+    CommandResult finish(std::chrono::seconds limit = std::chrono::seconds(300)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!m_status) {
+            int status = 0;
+            if (waitpid(m_child, &status, WNOHANG) == m_child) {
+                m_status = status;
+            } else if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the run hangs: it has not ended after " << limit.count() << " s";
+                (void)kill(m_child, SIGKILL);
+                m_status = waitForStatus(m_child);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        return resultOf(*m_status, readFile(m_logs / "out"), readFile(m_logs / "err"));
+    }
+
+private:
+    TempDir m_logs;
+    pid_t m_child;
+    std::optional<int> m_status;
+};
+
+TEST(OutputFileSystems, ARecordThatIsNoWholeRecordOfARunIsRefusedNamingItAndNothingMovesOrHangs) {
+    // The folder of the fonts, whose files the killed run had not put in place yet, lies two below "doc/extern".
+    const std::string folder = "doc/extern/assets/webfonts";
+    const std::string stolen = "../../elsewhere/.stolen.vigil-gen-0123456789abcdef-1.tmp";
+    struct Case {
+        const char* name;
+        /// Makes the record `record` what the case says; `elsewhere` is a folder outside the run's.
+        std::function<void(const fs::path& record, const fs::path& elsewhere)> make;
+        std::string complaint;
+    };
+    const std::string notAFile = "it is not a regular file, which every record is";
+    const std::string damaged = "it is cut short or damaged";
+    const Case cases[] = {
+        {"a pipe",
+         [](const fs::path& record, const fs::path&) {
+             fs::remove(record);
+             ASSERT_EQ(mkfifo(record.c_str(), 0644), 0);
+         },
+         notAFile},
+        {"a folder",
+         [](const fs::path& record, const fs::path&) {
+             fs::remove(record);
+             fs::create_directory(record);
+         },
+         notAFile},
+        {"a link to a whole record elsewhere",
+         [](const fs::path& record, const fs::path& elsewhere) {
+             fs::rename(record, elsewhere / "record");
+             fs::create_symlink(elsewhere / "record", record);
+         },
+         "it is a link, which no run makes"},
+        {"a sparse file of 4 GB",
+         [](const fs::path& record, const fs::path&) { ASSERT_EQ(truncate(record.c_str(), off_t(4) << 30), 0); },
+         "it holds 4294967296 bytes, more than the 16777216 that a record may"},
+        {"cut short",
+         [](const fs::path& record, const fs::path&) {
+             ASSERT_EQ(truncate(record.c_str(), off_t(fs::file_size(record) / 2)), 0);
+         },
+         damaged},
+        // The last digit of when its run started: still of the record's form, told only by the checksum.
+        {"with a changed byte",
+         [](const fs::path& record, const fs::path&) {
+             std::string bytes = readFile(record);
+             bytes[bytes.find("\nmark ") - 1] ^= 1;
+             utils::writeFile(record, bytes);
+         },
+         damaged},
+        // Whole, but what it names as holding the new content of its first file is a file outside its folder, which
+        // obeying it would remove.
+        {"with a holder that leads out of its folder",
+         [&](const fs::path& record, const fs::path&) {
+             const fs::path outside = record.parent_path() / stolen;
+             fs::create_directories(outside.parent_path());
+             utils::writeFile(outside, "theirs\n");
+             struct stat status {};
+             ASSERT_EQ(lstat(outside.c_str(), &status), 0);
+             utils::CommitRecord edited = utils::CommitRecord::decode(readFile(record));
+             edited.steps.front().temporary = stolen;
+             edited.steps.front().written = {uint64_t(status.st_size), status.st_mtim.tv_sec,
+                                             uint32_t(status.st_mtim.tv_nsec), utils::checksumOf("theirs\n")};
+             utils::writeFile(record, edited.encode());
+         },
+         "it names a file that no run writes, '" + stolen + "'"},
+    };
+    for (const Case& test : cases) {
+        const EarlierRun work;
+        killAtTheMiddleRename(work.path());
+        const TempDir elsewhere;
+        const fs::path record = recordIn(work / folder);
+        test.make(record, elsewhere.path());
+        // Compared without the record, which cannot be read whole if it is a pipe or 4 GB, and which stays.
+        const TempDir parking;
+        const auto withoutRecord = [&] {
+            std::error_code gone;
+            fs::rename(record, parking / "record", gone);
+            EXPECT_FALSE(gone) << test.name << ": the record is gone";
+            Fingerprint files = withoutLockFiles(fingerprint(work.path()));
+            if (!gone)
+                fs::rename(parking / "record", record);
+            return files;
+        };
+        const Fingerprint before = withoutRecord();
+        const Fingerprint outside = fingerprint(elsewhere.path());
+        BackgroundRun run({}, work.path(), {"later.yaml"});
+        const CommandResult refused = run.finish(std::chrono::seconds(60));
+        EXPECT_TRUE(failedWith(
+            refused, {"its record '" + record.string() + "': " + test.complaint + ", so nothing was changed"}))
+            << test.name << '\n'
+            << refused.err;
+        EXPECT_THAT(differences(before, withoutRecord()), IsEmpty()) << test.name;
+        EXPECT_THAT(differences(outside, fingerprint(elsewhere.path())), IsEmpty()) << test.name;
+    }
+}
+
+TEST(OutputFileSystems, ARecordOfAnotherUserInAStickyFolderIsRefusedNamingItsOwnerAndNoFileOfTheUserGoes) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "this test needs to be root, to give the files of a folder to one user and a record to another";
+    const EarlierRun work;
+    // The user's own file beside the outputs, which no run writes.
+    utils::writeFile(work / "vhdl/my_top.vhd", "entity my_top is\nend entity;\n");
+    ASSERT_EQ(chown(work.path().c_str(), RUNNER, RUNNER), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(work.path()))
+        ASSERT_EQ(lchown(entry.path().c_str(), RUNNER, RUNNER), 0);
+    // Everybody may write into it, and only the owner of a file may move it.
+    ASSERT_EQ(chown((work / "vhdl").c_str(), 0, 0), 0);
+    fs::permissions(work / "vhdl", fs::perms::all | fs::perms::sticky_bit);
+    // What another user of the folder leaves there: a record of a commit that made the user's file and an earlier
+    // output afresh, so that putting back the earlier files would remove them.
+    utils::CommitRecord forged;
+    forged.run = utils::RunIdentity::current();
+    forged.folders = {"."};
+    forged.mark = ".commit.vigil-gen-0123456789abcdef-0.tmp";
+    for (const std::string place : {"my_top.vhd", "DavuRaviraVevo.vhd"}) {
+        const fs::path file = work / "vhdl" / place;
+        struct stat status {};
+        ASSERT_EQ(lstat(file.c_str(), &status), 0);
+        const std::string holder = '.' + place + ".vigil-gen-0123456789abcdef-";
+        forged.steps.push_back({.place = place,
+                                .temporary = holder + "1.tmp",
+                                .aside = holder + "2.tmp",
+                                .written = {uint64_t(status.st_size), status.st_mtim.tv_sec,
+                                            uint32_t(status.st_mtim.tv_nsec), utils::checksumOf(readFile(file))}});
+    }
+    const fs::path record = recordIn(work / "vhdl");
+    utils::writeFile(record, forged.encode());
+    ASSERT_EQ(chown(record.c_str(), COLLEAGUE, COLLEAGUE), 0);
+    fs::permissions(record, fs::perms(0644));
+    const Fingerprint before = fingerprint(work.path());
+
+    const CommandResult run = runOn({}, work.path(), {"later.yaml"}, runAs({RUNNER, RUNNER}));
+    EXPECT_TRUE(failedWith(run, {"its record '" + record.string() + "': it belongs to " + userNamed(COLLEAGUE) +
+                                 ", whose record is not obeyed in a folder where only the owner of a file may move "
+                                 "it, so nothing was changed"}))
+        << run.err;
+    EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty());
 }
 
 TEST(OutputFileSystems, AColleagueRecoversWhatAMemberKilledAmongTheRenamesLeftUnderAMaskThatKeepsOutOthers) {
