@@ -1096,5 +1096,45 @@ TEST(OutputFileSystems, AColleagueRecoversWhatAMemberKilledAmongTheRenamesLeftUn
     }
 }
 
+TEST(OutputFileSystems, WithoutLocksARunThatStartsWhileAnotherIsAmongItsRenamesLeavesThatOnesCommitAlone) {
+    const EarlierRun work;
+    BackgroundRun first({.behaviours = "no-locks,stop-at-rename", .at = middleRename()}, work.path(),
+                        {"later.yaml", "--trace", "trace.txt"});
+    ASSERT_TRUE(first.stops()) << readFile(first.errors());
+    const Fingerprint during = fingerprint(work.path());
+    const CommandResult second = runOn({"no-locks"}, work.path(), {"later.yaml"});
+    EXPECT_TRUE(failedWith(second, {"it was written by the run of process " + std::to_string(first.pid()) +
+                                    ", which is still under way, so nothing was changed"}))
+        << second.err;
+    EXPECT_THAT(differences(during, fingerprint(work.path())), IsEmpty());
+
+    first.send(SIGCONT);
+    const CommandResult run = first.finish();
+    EXPECT_TRUE(succeeded(run)) << run.err;
+    const Fingerprint after = withoutSeeds(fingerprint(work.path()));
+    EXPECT_THAT(differences(plainRuns(), after), IsEmpty());
+    EXPECT_THAT(temporariesIn(after), IsEmpty());
+}
+
+TEST(OutputFileSystems, ARunWaitingAtItsCommitPutsBackWhatTheRunBeforeItLeftByDyingAmongItsRenames) {
+    const EarlierRun work;
+    const Fingerprint before = withoutSeeds(fingerprint(work.path()));
+    // The first run holds the folders' locks in its commit while the next one writes its files and then waits at its
+    // own commit; then the first dies among its renames.
+    BackgroundRun first({.behaviours = "stop-at-rename", .at = middleRename()}, work.path(), {"later.yaml"});
+    ASSERT_TRUE(first.stops()) << readFile(first.errors());
+    BackgroundRun next({}, work.path(), {"earlier.yaml"});
+    waitForText(next.errors(), "waiting for another run", std::chrono::seconds(60));
+    ASSERT_THAT(readFile(next.errors()), HasSubstr("waiting for another run"));
+    first.send(SIGKILL);
+    EXPECT_TRUE(endedBy(first.finish(), SIGKILL));
+
+    const CommandResult run = next.finish();
+    EXPECT_TRUE(succeeded(run)) << run.err;
+    EXPECT_EQ(restorationsIn(run.err), 1) << run.err;
+    // The earlier set again, as the next run wrote it: nothing of the first run's is left.
+    EXPECT_THAT(differences(before, withoutSeeds(fingerprint(work.path()))), IsEmpty());
+}
+
 } // namespace
 } // namespace tsvl::test

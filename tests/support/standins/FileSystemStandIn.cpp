@@ -27,6 +27,8 @@
 //     fault-at-rename   right after the STANDIN_AT-th rename onto an output (counted from 1) the process ends by
 //                       STANDIN_SIGNAL as a fault of its own would end it: SIGSEGV by a write through a null pointer,
 //                       SIGABRT by abort(), any other by raising it, SIGKILL too
+//     stop-at-rename    right after the STANDIN_AT-th rename onto an output (counted from 1) the process stops itself
+//                       with SIGSTOP, as a user could stop it there, until it is sent SIGCONT
 //     commit-fails      the first rename onto an output after the run put the record of its commit in place fails
 //                       with EIO: what it did before, such as putting back what an interrupted run left, stays
 //     undo-fails        once a rename or a record's removal was refused, the first rename onto the file named
@@ -78,6 +80,7 @@ struct Settings {
     bool noLinks = false;
     bool fileAtRename = false;
     bool faultAtRename = false;
+    bool stopAtRename = false;
     bool undoFails = false;
     bool recordRemovalFails = false;
     bool commitFails = false;
@@ -135,6 +138,7 @@ Settings& settings() {
         read.noLinks = hasWord(list, "no-links");
         read.fileAtRename = hasWord(list, "file-at-rename");
         read.faultAtRename = hasWord(list, "fault-at-rename");
+        read.stopAtRename = hasWord(list, "stop-at-rename");
         read.undoFails = hasWord(list, "undo-fails");
         read.recordRemovalFails = hasWord(list, "record-removal-fails");
         read.commitFails = hasWord(list, "commit-fails");
@@ -261,7 +265,14 @@ void tellDescriptor(const char* what, int fd) {
 /// What happens right after a rename onto an output that did what `result` says.
 void afterRename(int result) {
     const Settings& current = settings();
-    if (result != 0 || !current.faultAtRename || current.renamesOntoOutputs != current.at)
+    if (result != 0 || current.renamesOntoOutputs != current.at)
+        return;
+    if (current.stopAtRename) {
+        const int savedErrno = errno;
+        raise(SIGSTOP);
+        errno = savedErrno;
+    }
+    if (!current.faultAtRename)
         return;
     switch (current.signal) {
     case SIGSEGV: *static_cast<volatile int*>(nullptr) = 0; break;
