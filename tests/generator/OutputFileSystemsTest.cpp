@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <pwd.h>
@@ -1114,6 +1115,46 @@ TEST(OutputFileSystems, WithoutLocksARunThatStartsWhileAnotherIsAmongItsRenamesL
     const Fingerprint after = withoutSeeds(fingerprint(work.path()));
     EXPECT_THAT(differences(plainRuns(), after), IsEmpty());
     EXPECT_THAT(temporariesIn(after), IsEmpty());
+}
+
+TEST(OutputFileSystems, AnOutputEditedInPlaceAfterACrashStaysAndItsEarlierContentIsNamedUntilTheEditIsMovedAway) {
+    // Edited in place, it keeps its inode; with its time set back, it has the size and time of what the run wrote, and
+    // only its bytes tell it from that.
+    for (const bool timeKept : {false, true}) {
+        const std::string name = timeKept ? "its time kept" : "its time changed";
+        const EarlierRun work;
+        const Fingerprint before = fingerprint(work.path());
+        killAtTheMiddleRename(work.path());
+        const fs::path edited = work / "vhdl/DavuRaviraVevo.vhd";
+        {
+            struct stat written {};
+            ASSERT_EQ(lstat(edited.c_str(), &written), 0);
+            const char first = char(readFile(edited).front() ^ 1);
+            const Opened file(edited, O_WRONLY);
+            ASSERT_EQ(pwrite(file.fd(), &first, 1, 0), 1);
+            const struct timespec times[] = {written.st_atim, written.st_mtim};
+            if (timeKept) {
+                ASSERT_EQ(futimens(file.fd(), times), 0);
+            }
+        }
+        const Fingerprint crashed = withoutLockFiles(fingerprint(work.path()));
+
+        const CommandResult next = runOn({}, work.path(), {"later.yaml"});
+        const std::string kept = "' was changed since, so its earlier content is kept in '";
+        EXPECT_TRUE(failedWith(next, {"'" + edited.string() + kept, "', and nothing was changed"})) << name << '\n'
+                                                                                                    << next.err;
+        if (next.err.find(kept) == std::string::npos)
+            continue;
+        const size_t from = next.err.find(kept) + kept.size();
+        const fs::path holder = next.err.substr(from, next.err.find('\'', from) - from);
+        EXPECT_EQ(holder.parent_path(), edited.parent_path()) << name;
+        EXPECT_EQ(readFile(holder), before.at("vhdl/DavuRaviraVevo.vhd")) << name;
+        EXPECT_THAT(differences(crashed, withoutLockFiles(fingerprint(work.path()))), IsEmpty()) << name;
+
+        const TempDir keep;
+        fs::rename(edited, keep / "edited.vhd");
+        expectTheNextRunPutsTheEarlierSetBack(work.path(), before, name);
+    }
 }
 
 TEST(OutputFileSystems, ARunWaitingAtItsCommitPutsBackWhatTheRunBeforeItLeftByDyingAmongItsRenames) {
