@@ -1177,5 +1177,19 @@ TEST(OutputFileSystems, ARunWaitingAtItsCommitPutsBackWhatTheRunBeforeItLeftByDy
     EXPECT_THAT(differences(before, withoutSeeds(fingerprint(work.path()))), IsEmpty());
 }
 
+TEST(OutputFileSystems, ARecordThatCannotBeClosedOrMadeToLastStopsTheRunBeforeItsFirstRename) {
+    for (const char* behaviour : {"record-close-fails", "record-sync-fails"}) {
+        const EarlierRun work;
+        const Fingerprint before = fingerprint(work.path());
+        const CommandResult run = runOn({std::string(behaviour) + ",log-renames"}, work.path(), {"later.yaml"});
+        EXPECT_TRUE(failedWith(run, {"cannot write the record '" + work.path().string() + "/",
+                                     "/.vigil-gen.journal' of the commit: Input/output error"}))
+            << behaviour << '\n'
+            << run.err;
+        EXPECT_EQ(renamesOntoOutputsIn(run.err), 0) << behaviour;
+        EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << behaviour;
+    }
+}
+
 } // namespace
 } // namespace tsvl::test

@@ -35,6 +35,9 @@
 //                       STANDIN_UNDO, which gives it back its earlier content, fails with EIO; with STANDIN_UNDO "*",
 //                       every such rename
 //     record-removal-fails  each removal of the record of a commit but the first fails with EIO
+//     record-close-fails  each close of a record's temporary, "..vigil-gen.journal.vigil-gen-….tmp", closes it and
+//                       then fails with EIO, as a file system that writes back on close can
+//     record-sync-fails  each fsync or fdatasync of a record's temporary fails with EIO, and syncs nothing
 //     log-syncs         each call that makes data last is told with the path of its descriptor ("syncs"; "starts"
 //                       for a write-back that is not waited for), and so is each rename ("moves"), each unlink and
 //                       each file made with O_EXCL ("creates")
@@ -83,6 +86,8 @@ struct Settings {
     bool stopAtRename = false;
     bool undoFails = false;
     bool recordRemovalFails = false;
+    bool recordCloseFails = false;
+    bool recordSyncFails = false;
     bool commitFails = false;
     bool logSyncs = false;
     char file[LONGEST] = {};
@@ -141,6 +146,8 @@ Settings& settings() {
         read.stopAtRename = hasWord(list, "stop-at-rename");
         read.undoFails = hasWord(list, "undo-fails");
         read.recordRemovalFails = hasWord(list, "record-removal-fails");
+        read.recordCloseFails = hasWord(list, "record-close-fails");
+        read.recordSyncFails = hasWord(list, "record-sync-fails");
         read.commitFails = hasWord(list, "commit-fails");
         read.logSyncs = hasWord(list, "log-syncs");
         copyVariable("STANDIN_FILE", read.file);
@@ -249,17 +256,41 @@ void tellPaths(const char* what, const char* first, const char* second = nullptr
         (void)!write(STDERR_FILENO, line, size_t(length) < sizeof line ? size_t(length) : sizeof line - 1);
 }
 
+/// The path that `fd` has now, or "?".
+void pathOf(int fd, char (&path)[LONGEST]) {
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const int savedErrno = errno;
+    const ssize_t length = readlink(link, path, LONGEST - 1);
+    errno = savedErrno;
+    if (length > 0)
+        path[length] = '\0';
+    else
+        snprintf(path, LONGEST, "?");
+}
+
 /// Tells the call `what` on `fd`, by the path that the descriptor has now.
 void tellDescriptor(const char* what, int fd) {
     if (!settings().logSyncs)
         return;
-    char link[64];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char path[LONGEST] = {};
-    const int savedErrno = errno;
-    const ssize_t length = readlink(link, path, sizeof path - 1);
-    errno = savedErrno;
-    tellPaths(what, length > 0 ? path : "?");
+    char path[LONGEST];
+    pathOf(fd, path);
+    tellPaths(what, path);
+}
+
+/// Whether `fd` is open on the temporary under which a record of a commit is written before it takes its place.
+bool isRecordTemporary(int fd) {
+    char path[LONGEST];
+    pathOf(fd, path);
+    return isTemporary(path) && strncmp(baseName(path), "..vigil-gen.journal.", 20) == 0;
+}
+
+/// -1 with errno EIO if a call that makes `fd` last is to fail: that of a record, with record-sync-fails.
+int refuseSync(int fd) {
+    if (!settings().recordSyncFails || !isRecordTemporary(fd))
+        return 0;
+    errno = EIO;
+    return -1;
 }
 
 /// What happens right after a rename onto an output that did what `result` says.
@@ -544,13 +575,24 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
 int fsync(int fd) {
     static auto next = real<int (*)(int)>("fsync");
     tellDescriptor("syncs", fd);
-    return next(fd);
+    return refuseSync(fd) != 0 ? -1 : next(fd);
 }
 
 int fdatasync(int fd) {
     static auto next = real<int (*)(int)>("fdatasync");
     tellDescriptor("syncs", fd);
-    return next(fd);
+    return refuseSync(fd) != 0 ? -1 : next(fd);
+}
+
+int close(int fd) {
+    static auto next = real<int (*)(int)>("close");
+    // As Linux does, the descriptor is gone also when the close fails.
+    const bool fails = settings().recordCloseFails && isRecordTemporary(fd);
+    const int result = next(fd);
+    if (!fails || result != 0)
+        return result;
+    errno = EIO;
+    return -1;
 }
 
 int syncfs(int fd) {
