@@ -1,5 +1,6 @@
 #include "generator/support/GeneratorRun.h"
 #include "generator/support/RunFolders.h"
+#include "tsvl/files/CommitRecord.h"
 #include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
@@ -8,11 +9,17 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <optional>
+#include <pwd.h>
 #include <sched.h>
 #include <set>
 #include <sstream>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tsvl::test {
@@ -101,11 +108,12 @@ std::vector<std::string> environmentFor(const StandIn& standIn) {
     return variables;
 }
 
-/// Starts the program in `work` on the stand-in, with its output into the files "out" and "err" of `logs`.
+/// Starts the program in `work` on the stand-in, through `through` (see Start), with its output into the files "out"
+/// and "err" of `logs`.
 pid_t start(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments,
-            const fs::path& logs) {
+            const fs::path& logs, const std::vector<std::string>& through = {}) {
     return startProgram(work, arguments, logs / "err",
-                        {.outputFile = logs / "out", .environment = environmentFor(standIn)});
+                        {.outputFile = logs / "out", .environment = environmentFor(standIn), .through = through});
 }
 
 CommandResult finish(pid_t child, const fs::path& logs) {
@@ -114,9 +122,10 @@ CommandResult finish(pid_t child, const fs::path& logs) {
     return resultOf(status, readFile(logs / "out"), readFile(logs / "err"));
 }
 
-CommandResult runOn(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments) {
+CommandResult runOn(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& through = {}) {
     const TempDir logs;
-    return finish(start(standIn, work, arguments, logs.path()), logs.path());
+    return finish(start(standIn, work, arguments, logs.path(), through), logs.path());
 }
 
 /// A folder that holds the files of a whole run from "earlier.yaml", and the configuration "later.yaml" of the run
@@ -619,21 +628,22 @@ size_t restorationsIn(const std::string& errors) {
 
 /// A run of "later.yaml" in `work` that takes its folders, and so puts back what an interrupted run left there, and
 /// then puts nothing in place: its first rename fails, and it gives back nothing.
-CommandResult takeTheFolders(const fs::path& work) {
-    const CommandResult run = runOn({"commit-fails"}, work, {"later.yaml"});
+CommandResult takeTheFolders(const fs::path& work, const std::vector<std::string>& through = {}) {
+    const CommandResult run = runOn({"commit-fails"}, work, {"later.yaml"}, through);
     EXPECT_TRUE(failedWith(run, {"cannot be put in place", "Input/output error"})) << run.err;
     return run;
 }
 
-/// After the later run ended in its commit: the next run puts back every earlier file as it was, says so in one
-/// line, and then a run succeeds with the whole later set, and leaves no record and no temporary.
-void expectTheNextRunPutsTheEarlierSetBack(const fs::path& work, const Fingerprint& before, const std::string& name) {
-    const CommandResult next = takeTheFolders(work);
+/// After the later run ended in its commit: the next run, started through `through`, puts back every earlier file as it
+/// was, says so in one line, and then a run succeeds with the whole later set, and leaves no record and no temporary.
+void expectTheNextRunPutsTheEarlierSetBack(const fs::path& work, const Fingerprint& before, const std::string& name,
+                                           const std::vector<std::string>& through = {}) {
+    const CommandResult next = takeTheFolders(work, through);
     EXPECT_EQ(restorationsIn(next.err), 1) << name << '\n' << next.err;
     EXPECT_THAT(next.err, HasSubstr("which an interrupted run had begun to replace\n")) << name;
     EXPECT_THAT(differences(before, fingerprint(work)), IsEmpty()) << name;
 
-    const CommandResult later = runOn({}, work, {"later.yaml", "--trace", "trace.txt"});
+    const CommandResult later = runOn({}, work, {"later.yaml", "--trace", "trace.txt"}, through);
     EXPECT_TRUE(succeeded(later)) << name;
     EXPECT_EQ(restorationsIn(later.err), 0) << name;
     const Fingerprint after = withoutSeeds(fingerprint(work));
@@ -925,6 +935,365 @@ TEST(OutputFileSystems, AnUndoByTheRunOrByTheNextOneLastsBeforeTheRecordsGo) {
                 folders.insert(fs::path(call[1]).parent_path().string());
         EXPECT_GT(folders.size(), 5u) << name;
         expectLastingUndo(calls, folders, name);
+    }
+}
+
+/// The rename onto an output in the middle of a later run's: a run killed there leaves each folder of its set between
+/// the two.
+unsigned middleRename() {
+    static const unsigned middle = renamesOfALaterRun() / 2;
+    return middle;
+}
+
+/// Kills the later run in `work` right after its middle rename onto an output: each folder of its set keeps the
+/// record of its commit.
+void killAtTheMiddleRename(const fs::path& work) {
+    const CommandResult ended =
+        runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = middleRename()}, work, {"later.yaml"});
+    EXPECT_TRUE(endedBy(ended, SIGKILL)) << ended.err;
+}
+
+fs::path recordIn(const fs::path& folder) {
+    return folder / ".vigil-gen.journal";
+}
+
+/// `entries` without the lock files of the folders, which a killed run leaves and the next one that takes its folders
+/// removes.
+Fingerprint withoutLockFiles(Fingerprint entries) {
+    std::erase_if(entries, [](const auto& entry) { return fs::path(entry.first).filename() == ".vigil-gen.lock"; });
+    return entries;
+}
+
+/// How an error names the user `uid`.
+std::string userNamed(uid_t uid) {
+    const passwd* account = getpwuid(uid);
+    return account ? "the user '" + std::string(account->pw_name) + "' (uid " + std::to_string(uid) + ")"
+                   : "the user of uid " + std::to_string(uid);
+}
+
+/// A run of the program that the test lets go on while it looks, stops or ends; killed if the test ends first.
+class BackgroundRun {
+public:
+    BackgroundRun(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& through = {})
+        : m_child(start(standIn, work, arguments, m_logs.path(), through)) {}
+    ~BackgroundRun() {
+        if (m_status)
+            return;
+        (void)kill(m_child, SIGKILL);
+        (void)waitForStatus(m_child);
+    }
+    BackgroundRun(const BackgroundRun&) = delete;
+    BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+    [[nodiscard]] pid_t pid() const { return m_child; }
+    [[nodiscard]] fs::path errors() const { return m_logs / "err"; }
+    /// Waits until it stops: false if it ends instead.
+    [[nodiscard]] bool stops() {
+        int status = 0;
+        if (waitpid(m_child, &status, WUNTRACED) == m_child && WIFSTOPPED(status))
+            return true;
+        m_status = status;
+        return false;
+    }
+    void send(int signal) const { ASSERT_EQ(kill(m_child, signal), 0); }
+    /// Waits for its end, for `limit` at the most: one that has not ended by then hangs, which fails the test, and is
+    /// killed.
+    CommandResult finish(std::chrono::seconds limit = std::chrono::seconds(300)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!m_status) {
+            int status = 0;
+            if (waitpid(m_child, &status, WNOHANG) == m_child) {
+                m_status = status;
+            } else if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the run hangs: it has not ended after " << limit.count() << " s";
+                (void)kill(m_child, SIGKILL);
+                m_status = waitForStatus(m_child);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        return resultOf(*m_status, readFile(m_logs / "out"), readFile(m_logs / "err"));
+    }
+
+private:
+    TempDir m_logs;
+    pid_t m_child;
+    std::optional<int> m_status;
+};
+
+TEST(OutputFileSystems, ARecordThatIsNoWholeRecordOfARunIsRefusedNamingItAndNothingMovesOrHangs) {
+    // The folder of the fonts, whose files the killed run had not put in place yet, lies two below "doc/extern".
+    const std::string folder = "doc/extern/assets/webfonts";
+    const std::string stolen = "../../elsewhere/.stolen.vigil-gen-0123456789abcdef-1.tmp";
+    struct Case {
+        const char* name;
+        /// Makes the record `record` what the case says; `elsewhere` is a folder outside the run's.
+        std::function<void(const fs::path& record, const fs::path& elsewhere)> make;
+        std::string complaint;
+    };
+    const std::string notAFile = "it is not a regular file, which every record is";
+    const std::string damaged = "it is cut short or damaged";
+    const Case cases[] = {
+        {"a pipe",
+         [](const fs::path& record, const fs::path&) {
+             fs::remove(record);
+             ASSERT_EQ(mkfifo(record.c_str(), 0644), 0);
+         },
+         notAFile},
+        {"a folder",
+         [](const fs::path& record, const fs::path&) {
+             fs::remove(record);
+             fs::create_directory(record);
+         },
+         notAFile},
+        {"a link to a whole record elsewhere",
+         [](const fs::path& record, const fs::path& elsewhere) {
+             fs::rename(record, elsewhere / "record");
+             fs::create_symlink(elsewhere / "record", record);
+         },
+         "it is a link, which no run makes"},
+        {"a sparse file of 4 GB",
+         [](const fs::path& record, const fs::path&) { ASSERT_EQ(truncate(record.c_str(), off_t(4) << 30), 0); },
+         "it holds 4294967296 bytes, more than the 16777216 that a record may"},
+        {"cut short",
+         [](const fs::path& record, const fs::path&) {
+             ASSERT_EQ(truncate(record.c_str(), off_t(fs::file_size(record) / 2)), 0);
+         },
+         damaged},
+        // The last digit of when its run started: still of the record's form, told only by the checksum.
+        {"with a changed byte",
+         [](const fs::path& record, const fs::path&) {
+             std::string bytes = readFile(record);
+             bytes[bytes.find("\nmark ") - 1] ^= 1;
+             utils::writeFile(record, bytes);
+         },
+         damaged},
+        // Whole, but what it names as holding the new content of its first file is a file outside its folder, which
+        // obeying it would remove.
+        {"with a holder that leads out of its folder",
+         [&](const fs::path& record, const fs::path&) {
+             const fs::path outside = record.parent_path() / stolen;
+             fs::create_directories(outside.parent_path());
+             utils::writeFile(outside, "theirs\n");
+             struct stat status {};
+             ASSERT_EQ(lstat(outside.c_str(), &status), 0);
+             utils::CommitRecord edited = utils::CommitRecord::decode(readFile(record));
+             edited.steps.front().temporary = stolen;
+             edited.steps.front().written = {uint64_t(status.st_size), status.st_mtim.tv_sec,
+                                             uint32_t(status.st_mtim.tv_nsec), utils::checksumOf("theirs\n")};
+             utils::writeFile(record, edited.encode());
+         },
+         "it names a file that no run writes, '" + stolen + "'"},
+    };
+    for (const Case& test : cases) {
+        const EarlierRun work;
+        killAtTheMiddleRename(work.path());
+        const TempDir elsewhere;
+        const fs::path record = recordIn(work / folder);
+        test.make(record, elsewhere.path());
+        // Compared without the record, which cannot be read whole if it is a pipe or 4 GB, and which stays.
+        const TempDir parking;
+        const auto withoutRecord = [&] {
+            std::error_code gone;
+            fs::rename(record, parking / "record", gone);
+            EXPECT_FALSE(gone) << test.name << ": the record is gone";
+            Fingerprint files = withoutLockFiles(fingerprint(work.path()));
+            if (!gone)
+                fs::rename(parking / "record", record);
+            return files;
+        };
+        const Fingerprint before = withoutRecord();
+        const Fingerprint outside = fingerprint(elsewhere.path());
+        BackgroundRun run({}, work.path(), {"later.yaml"});
+        const CommandResult refused = run.finish(std::chrono::seconds(60));
+        EXPECT_TRUE(failedWith(
+            refused, {"its record '" + record.string() + "': " + test.complaint + ", so nothing was changed"}))
+            << test.name << '\n'
+            << refused.err;
+        EXPECT_THAT(differences(before, withoutRecord()), IsEmpty()) << test.name;
+        EXPECT_THAT(differences(outside, fingerprint(elsewhere.path())), IsEmpty()) << test.name;
+    }
+}
+
+TEST(OutputFileSystems, ARecordOfAnotherUserInAStickyFolderIsRefusedNamingItsOwnerAndNoFileOfTheUserGoes) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "this test needs to be root, to give the files of a folder to one user and a record to another";
+    const EarlierRun work;
+    // The user's own file beside the outputs, which no run writes.
+    utils::writeFile(work / "vhdl/my_top.vhd", "entity my_top is\nend entity;\n");
+    ASSERT_EQ(chown(work.path().c_str(), RUNNER, RUNNER), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(work.path()))
+        ASSERT_EQ(lchown(entry.path().c_str(), RUNNER, RUNNER), 0);
+    // Everybody may write into it, and only the owner of a file may move it.
+    ASSERT_EQ(chown((work / "vhdl").c_str(), 0, 0), 0);
+    fs::permissions(work / "vhdl", fs::perms::all | fs::perms::sticky_bit);
+    // What another user of the folder leaves there: a record of a commit that made the user's file and an earlier
+    // output afresh, so that putting back the earlier files would remove them.
+    utils::CommitRecord forged;
+    forged.run = utils::RunIdentity::current();
+    forged.folders = {"."};
+    forged.mark = ".commit.vigil-gen-0123456789abcdef-0.tmp";
+    for (const std::string place : {"my_top.vhd", "DavuRaviraVevo.vhd"}) {
+        const fs::path file = work / "vhdl" / place;
+        struct stat status {};
+        ASSERT_EQ(lstat(file.c_str(), &status), 0);
+        const std::string holder = '.' + place + ".vigil-gen-0123456789abcdef-";
+        forged.steps.push_back({.place = place,
+                                .temporary = holder + "1.tmp",
+                                .aside = holder + "2.tmp",
+                                .written = {uint64_t(status.st_size), status.st_mtim.tv_sec,
+                                            uint32_t(status.st_mtim.tv_nsec), utils::checksumOf(readFile(file))}});
+    }
+    const fs::path record = recordIn(work / "vhdl");
+    utils::writeFile(record, forged.encode());
+    ASSERT_EQ(chown(record.c_str(), COLLEAGUE, COLLEAGUE), 0);
+    fs::permissions(record, fs::perms(0644));
+    const Fingerprint before = fingerprint(work.path());
+
+    const CommandResult run = runOn({}, work.path(), {"later.yaml"}, runAs({RUNNER, RUNNER}));
+    EXPECT_TRUE(failedWith(run, {"its record '" + record.string() + "': it belongs to " + userNamed(COLLEAGUE) +
+                                 ", whose record is not obeyed in a folder where only the owner of a file may move "
+                                 "it, so nothing was changed"}))
+        << run.err;
+    EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty());
+}
+
+TEST(OutputFileSystems, AColleagueRecoversWhatAMemberKilledAmongTheRenamesLeftUnderAMaskThatKeepsOutOthers) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "this test needs to be root, to give the files to a team and run the program as two members";
+    const auto member = runAs({RUNNER, RUNNER}, std::to_string(TEAM));
+    const auto colleague = runAs({COLLEAGUE, COLLEAGUE}, std::to_string(TEAM));
+    // A record that the colleague may not read, as a run that kept to the member's mask made it, is refused naming
+    // whose it is.
+    for (const bool recordReadable : {true, false}) {
+        const std::string name = recordReadable ? "as the run left it" : "a record only the member may read";
+        const EarlierRun work;
+        // Each folder may be written by the team, each file is the team's.
+        std::vector<fs::path> paths{work.path()};
+        for (const auto& entry : fs::recursive_directory_iterator(work.path()))
+            paths.push_back(entry.path());
+        for (const fs::path& path : paths) {
+            ASSERT_EQ(chown(path.c_str(), 0, TEAM), 0) << path;
+            fs::permissions(path, fs::is_directory(path) ? fs::perms(0775) : fs::perms(0664));
+        }
+        const Fingerprint before = fingerprint(work.path());
+        const unsigned at = middleRename();
+        const mode_t mask = umask(077);
+        const CommandResult ended =
+            runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = at}, work.path(), {"later.yaml"}, member);
+        umask(mask);
+        ASSERT_TRUE(endedBy(ended, SIGKILL)) << name << '\n' << ended.err;
+        // What the member made afresh only they may read.
+        struct stat status {};
+        ASSERT_EQ(lstat((work / "vhdl" / NEW_FILE).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600) << name;
+        if (recordReadable) {
+            expectTheNextRunPutsTheEarlierSetBack(work.path(), before, name, colleague);
+            continue;
+        }
+        const fs::path record = recordIn(work / "vhdl");
+        fs::permissions(record, fs::perms(0600));
+        const Fingerprint crashed = withoutLockFiles(fingerprint(work.path()));
+        const CommandResult refused = runOn({}, work.path(), {"later.yaml"}, colleague);
+        EXPECT_TRUE(failedWith(refused, {"its record '" + record.string() + "': Permission denied; it belongs to " +
+                                         userNamed(RUNNER) + ", so nothing was changed"}))
+            << refused.err;
+        EXPECT_THAT(differences(crashed, withoutLockFiles(fingerprint(work.path()))), IsEmpty()) << name;
+    }
+}
+
+TEST(OutputFileSystems, WithoutLocksARunThatStartsWhileAnotherIsAmongItsRenamesLeavesThatOnesCommitAlone) {
+    const EarlierRun work;
+    BackgroundRun first({.behaviours = "no-locks,stop-at-rename", .at = middleRename()}, work.path(),
+                        {"later.yaml", "--trace", "trace.txt"});
+    ASSERT_TRUE(first.stops()) << readFile(first.errors());
+    const Fingerprint during = fingerprint(work.path());
+    const CommandResult second = runOn({"no-locks"}, work.path(), {"later.yaml"});
+    EXPECT_TRUE(failedWith(second, {"it was written by the run of process " + std::to_string(first.pid()) +
+                                    ", which is still under way, so nothing was changed"}))
+        << second.err;
+    EXPECT_THAT(differences(during, fingerprint(work.path())), IsEmpty());
+
+    first.send(SIGCONT);
+    const CommandResult run = first.finish();
+    EXPECT_TRUE(succeeded(run)) << run.err;
+    const Fingerprint after = withoutSeeds(fingerprint(work.path()));
+    EXPECT_THAT(differences(plainRuns(), after), IsEmpty());
+    EXPECT_THAT(temporariesIn(after), IsEmpty());
+}
+
+TEST(OutputFileSystems, AnOutputEditedInPlaceAfterACrashStaysAndItsEarlierContentIsNamedUntilTheEditIsMovedAway) {
+    // Edited in place, it keeps its inode; with its time set back, it has the size and time of what the run wrote, and
+    // only its bytes tell it from that.
+    for (const bool timeKept : {false, true}) {
+        const std::string name = timeKept ? "its time kept" : "its time changed";
+        const EarlierRun work;
+        const Fingerprint before = fingerprint(work.path());
+        killAtTheMiddleRename(work.path());
+        const fs::path edited = work / "vhdl/DavuRaviraVevo.vhd";
+        {
+            struct stat written {};
+            ASSERT_EQ(lstat(edited.c_str(), &written), 0);
+            const char first = char(readFile(edited).front() ^ 1);
+            const Opened file(edited, O_WRONLY);
+            ASSERT_EQ(pwrite(file.fd(), &first, 1, 0), 1);
+            const struct timespec times[] = {written.st_atim, written.st_mtim};
+            if (timeKept) {
+                ASSERT_EQ(futimens(file.fd(), times), 0);
+            }
+        }
+        const Fingerprint crashed = withoutLockFiles(fingerprint(work.path()));
+
+        const CommandResult next = runOn({}, work.path(), {"later.yaml"});
+        const std::string kept = "' was changed since, so its earlier content is kept in '";
+        EXPECT_TRUE(failedWith(next, {"'" + edited.string() + kept, "', and nothing was changed"})) << name << '\n'
+                                                                                                    << next.err;
+        if (next.err.find(kept) == std::string::npos)
+            continue;
+        const size_t from = next.err.find(kept) + kept.size();
+        const fs::path holder = next.err.substr(from, next.err.find('\'', from) - from);
+        EXPECT_EQ(holder.parent_path(), edited.parent_path()) << name;
+        EXPECT_EQ(readFile(holder), before.at("vhdl/DavuRaviraVevo.vhd")) << name;
+        EXPECT_THAT(differences(crashed, withoutLockFiles(fingerprint(work.path()))), IsEmpty()) << name;
+
+        const TempDir keep;
+        fs::rename(edited, keep / "edited.vhd");
+        expectTheNextRunPutsTheEarlierSetBack(work.path(), before, name);
+    }
+}
+
+TEST(OutputFileSystems, ARunWaitingAtItsCommitPutsBackWhatTheRunBeforeItLeftByDyingAmongItsRenames) {
+    const EarlierRun work;
+    const Fingerprint before = withoutSeeds(fingerprint(work.path()));
+    // The first run holds the folders' locks in its commit while the next one writes its files and then waits at its
+    // own commit; then the first dies among its renames.
+    BackgroundRun first({.behaviours = "stop-at-rename", .at = middleRename()}, work.path(), {"later.yaml"});
+    ASSERT_TRUE(first.stops()) << readFile(first.errors());
+    BackgroundRun next({}, work.path(), {"earlier.yaml"});
+    waitForText(next.errors(), "waiting for another run", std::chrono::seconds(60));
+    ASSERT_THAT(readFile(next.errors()), HasSubstr("waiting for another run"));
+    first.send(SIGKILL);
+    EXPECT_TRUE(endedBy(first.finish(), SIGKILL));
+
+    const CommandResult run = next.finish();
+    EXPECT_TRUE(succeeded(run)) << run.err;
+    EXPECT_EQ(restorationsIn(run.err), 1) << run.err;
+    // The earlier set again, as the next run wrote it: nothing of the first run's is left.
+    EXPECT_THAT(differences(before, withoutSeeds(fingerprint(work.path()))), IsEmpty());
+}
+
+TEST(OutputFileSystems, ARecordThatCannotBeClosedOrMadeToLastStopsTheRunBeforeItsFirstRename) {
+    for (const char* behaviour : {"record-close-fails", "record-sync-fails"}) {
+        const EarlierRun work;
+        const Fingerprint before = fingerprint(work.path());
+        const CommandResult run = runOn({std::string(behaviour) + ",log-renames"}, work.path(), {"later.yaml"});
+        EXPECT_TRUE(failedWith(run, {"cannot write the record '" + work.path().string() + "/",
+                                     "/.vigil-gen.journal' of the commit: Input/output error"}))
+            << behaviour << '\n'
+            << run.err;
+        EXPECT_EQ(renamesOntoOutputsIn(run.err), 0) << behaviour;
+        EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << behaviour;
     }
 }
 

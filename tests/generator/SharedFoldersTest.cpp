@@ -1,4 +1,5 @@
 #include "generator/support/GeneratorRun.h"
+#include "generator/support/RunFolders.h"
 #include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
@@ -167,12 +168,6 @@ std::optional<std::pair<uid_t, gid_t>> user(const char* name) {
     return entry ? std::optional(std::pair(entry->pw_uid, entry->pw_gid)) : std::nullopt;
 }
 
-/// The start of a command that runs as `runner`, with the groups `groups` or none of this process's.
-std::vector<std::string> runAs(const std::pair<uid_t, gid_t>& runner, const std::string& groups = "") {
-    return {"setpriv", "--reuid=" + std::to_string(runner.first), "--regid=" + std::to_string(runner.second),
-            groups.empty() ? "--clear-groups" : "--groups=" + groups};
-}
-
 /// Lets everybody write every file and folder below `work`, as in a shared project folder.
 void shareWithEverybody(const fs::path& work) {
     for (const auto& entry : fs::recursive_directory_iterator(work))
@@ -242,10 +237,6 @@ TEST(SharedFolders, NameTheOwnerOfALockFileThatTheRunCannotOpen) {
     }
 }
 
-/// Members of a team that no account of the system belongs to, so that handing files to them touches nobody's.
-constexpr uid_t RUNNER = 4242;
-constexpr uid_t COLLEAGUE = 4343;
-constexpr gid_t TEAM = 5000;
 /// A group that the runner is not in.
 constexpr gid_t STRANGERS = 5001;
 

@@ -1,6 +1,7 @@
 #include "tsvl/files/CommitRecord.h"
 
 #include "tsvl/files/FileError.h"
+#include "tsvl/files/UserNames.h"
 #include "tsvl/utils/Text.h"
 
 #include <array>
@@ -291,6 +292,9 @@ RecordFile readRecordFile(const fs::path& path) {
         const int error = errno;
         if (error == ELOOP)
             throw std::runtime_error("it is a link, which no run makes");
+        // One that this user may not read is refused naming whose it is: who can read it, or remove it.
+        if (error == EACCES && lstat(path.c_str(), &status) == 0)
+            throw std::runtime_error(systemReason(error) + "; it belongs to " + userName(status.st_uid));
         throw std::runtime_error(systemReason(error));
     }
     found.exists = true;

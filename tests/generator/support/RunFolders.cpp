@@ -89,6 +89,7 @@ pid_t startProgram(const std::filesystem::path& work, std::vector<std::string> a
 
     const std::string program = generatorProgram();
     arguments.insert(arguments.begin(), program);
+    arguments.insert(arguments.begin(), how.through.begin(), how.through.end());
     std::vector<char*> argv;
     for (std::string& word : arguments)
         argv.push_back(word.data());
@@ -98,14 +99,14 @@ pid_t startProgram(const std::filesystem::path& work, std::vector<std::string> a
         envp.push_back(const_cast<char*>(variable.c_str()));
     envp.push_back(nullptr);
     pid_t child = 0;
-    const int error = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(),
-                                  how.environment.empty() ? environ : envp.data());
+    const int error = posix_spawnp(&child, arguments.front().c_str(), &actions, &attributes, argv.data(),
+                                   how.environment.empty() ? environ : envp.data());
     if (how.ignored != 0)
         sigaction(how.ignored, &previous, nullptr);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0)
-        throw std::system_error(error, std::generic_category(), "cannot run " + program);
+        throw std::system_error(error, std::generic_category(), "cannot run " + arguments.front());
     // SIGQUIT and SIGXCPU dump a core by default, which would be a new file in the folder.
     struct rlimit noCore {};
     if (prlimit(child, RLIMIT_CORE, nullptr, &noCore) == 0) {
@@ -113,6 +114,11 @@ pid_t startProgram(const std::filesystem::path& work, std::vector<std::string> a
         (void)prlimit(child, RLIMIT_CORE, &noCore, nullptr);
     }
     return child;
+}
+
+std::vector<std::string> runAs(const std::pair<uid_t, gid_t>& runner, const std::string& groups) {
+    return {"setpriv", "--reuid=" + std::to_string(runner.first), "--regid=" + std::to_string(runner.second),
+            groups.empty() ? "--clear-groups" : "--groups=" + groups};
 }
 
 int waitFor(pid_t child) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace tsvl::test {
@@ -47,7 +48,17 @@ struct Start {
     int ignored = 0;
     /// Its environment, or that of this process if empty.
     std::vector<std::string> environment{};
+    /// The command that starts it, with its own arguments, such as one of `runAs`; none if empty.
+    std::vector<std::string> through{};
 };
+
+/// Members of a team that no account of the system belongs to, so that handing files to them touches nobody's.
+inline constexpr uid_t RUNNER = 4242;
+inline constexpr uid_t COLLEAGUE = 4343;
+inline constexpr gid_t TEAM = 5000;
+
+/// The start of a command that runs as `runner`, with the groups `groups` or none of this process's.
+[[nodiscard]] std::vector<std::string> runAs(const std::pair<uid_t, gid_t>& runner, const std::string& groups = "");
 
 /// Starts the program in `work` with its standard error into `errors`, and no core dump. The signals that end a run
 /// have their default action, and none is blocked, as in a job of a shell's foreground: a background job, as CI starts

@@ -28,12 +28,17 @@
 //     fault-at-rename   right after the STANDIN_AT-th rename onto an output (counted from 1) the process ends by
 //                       STANDIN_SIGNAL as a fault of its own would end it: SIGSEGV by a write through a null pointer,
 //                       SIGABRT by abort(), any other by raising it, SIGKILL too
+//     stop-at-rename    right after the STANDIN_AT-th rename onto an output (counted from 1) the process stops itself
+//                       with SIGSTOP, as a user could stop it there, until it is sent SIGCONT
 //     commit-fails      the first rename onto an output after the run put the record of its commit in place fails
 //                       with EIO: what it did before, such as putting back what an interrupted run left, stays
 //     undo-fails        once a rename or a record's removal was refused, the first rename onto the file named
 //                       STANDIN_UNDO, which gives it back its earlier content, fails with EIO; with STANDIN_UNDO "*",
 //                       every such rename
 //     record-removal-fails  each removal of the record of a commit but the first fails with EIO
+//     record-close-fails  each close of a record's temporary, "..vigil-gen.journal.vigil-gen-….tmp", closes it and
+//                       then fails with EIO, as a file system that writes back on close can
+//     record-sync-fails  each fsync or fdatasync of a record's temporary fails with EIO, and syncs nothing
 //     log-syncs         each call that makes data last is told with the path of its descriptor ("syncs"; "starts"
 //                       for a write-back that is not waited for), and so is each rename ("moves"), each unlink and
 //                       each file made with O_EXCL ("creates")
@@ -97,8 +102,11 @@ struct Settings {
     bool noLinks = false;
     bool fileAtRename = false;
     bool faultAtRename = false;
+    bool stopAtRename = false;
     bool undoFails = false;
     bool recordRemovalFails = false;
+    bool recordCloseFails = false;
+    bool recordSyncFails = false;
     bool commitFails = false;
     bool logSyncs = false;
     bool closeFails = false;
@@ -167,8 +175,11 @@ Settings& settings() {
         read.noLinks = hasWord(list, "no-links");
         read.fileAtRename = hasWord(list, "file-at-rename");
         read.faultAtRename = hasWord(list, "fault-at-rename");
+        read.stopAtRename = hasWord(list, "stop-at-rename");
         read.undoFails = hasWord(list, "undo-fails");
         read.recordRemovalFails = hasWord(list, "record-removal-fails");
+        read.recordCloseFails = hasWord(list, "record-close-fails");
+        read.recordSyncFails = hasWord(list, "record-sync-fails");
         read.commitFails = hasWord(list, "commit-fails");
         read.logSyncs = hasWord(list, "log-syncs");
         read.closeFails = hasWord(list, "close-fails");
@@ -308,12 +319,31 @@ void tellDescriptor(const char* what, int fd) {
 bool isOfChosenTemporary(int fd) {
     char path[LONGEST];
     return pathOf(fd, path) && isChosenTemporary(path);
+
+}
+
+/// Whether `fd` is open on the temporary under which a record of a commit is written before it takes its place.
+bool isRecordTemporary(int fd) {
+    char path[LONGEST];
+    return pathOf(fd, path) && isTemporary(path) && strncmp(baseName(path), "..vigil-gen.journal.", 20) == 0;
+}
+
+/// Whether a call that makes `fd` last is to fail: that of a record, with record-sync-fails.
+bool refusesRecordSync(int fd) {
+    return settings().recordSyncFails && isRecordTemporary(fd);
 }
 
 /// What happens right after a rename onto an output that did what `result` says.
 void afterRename(int result) {
     const Settings& current = settings();
-    if (result != 0 || !current.faultAtRename || current.renamesOntoOutputs != current.at)
+    if (result != 0 || current.renamesOntoOutputs != current.at)
+        return;
+    if (current.stopAtRename) {
+        const int savedErrno = errno;
+        raise(SIGSTOP);
+        errno = savedErrno;
+    }
+    if (!current.faultAtRename)
         return;
     switch (current.signal) {
     case SIGSEGV: *static_cast<volatile int*>(nullptr) = 0; break;
@@ -672,7 +702,7 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
 int fsync(int fd) {
     static auto next = real<int (*)(int)>("fsync");
     tellDescriptor("syncs", fd);
-    if (syncFails(fd)) {
+    if (syncFails(fd) || refusesRecordSync(fd)) {
         errno = EIO;
         return -1;
     }
@@ -682,7 +712,7 @@ int fsync(int fd) {
 int fdatasync(int fd) {
     static auto next = real<int (*)(int)>("fdatasync");
     tellDescriptor("syncs", fd);
-    if (syncFails(fd)) {
+    if (syncFails(fd) || refusesRecordSync(fd)) {
         errno = EIO;
         return -1;
     }
@@ -737,7 +767,8 @@ ssize_t write(int fd, const void* data, size_t count) {
 
 int close(int fd) {
     static auto next = real<int (*)(int)>("close");
-    const bool fails = closeFails(fd);
+    // As Linux does, the descriptor is gone also when the close fails.
+    const bool fails = closeFails(fd) || (settings().recordCloseFails && isRecordTemporary(fd));
     const int result = next(fd);
     if (fails && result == 0) {
         errno = EIO;
