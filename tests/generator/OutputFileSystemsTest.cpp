@@ -1,5 +1,6 @@
 #include "generator/support/GeneratorRun.h"
 #include "generator/support/RunFolders.h"
+#include "generator/support/StandInRuns.h"
 #include "tsvl/files/CommitRecord.h"
 #include "tsvl/files/OutputFile.h"
 
@@ -28,15 +29,6 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-/// A whole run, short enough to repeat.
-constexpr std::string_view EARLIER = "synthesis_tool: ghdl\nfuzzing_test: {num_batches: 1, num_cycles_per_batch: 64}\n";
-/// A core that differs from the earlier one in each of its files, and a tool that adds files of its own, so that
-/// neither a file put in place nor a new one goes unnoticed.
-constexpr std::string_view LATER = "synthesis_tool: xilinx_vivado\n"
-                                   "target_technology: {vendor: xilinx, family: Kintex Ultrascale}\n"
-                                   "instance: {/: {connection_addr_width: 3}}\n"
-                                   "fuzzing_test: {num_batches: 1, num_cycles_per_batch: 64}\n";
-
 /// The first, a middle and the last file that the run puts in place, in the order in which it adds them to its set:
 /// the waveforms, the VHDL, then the pages and their assets.
 constexpr const char* FIRST_FILE = "PacketIFCoreFuzzing.vcd";
@@ -49,24 +41,6 @@ const std::map<std::string, std::string> PATHS = {
 };
 /// A file that only the later run writes, after it has put a dozen of the earlier ones in place.
 constexpr const char* NEW_FILE = "Memory_Helper.vhd";
-
-/// How the stand-in file system behaves for a run: see tests/support/standins.
-struct StandIn {
-    std::string behaviours;
-    std::string file{};
-    std::string victim{};
-    int signal = 0;
-    std::string undo{};
-    unsigned at = 0;
-};
-
-std::vector<std::string> temporariesIn(const Fingerprint& entries) {
-    std::vector<std::string> found;
-    for (const auto& [path, what] : entries)
-        if (isTemporary(path))
-            found.push_back(path);
-    return found;
-}
 
 std::vector<std::string> linksIn(const Fingerprint& entries) {
     std::vector<std::string> found;
@@ -82,63 +56,6 @@ size_t countOf(std::string_view text, std::string_view part) {
         ++count;
     return count;
 }
-
-/// The environment of this process, with the stand-in loaded and told what to do.
-std::vector<std::string> environmentFor(const StandIn& standIn) {
-    std::vector<std::string> variables;
-    std::string sanitizer = "verify_asan_link_order=0";
-    for (char** variable = environ; *variable; ++variable) {
-        const std::string_view text = *variable;
-        if (text.starts_with("ASAN_OPTIONS="))
-            sanitizer = std::string(text.substr(text.find('=') + 1)) + ':' + sanitizer;
-        else if (!text.starts_with("LD_PRELOAD=") && !text.starts_with("STANDIN"))
-            variables.emplace_back(text);
-    }
-    // A fault that the stand-in plants ends the run by its signal, not by a sanitizer's report of it.
-    if (standIn.behaviours.find("fault-at-rename") != std::string::npos)
-        sanitizer += ":handle_segv=0:handle_sigbus=0:handle_abort=0";
-    variables.push_back("ASAN_OPTIONS=" + sanitizer);
-    variables.push_back(std::string("LD_PRELOAD=") + FILE_SYSTEM_STANDIN);
-    variables.push_back("STANDIN=" + standIn.behaviours);
-    variables.push_back("STANDIN_FILE=" + standIn.file);
-    variables.push_back("STANDIN_VICTIM=" + standIn.victim);
-    variables.push_back("STANDIN_SIGNAL=" + std::to_string(standIn.signal));
-    variables.push_back("STANDIN_UNDO=" + standIn.undo);
-    variables.push_back("STANDIN_AT=" + std::to_string(standIn.at));
-    return variables;
-}
-
-/// Starts the program in `work` on the stand-in, through `through` (see Start), with its output into the files "out"
-/// and "err" of `logs`.
-pid_t start(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments,
-            const fs::path& logs, const std::vector<std::string>& through = {}) {
-    return startProgram(work, arguments, logs / "err",
-                        {.outputFile = logs / "out", .environment = environmentFor(standIn), .through = through});
-}
-
-CommandResult finish(pid_t child, const fs::path& logs) {
-    // The logs are whole only once the program has ended.
-    const int status = waitForStatus(child);
-    return resultOf(status, readFile(logs / "out"), readFile(logs / "err"));
-}
-
-CommandResult runOn(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& through = {}) {
-    const TempDir logs;
-    return finish(start(standIn, work, arguments, logs.path(), through), logs.path());
-}
-
-/// A folder that holds the files of a whole run from "earlier.yaml", and the configuration "later.yaml" of the run
-/// that a test starts there.
-class EarlierRun : public TempDir {
-public:
-    explicit EarlierRun(const StandIn& standIn = {}) {
-        utils::writeFile(*this / "earlier.yaml", EARLIER);
-        utils::writeFile(*this / "later.yaml", LATER);
-        const CommandResult run = runOn(standIn, path(), {"earlier.yaml"});
-        EXPECT_TRUE(succeeded(run));
-    }
-};
 
 /// What the earlier run and then the later one leave in a folder on `standIn`, seeds aside.
 Fingerprint runsOn(const StandIn& standIn, std::string* errors = nullptr) {

@@ -10,8 +10,8 @@
 
 namespace tsvl::test {
 
-TempDir::TempDir() {
-    std::string pattern = std::filesystem::temp_directory_path() / "vigil-test-XXXXXX";
+TempDir::TempDir(const std::filesystem::path& parent) {
+    std::string pattern = parent / "vigil-test-XXXXXX";
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create " + pattern);
     m_path = pattern;

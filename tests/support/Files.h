@@ -7,10 +7,12 @@
 
 namespace tsvl::test {
 
-/// A new empty directory that is removed with all its content at the end of the scope.
+/// A new empty directory that is removed with all its content at the end of the scope: in `parent`, or in the system's
+/// folder for temporary files.
 class TempDir {
 public:
-    TempDir();
+    TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+    explicit TempDir(const std::filesystem::path& parent);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -60,11 +60,19 @@
 //                       removal of a stale temporary
 //     too-large         each write into a temporary of the file named STANDIN_FILE fails with EFBIG, as one beyond
 //                       the limit of a file's size does where SIGXFSZ is ignored; the other files stay below it
+//     log-steps         each step that changes a folder or makes something last is told, numbered from 1, with the
+//                       call and its paths: "standin: step 7: renameat2 'FROM' 'TO'". A step is a rename, link,
+//                       unlink, removal or making of a folder, creation of a file (an open that made it), fsync,
+//                       fdatasync, sync_file_range or syncfs that succeeded
+//     kill-at-step      right after the STANDIN_AT-th step the process ends by STANDIN_SIGNAL, SIGKILL if none
+//     power-cut-at-step right after the STANDIN_AT-th step the file system of STANDIN_VICTIM is shut down without
+//                       writing its journal out, which loses all that a power cut would, and the process ends by
+//                       SIGKILL; where the file system cannot be shut down, it exits with 125 and says why
 //   STANDIN_FILE    a file name, without its folder
 //   STANDIN_UNDO    a file name, without its folder
 //   STANDIN_VICTIM  a path
 //   STANDIN_SIGNAL  a signal's number
-//   STANDIN_AT      a count of renames
+//   STANDIN_AT      a count of renames, or of steps
 //
 // An output is any name but a temporary's, ".NAME.vigil-gen-….tmp", and the record of a commit, ".vigil-gen.journal";
 // a link onto one is a rename onto it too. Only what libc's exported functions do is seen: enough for a program that
@@ -78,9 +86,18 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifndef FS_IOC_GOINGDOWN
+#define FS_IOC_GOINGDOWN _IOR('X', 125, __u32)
+#endif
+#ifndef FS_GOING_DOWN_NOLOGFLUSH
+#define FS_GOING_DOWN_NOLOGFLUSH 2
+#endif
 
 namespace {
 
@@ -117,6 +134,9 @@ struct Settings {
     bool signalAfterWait = false;
     bool swapAtCleanUp = false;
     bool tooLarge = false;
+    bool logSteps = false;
+    bool killAtStep = false;
+    bool powerCutAtStep = false;
     char file[LONGEST] = {};
     char undo[LONGEST] = {};
     unsigned at = 0;
@@ -138,6 +158,7 @@ struct Settings {
     bool writeInterrupted = false;
     bool lockWaited = false;
     bool swappedAtCleanUp = false;
+    unsigned steps = 0;
 };
 
 bool hasWord(const char* list, const char* word) {
@@ -190,6 +211,9 @@ Settings& settings() {
         read.signalAfterWait = hasWord(list, "signal-after-wait");
         read.swapAtCleanUp = hasWord(list, "swap-at-clean-up");
         read.tooLarge = hasWord(list, "too-large");
+        read.logSteps = hasWord(list, "log-steps");
+        read.killAtStep = hasWord(list, "kill-at-step");
+        read.powerCutAtStep = hasWord(list, "power-cut-at-step");
         copyVariable("STANDIN_FILE", read.file);
         copyVariable("STANDIN_UNDO", read.undo);
         if (const char* count = getenv("STANDIN_AT"))
@@ -331,6 +355,115 @@ bool isRecordTemporary(int fd) {
 /// Whether a call that makes `fd` last is to fail: that of a record, with record-sync-fails.
 bool refusesRecordSync(int fd) {
     return settings().recordSyncFails && isRecordTemporary(fd);
+}
+
+/// Whether each step is counted: that costs a look at the file system before each open that may create a file.
+bool countsSteps() {
+    const Settings& current = settings();
+    return current.logSteps || current.killAtStep || current.powerCutAtStep;
+}
+
+void writeLine(const char* line, int length, size_t size) {
+    if (length > 0)
+        (void)!write(STDERR_FILENO, line, size_t(length) < size ? size_t(length) : size - 1);
+}
+
+/// `path` as a call on `folder` saw it, from the root where the folder's descriptor tells where it is; an empty one
+/// names what the descriptor leads to.
+void pathAt(int folder, const char* path, char (&into)[LONGEST]) {
+    if (folder == AT_FDCWD || path[0] == '/') {
+        snprintf(into, LONGEST, "%s", path);
+        return;
+    }
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+    char base[LONGEST] = {};
+    const int savedErrno = errno;
+    const ssize_t length = readlink(link, base, sizeof base - 1);
+    errno = savedErrno;
+    snprintf(into, LONGEST, path[0] == '\0' ? "%s" : "%s/%s", length > 0 ? base : "?", path);
+}
+
+void tellStep(unsigned number, const char* call, const char* first, const char* second) {
+    char line[2 * LONGEST + 96];
+    const int length =
+        second ? snprintf(line, sizeof line, "standin: step %u: %s '%s' '%s'\n", number, call, first, second)
+               : snprintf(line, sizeof line, "standin: step %u: %s '%s'\n", number, call, first);
+    writeLine(line, length, sizeof line);
+}
+
+/// Shuts the file system that holds STANDIN_VICTIM down at once: what its journal does not hold yet is lost, as in a
+/// power cut.
+void cutPower() {
+    const Settings& current = settings();
+    const int fd = open(current.victim, O_RDONLY | O_CLOEXEC);
+    __u32 how = FS_GOING_DOWN_NOLOGFLUSH;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GOINGDOWN, &how) == 0)
+        return;
+    char line[LONGEST + 128];
+    const int length = snprintf(line, sizeof line, "standin: cannot shut down the file system of '%s': %s\n",
+                                current.victim, strerror(errno));
+    writeLine(line, length, sizeof line);
+    _exit(125);
+}
+
+/// What happens right after a step, which involved `path` in `folder` and `other` in `otherFolder`: it is told, and
+/// the STANDIN_AT-th ends the process.
+void afterStep(const char* call, int folder, const char* path, int otherFolder = AT_FDCWD,
+               const char* other = nullptr) {
+    Settings& current = settings();
+    if (!countsSteps())
+        return;
+    const unsigned number = ++current.steps;
+    if (current.logSteps) {
+        char first[LONGEST];
+        char second[LONGEST];
+        pathAt(folder, path, first);
+        if (other)
+            pathAt(otherFolder, other, second);
+        tellStep(number, call, first, other ? second : nullptr);
+    }
+    if (number != current.at)
+        return;
+    if (current.powerCutAtStep) {
+        cutPower();
+        raise(SIGKILL);
+    }
+    if (current.killAtStep)
+        raise(current.signal > 0 ? current.signal : SIGKILL);
+}
+
+/// `result`, of a call that is a step where it succeeded.
+int stepped(int result, const char* call, int folder, const char* path, int otherFolder = AT_FDCWD,
+            const char* other = nullptr) {
+    if (result == 0)
+        afterStep(call, folder, path, otherFolder, other);
+    return result;
+}
+
+/// `result`, of a call on `fd` that is a step where it succeeded.
+int steppedOn(int result, const char* call, int fd) {
+    return stepped(result, call, fd, "");
+}
+
+/// Whether an open of `path` in `folder` with `flags` makes the file, as it does with O_CREAT where nothing stands.
+bool creates(int folder, const char* path, int flags) {
+    if ((flags & O_CREAT) == 0 || !countsSteps())
+        return false;
+    if ((flags & O_EXCL) != 0)
+        return true;
+    struct stat status {};
+    const int savedErrno = errno;
+    const bool absent = fstatat(folder, path, &status, 0) != 0 && errno == ENOENT;
+    errno = savedErrno;
+    return absent;
+}
+
+/// `result`, of an open that was to make its file where `made`.
+int opened(int result, bool made, int folder, const char* path) {
+    if (made && result >= 0)
+        afterStep("open", folder, path);
+    return result;
 }
 
 /// What happens right after a rename onto an output that did what `result` says.
@@ -611,7 +744,8 @@ int open(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    const int result = next(path, flags, mode);
+    const bool made = creates(AT_FDCWD, path, flags);
+    const int result = opened(next(path, flags, mode), made, AT_FDCWD, path);
     afterCreate(AT_FDCWD, path, flags, result);
     return result;
 }
@@ -622,7 +756,8 @@ int open64(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    const int result = next(path, flags, mode);
+    const bool made = creates(AT_FDCWD, path, flags);
+    const int result = opened(next(path, flags, mode), made, AT_FDCWD, path);
     afterCreate(AT_FDCWD, path, flags, result);
     return result;
 }
@@ -633,7 +768,8 @@ int openat(int folder, const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    const int result = next(folder, path, flags, mode);
+    const bool made = creates(folder, path, flags);
+    const int result = opened(next(folder, path, flags, mode), made, folder, path);
     afterCreate(folder, path, flags, result);
     return result;
 }
@@ -644,7 +780,8 @@ int openat64(int folder, const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    const int result = next(folder, path, flags, mode);
+    const bool made = creates(folder, path, flags);
+    const int result = opened(next(folder, path, flags, mode), made, folder, path);
     afterCreate(folder, path, flags, result);
     return result;
 }
@@ -662,7 +799,7 @@ int unlink(const char* path) {
     }
     if (isLockFile(path))
         raiseOnce(settings().signalAtUnlock);
-    const int result = next(path);
+    const int result = stepped(next(path), "unlink", AT_FDCWD, path);
     if (result == 0 && isLockFile(path))
         afterLockRemoved(AT_FDCWD, path);
     return result;
@@ -672,7 +809,7 @@ int unlinkat(int folder, const char* path, int flags) {
     static auto next = real<int (*)(int, const char*, int)>("unlinkat");
     if (isLockFile(path))
         raiseOnce(settings().signalAtUnlock);
-    const int result = next(folder, path, flags);
+    const int result = stepped(next(folder, path, flags), "unlinkat", folder, path);
     if (result == 0 && isLockFile(path))
         afterLockRemoved(folder, path);
     return result;
@@ -680,12 +817,14 @@ int unlinkat(int folder, const char* path, int flags) {
 
 int rename(const char* from, const char* to) {
     static auto next = real<int (*)(const char*, const char*)>("rename");
-    return asRename(from, to, [&] { return next(from, to); });
+    return asRename(from, to, [&] { return stepped(next(from, to), "rename", AT_FDCWD, from, AT_FDCWD, to); });
 }
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
     static auto next = real<int (*)(int, const char*, int, const char*)>("renameat");
-    return asRename(from, to, [&] { return next(fromFolder, from, toFolder, to); });
+    return asRename(from, to, [&] {
+        return stepped(next(fromFolder, from, toFolder, to), "renameat", fromFolder, from, toFolder, to);
+    });
 }
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
@@ -696,7 +835,9 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
         errno = EINVAL;
         return -1;
     }
-    return asRename(from, to, [&] { return next(fromFolder, from, toFolder, to, flags); });
+    return asRename(from, to, [&] {
+        return stepped(next(fromFolder, from, toFolder, to, flags), "renameat2", fromFolder, from, toFolder, to);
+    });
 }
 
 int fsync(int fd) {
@@ -706,7 +847,7 @@ int fsync(int fd) {
         errno = EIO;
         return -1;
     }
-    return next(fd);
+    return steppedOn(next(fd), "fsync", fd);
 }
 
 int fdatasync(int fd) {
@@ -716,19 +857,19 @@ int fdatasync(int fd) {
         errno = EIO;
         return -1;
     }
-    return next(fd);
+    return steppedOn(next(fd), "fdatasync", fd);
 }
 
 int syncfs(int fd) {
     static auto next = real<int (*)(int)>("syncfs");
     tellDescriptor("syncs all of", fd);
-    return next(fd);
+    return steppedOn(next(fd), "syncfs", fd);
 }
 
 int sync_file_range(int fd, off64_t offset, off64_t count, unsigned flags) {
     static auto next = real<int (*)(int, off64_t, off64_t, unsigned)>("sync_file_range");
     tellDescriptor((flags & SYNC_FILE_RANGE_WAIT_AFTER) != 0 ? "syncs" : "starts", fd);
-    return next(fd, offset, count, flags);
+    return steppedOn(next(fd, offset, count, flags), "sync_file_range", fd);
 }
 
 int link(const char* from, const char* to) {
@@ -738,7 +879,7 @@ int link(const char* from, const char* to) {
         errno = EPERM;
         return -1;
     }
-    return asRename(from, to, [&] { return next(from, to); });
+    return asRename(from, to, [&] { return stepped(next(from, to), "link", AT_FDCWD, from, AT_FDCWD, to); });
 }
 
 int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
@@ -748,7 +889,30 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
         errno = EPERM;
         return -1;
     }
-    return asRename(from, to, [&] { return next(fromFolder, from, toFolder, to, flags); });
+    return asRename(from, to, [&] {
+        return stepped(next(fromFolder, from, toFolder, to, flags), "linkat", fromFolder, from, toFolder, to);
+    });
+}
+
+// glibc's remove() unlinks or removes a folder through calls of its own, which nothing else here sees.
+int remove(const char* path) {
+    static auto next = real<int (*)(const char*)>("remove");
+    return stepped(next(path), "remove", AT_FDCWD, path);
+}
+
+int mkdir(const char* path, mode_t mode) {
+    static auto next = real<int (*)(const char*, mode_t)>("mkdir");
+    return stepped(next(path, mode), "mkdir", AT_FDCWD, path);
+}
+
+int mkdirat(int folder, const char* path, mode_t mode) {
+    static auto next = real<int (*)(int, const char*, mode_t)>("mkdirat");
+    return stepped(next(folder, path, mode), "mkdirat", folder, path);
+}
+
+int rmdir(const char* path) {
+    static auto next = real<int (*)(const char*)>("rmdir");
+    return stepped(next(path), "rmdir", AT_FDCWD, path);
 }
 
 ssize_t write(int fd, const void* data, size_t count) {

@@ -1,0 +1,707 @@
+// A run that replaces a set of outputs over several folders, ended after each of its steps: by SIGKILL, by a power cut
+// on a file system of its own, then mounted again or copied. Whatever ends it, the runs after it leave in every folder
+// one set whole, the earlier or the later.
+
+#include "generator/support/GeneratorRun.h"
+#include "generator/support/RunFolders.h"
+#include "generator/support/StandInRuns.h"
+#include "tsvl/files/OutputFile.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/loop.h>
+#include <linux/magic.h>
+#include <optional>
+#include <ranges>
+#include <sched.h>
+#include <set>
+#include <sstream>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <system_error>
+#include <tuple>
+#include <unistd.h>
+
+namespace tsvl::test {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+/// Each sweep over the steps of a run is split into this many test cases, which run side by side: the part `p` takes
+/// the steps p + 1, p + 1 + PARTS, and so on.
+constexpr unsigned PARTS = 16;
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+/// Under the sanitizers a run takes four times as long: there each part takes one of every eight of its steps, the
+/// parts each another, and half of the chosen power cuts are made.
+constexpr unsigned STRIDE = SANITIZED ? 8 : 1;
+constexpr unsigned CUT_STRIDE = SANITIZED ? 2 : 1;
+
+bool inPart(unsigned step, unsigned part) {
+    return (step - 1) % PARTS == part && ((step - 1) / PARTS + part) % STRIDE == 0;
+}
+
+/// Where the tries keep their folders and images: a tmpfs with room for the images of several tests at once where
+/// there is one, so that the syncs of thousands of runs wait for no disk. What a kill or a cut leaves does not depend
+/// on it: a cut is made on a file system of its own.
+const fs::path& scratch() {
+    static const fs::path folder = [] {
+        constexpr unsigned long long ROOM = 2ULL << 30;
+        struct statfs status {};
+        const bool fits = statfs("/dev/shm", &status) == 0 && status.f_type == TMPFS_MAGIC &&
+                          static_cast<unsigned long long>(status.f_bavail) * status.f_bsize >= ROOM;
+        return fits ? fs::path("/dev/shm") : fs::temp_directory_path();
+    }();
+    return folder;
+}
+
+/// A call that changed a folder or made something last, as the stand-in told it, with its paths below the run's
+/// folder.
+struct Step {
+    unsigned number = 0;
+    std::string call{};
+    std::vector<std::string> paths{};
+};
+
+std::vector<Step> stepsIn(const std::string& errors, const fs::path& work) {
+    const std::string told = "standin: step ";
+    const std::string root = work.string() + '/';
+    std::vector<Step> steps;
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with(told))
+            continue;
+        Step step{.number = unsigned(std::stoul(line.substr(told.size())))};
+        const size_t call = line.find(": ", told.size()) + 2;
+        step.call = line.substr(call, line.find(' ', call) - call);
+        for (size_t open = line.find('\'', call); open != std::string::npos;) {
+            const size_t close = line.find('\'', open + 1);
+            std::string path = line.substr(open + 1, close - open - 1);
+            step.paths.push_back(path.starts_with(root) ? path.substr(root.size()) : path);
+            open = line.find('\'', close + 1);
+        }
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+std::string describe(const Step& step) {
+    std::string text = "step " + std::to_string(step.number) + " (" + step.call;
+    for (const std::string& path : step.paths)
+        text += " '" + path + "'";
+    return text + ")";
+}
+
+/// A file that the runs keep for themselves beside the outputs: a temporary, a lock file or a record.
+bool isBookkeeping(const fs::path& path) {
+    return isTemporary(path) || path.filename().string().starts_with(".vigil-gen.");
+}
+
+/// A record of a commit, or a temporary that one is written under: a file of the runs' own but a lock file, or a
+/// temporary of such a file.
+bool isRecordOrItsTemporary(const fs::path& path) {
+    std::string name = path.filename();
+    if (isTemporary(path))
+        name = name.substr(1, name.find(".vigil-gen-", 1) - 1);
+    return name.starts_with(".vigil-gen.") && name != ".vigil-gen.lock";
+}
+
+bool involvesRecord(const Step& step) {
+    return std::ranges::any_of(step.paths, [](const fs::path& path) { return isRecordOrItsTemporary(path); });
+}
+
+bool isRenameOntoAnOutput(const Step& step) {
+    static const std::set<std::string> renames = {"rename", "renameat", "renameat2", "link", "linkat"};
+    return renames.contains(step.call) && step.paths.size() == 2 && !isBookkeeping(step.paths[1]);
+}
+
+bool isRemovalOfARecord(const Step& step) {
+    return (step.call == "unlink" || step.call == "unlinkat" || step.call == "remove") && involvesRecord(step) &&
+           !isTemporary(step.paths[0]);
+}
+
+/// Where in a replacing run it is ended.
+enum class Moment {
+    /// The last step that writes, syncs or places a record before the first rename onto an output.
+    RECORDS_IN_PLACE,
+    FIRST_RENAME,
+    MIDDLE_RENAME,
+    LAST_RENAME,
+    /// The first removal of a record after the last rename.
+    FIRST_RECORD_GONE,
+};
+
+std::string nameOf(Moment moment) {
+    switch (moment) {
+    case Moment::RECORDS_IN_PLACE: return "WithItsRecordsInPlace";
+    case Moment::FIRST_RENAME: return "AfterItsFirstRename";
+    case Moment::MIDDLE_RENAME: return "AfterItsMiddleRename";
+    case Moment::LAST_RENAME: return "AfterItsLastRename";
+    case Moment::FIRST_RECORD_GONE: return "AfterItsFirstRecordWent";
+    }
+    return "";
+}
+
+/// The number of the step of `steps` at `moment`; 0 if the run takes none there.
+unsigned stepAt(const std::vector<Step>& steps, Moment moment) {
+    std::vector<unsigned> renames;
+    for (const Step& step : steps)
+        if (isRenameOntoAnOutput(step))
+            renames.push_back(step.number);
+    if (steps.empty() || renames.empty())
+        return 0;
+    unsigned found = 0;
+    switch (moment) {
+    case Moment::FIRST_RENAME: return renames.front();
+    case Moment::MIDDLE_RENAME: return renames[renames.size() / 2];
+    case Moment::LAST_RENAME: return renames.back();
+    case Moment::RECORDS_IN_PLACE:
+        for (const Step& step : steps)
+            if (step.number < renames.front() && involvesRecord(step))
+                found = step.number;
+        return found;
+    case Moment::FIRST_RECORD_GONE:
+        for (const Step& step : steps)
+            if (step.number > renames.back() && isRemovalOfARecord(step))
+                return step.number;
+        return 0;
+    }
+    return 0;
+}
+
+/// The outputs among `entries`, without what the runs keep for themselves.
+Fingerprint outputsIn(Fingerprint entries) {
+    std::erase_if(entries, [](const auto& entry) { return isBookkeeping(entry.first); });
+    return entries;
+}
+
+/// The two sets of outputs that a run's folders may hold once an interrupted replacement is over: the earlier set,
+/// byte for byte, or the later one, seeds aside.
+struct Sets {
+    Fingerprint earlier;
+    Fingerprint later;
+};
+
+std::optional<std::string> entryOf(const Fingerprint& entries, const std::string& path) {
+    const auto found = entries.find(path);
+    return found == entries.end() ? std::nullopt : std::optional(found->second);
+}
+
+/// The first `shown` of `words`, and how many more there are.
+std::string joined(const std::set<std::string>& words, size_t shown = 8) {
+    std::string text;
+    for (const std::string& word : words | std::views::take(shown))
+        text += (text.empty() ? "" : ", ") + word;
+    return words.size() > shown ? text + " and " + std::to_string(words.size() - shown) + " more" : text;
+}
+
+/// Empty if the outputs among `found` are one of the sets whole; else which folders hold files of which.
+std::string mixIn(const Fingerprint& found, const Sets& sets) {
+    const Fingerprint outputs = outputsIn(found);
+    const Fingerprint masked = withoutSeeds(outputs);
+    std::set<std::string> paths;
+    for (const Fingerprint* entries : {&outputs, &sets.earlier, &sets.later})
+        for (const auto& [path, what] : *entries)
+            paths.insert(path);
+    std::set<std::string> earlier;
+    std::set<std::string> later;
+    std::set<std::string> neither;
+    for (const std::string& path : paths) {
+        const auto now = entryOf(outputs, path);
+        const bool isEarlier = now == entryOf(sets.earlier, path);
+        // A file of the fuzzing holds a later seed only if it is not the earlier file.
+        const bool isLater =
+            entryOf(masked, path) == entryOf(sets.later, path) && !(isEarlier && entryOf(masked, path) != now);
+        const std::string folder = fs::path(path).parent_path().empty() ? "." : fs::path(path).parent_path().string();
+        if (isEarlier && !isLater)
+            earlier.insert(folder);
+        else if (isLater && !isEarlier)
+            later.insert(folder);
+        else if (!isEarlier && !isLater)
+            neither.insert(path + (now ? " (another content)" : " (gone)"));
+    }
+    if (neither.empty() && (earlier.empty() || later.empty()))
+        return "";
+    std::string mix = " a mix:";
+    if (!earlier.empty())
+        mix += " earlier files in " + joined(earlier) + ";";
+    if (!later.empty())
+        mix += " later files in " + joined(later) + ";";
+    if (!neither.empty())
+        mix += " neither in " + joined(neither) + ";";
+    return mix;
+}
+
+std::string errorLineOf(const CommandResult& run) {
+    const size_t error = run.err.find("error: ");
+    if (error == std::string::npos)
+        return "exit code " + std::to_string(run.exitCode) +
+               (run.signal ? std::string(", ") + strsignal(run.signal) : "");
+    return run.err.substr(error, run.err.find('\n', error) - error);
+}
+
+/// What goes wrong in `work` after a run there was interrupted: empty if nothing does. The next run takes every folder
+/// of the set and puts its own files in none, for its first rename fails and it gives back what it moved: it leaves
+/// one set whole. Then a plain run succeeds, and leaves the later set and nothing that the runs keep for themselves.
+std::string faultsAfterInterruption(const fs::path& work, const Sets& sets) {
+    std::string faults;
+    const CommandResult next = runOn({"commit-fails"}, work, {"later.yaml"});
+    if (!static_cast<bool>(failedWith(next, {"cannot be put in place", "Input/output error"})))
+        faults += " the next run did not end at its first rename, but with \"" + errorLineOf(next) + "\";";
+    faults += mixIn(fingerprint(work), sets);
+
+    const CommandResult plain = runOn({}, work, {"later.yaml"});
+    if (!static_cast<bool>(succeeded(plain)))
+        faults += " a plain run after it failed with \"" + errorLineOf(plain) + "\";";
+    const Fingerprint after = fingerprint(work);
+    std::set<std::string> kept;
+    for (const auto& [path, what] : after)
+        if (isBookkeeping(path))
+            kept.insert(path);
+    if (!kept.empty())
+        faults += " the plain run left " + joined(kept, 4) + ";";
+    if (const std::vector<std::string> changed = differences(sets.later, withoutSeeds(outputsIn(after)));
+        !changed.empty())
+        faults += " the plain run did not leave the later set: " + joined({changed.begin(), changed.end()}) + ";";
+    return faults;
+}
+
+/// Copies everything in `from` into `to`, with all that `cp -a` keeps.
+void copyInto(const fs::path& from, const fs::path& to) {
+    const CommandResult copy = runCommand({"cp", "-a", from.string() + "/.", to.string()});
+    if (copy.exitCode != 0)
+        throw std::runtime_error("cannot copy " + from.string() + ": " + copy.err);
+}
+
+/// A run of "later.yaml" that the stand-in was told to end by SIGKILL after a step.
+struct Killed {
+    /// The last step that it took, as it told it.
+    std::string after;
+    /// Empty if it ended so.
+    std::string fault{};
+};
+
+Killed killedRun(const fs::path& work, StandIn how) {
+    how.behaviours += ",log-steps";
+    const CommandResult run = runOn(how, work, {"later.yaml"});
+    const std::vector<Step> steps = stepsIn(run.err, work);
+    Killed killed{.after = steps.empty() ? "before its first step" : describe(steps.back())};
+    if (run.signal != SIGKILL)
+        killed.fault = " the run was not killed: it ended with \"" + errorLineOf(run) + "\";";
+    return killed;
+}
+
+/// The steps of a plain run of "later.yaml" in `work`.
+std::vector<Step> stepsOfARun(const fs::path& work) {
+    const CommandResult run = runOn({"log-steps"}, work, {"later.yaml"});
+    EXPECT_TRUE(succeeded(run)) << run.err;
+    return stepsIn(run.err, work);
+}
+
+/// A folder of the earlier set, made once for every try of a test, with the steps of a later run that replaces it and
+/// the set that this leaves. Each try starts from a copy.
+class Prepared {
+public:
+    Prepared() {
+        utils::writeFile(m_folder / "earlier.yaml", EARLIER);
+        utils::writeFile(m_folder / "later.yaml", LATER);
+        EXPECT_TRUE(succeeded(runOn({}, m_folder.path(), {"earlier.yaml"})));
+        m_sets.earlier = outputsIn(fingerprint(m_folder.path()));
+        const TempDir probe(scratch());
+        copyInto(m_folder.path(), probe.path());
+        m_steps = stepsOfARun(probe.path());
+        m_sets.later = withoutSeeds(outputsIn(fingerprint(probe.path())));
+    }
+
+    [[nodiscard]] const fs::path& folder() const { return m_folder.path(); }
+    [[nodiscard]] const Sets& sets() const { return m_sets; }
+    [[nodiscard]] const std::vector<Step>& steps() const { return m_steps; }
+    /// The step at `moment`, which the test cannot do without.
+    [[nodiscard]] Step stepAt(Moment moment) const {
+        const unsigned number = test::stepAt(m_steps, moment);
+        if (number == 0)
+            throw std::runtime_error("a replacing run takes no step at " + nameOf(moment));
+        return m_steps.at(number - 1);
+    }
+
+private:
+    TempDir m_folder{scratch()};
+    Sets m_sets;
+    std::vector<Step> m_steps;
+};
+
+const Prepared& prepared() {
+    static const Prepared once;
+    return once;
+}
+
+/// Fails with the `faults` of `tries` tries, if any: how many, and the first in full.
+void expectNoFaults(const std::vector<std::string>& faults, size_t tries, const std::string& context) {
+    constexpr size_t SHOWN = 16;
+    if (faults.empty())
+        return;
+    std::string shown;
+    for (size_t i = 0; i < std::min(faults.size(), SHOWN); ++i)
+        shown += "\n  " + faults[i];
+    ADD_FAILURE() << faults.size() << " of " << tries << " tries " << context << " went wrong:" << shown
+                  << (faults.size() > SHOWN ? "\n  and more" : "");
+}
+
+std::string partName(const TestParamInfo<unsigned>& info) {
+    return "Part" + std::to_string(info.param);
+}
+
+class AReplacingRunKilledAfterAnyStep : public TestWithParam<unsigned> {};
+
+TEST_P(AReplacingRunKilledAfterAnyStep, LeavesOneWholeSetForTheNextRun) {
+    const Prepared& earlier = prepared();
+    ASSERT_GT(earlier.steps().size(), 300u);
+    std::vector<std::string> faults;
+    size_t tries = 0;
+    for (const Step& step : earlier.steps()) {
+        if (!inPart(step.number, GetParam()))
+            continue;
+        ++tries;
+        const TempDir work(scratch());
+        copyInto(earlier.folder(), work.path());
+        const Killed killed = killedRun(work.path(), {.behaviours = "kill-at-step", .at = step.number});
+        const std::string fault =
+            killed.fault.empty() ? faultsAfterInterruption(work.path(), earlier.sets()) : killed.fault;
+        if (!fault.empty())
+            faults.push_back("killed after " + killed.after + ":" + fault);
+    }
+    expectNoFaults(faults, tries, "of " + std::to_string(earlier.steps().size()) + " steps");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, AReplacingRunKilledAfterAnyStep, Range(0u, PARTS), partName);
+
+/// The run that takes the folders of a killed one, and so puts back what it left before it writes its own set, is
+/// killed after each of its own steps. The run before it was killed where it left a commit to undo or to complete:
+/// killed after its first step or its last, it left none, and what takes its folders then is a replacing run as above.
+class ARecoveringRunKilledAfterAnyStep : public TestWithParam<std::tuple<Moment, unsigned>> {};
+
+TEST_P(ARecoveringRunKilledAfterAnyStep, LeavesOneWholeSetForTheRunAfterIt) {
+    const auto [moment, part] = GetParam();
+    const Prepared& earlier = prepared();
+    const Step first = earlier.stepAt(moment);
+    const StandIn killedFirst = {.behaviours = "kill-at-step", .at = first.number};
+    // A record holds names of files by their identity on the disk: the interrupted folder cannot be copied.
+    const auto interrupted = [&](const TempDir& work) {
+        copyInto(earlier.folder(), work.path());
+        return killedRun(work.path(), killedFirst);
+    };
+    const TempDir probe(scratch());
+    const Killed before = interrupted(probe);
+    ASSERT_EQ(before.fault, "");
+    const std::vector<Step> steps = stepsOfARun(probe.path());
+    ASSERT_GT(steps.size(), 300u);
+
+    std::vector<std::string> faults;
+    size_t tries = 0;
+    for (const Step& step : steps) {
+        if (!inPart(step.number, part))
+            continue;
+        ++tries;
+        const TempDir work(scratch());
+        Killed killed = interrupted(work);
+        if (killed.fault.empty())
+            killed = killedRun(work.path(), {.behaviours = "kill-at-step", .at = step.number});
+        const std::string fault =
+            killed.fault.empty() ? faultsAfterInterruption(work.path(), earlier.sets()) : killed.fault;
+        if (!fault.empty())
+            faults.push_back("killed after " + killed.after + ":" + fault);
+    }
+    expectNoFaults(faults, tries,
+                   "of " + std::to_string(steps.size()) + " steps, after the run before it was killed after " +
+                       before.after + ",");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, ARecoveringRunKilledAfterAnyStep,
+                         Combine(Values(Moment::RECORDS_IN_PLACE, Moment::LAST_RENAME, Moment::FIRST_RECORD_GONE),
+                                 Range(0u, PARTS)),
+                         [](const TestParamInfo<std::tuple<Moment, unsigned>>& info) {
+                             return "KilledFirst" + nameOf(std::get<0>(info.param)) + "_Part" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+TEST(ACrashedFolder, CopiedWithAllItsAttributesLeavesOneWholeSetInTheCopyForTheNextRun) {
+    const Prepared& earlier = prepared();
+    for (const Moment moment : {Moment::RECORDS_IN_PLACE, Moment::FIRST_RENAME, Moment::MIDDLE_RENAME,
+                                Moment::LAST_RENAME, Moment::FIRST_RECORD_GONE}) {
+        const TempDir work(scratch());
+        copyInto(earlier.folder(), work.path());
+        const Killed killed =
+            killedRun(work.path(), {.behaviours = "kill-at-step", .at = earlier.stepAt(moment).number});
+        ASSERT_EQ(killed.fault, "") << killed.after;
+        const TempDir copy(scratch());
+        copyInto(work.path(), copy.path());
+        EXPECT_EQ(faultsAfterInterruption(copy.path(), earlier.sets()), "") << "killed after " << killed.after;
+    }
+}
+
+/// Mounts of this process alone, which its runs share and which go when it ends: 0, or why it cannot have them.
+int privateMounts() {
+    static const int refusal =
+        unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : errno;
+    return refusal;
+}
+
+/// The program `name` from the PATH or the folders of the administrator's programs, or empty.
+fs::path programNamed(const std::string& name) {
+    const char* path = getenv("PATH");
+    std::istringstream folders(std::string(path ? path : "") + ":/usr/sbin:/sbin");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && access((fs::path(folder) / name).c_str(), X_OK) == 0)
+            return fs::path(folder) / name;
+    return {};
+}
+
+bool kernelHas(const std::string& type) {
+    std::istringstream systems(readFile("/proc/filesystems"));
+    for (std::string line; std::getline(systems, line);)
+        if (line.ends_with('\t' + type))
+            return true;
+    return false;
+}
+
+/// Why this machine cannot give a test a file system of `type` on a loop device of its own, if it cannot.
+std::optional<std::string> whyNoLoopFileSystem(const std::string& type) {
+    if (geteuid() != 0)
+        return "not root (user " + std::to_string(geteuid()) + "): only root may attach a loop device and mount it";
+    const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+    const int free = control < 0 ? -1 : ioctl(control, LOOP_CTL_GET_FREE);
+    const int error = errno;
+    if (control >= 0)
+        ::close(control);
+    if (free < 0)
+        return "no loop device: /dev/loop-control: " + std::string(strerror(error));
+    if (programNamed("mkfs." + type).empty())
+        return "mkfs." + type + " is missing" + (type == "xfs" ? " (package xfsprogs)" : " (package e2fsprogs)");
+    if (!kernelHas(type))
+        return "the kernel has no " + type;
+    if (const int refusal = privateMounts(); refusal != 0)
+        return "this process cannot have mounts of its own: " + std::string(strerror(refusal));
+    return std::nullopt;
+}
+
+/// A loop device that holds an image while this lives and, once mounted, while the mount lasts: it lets go of the
+/// image by itself.
+class LoopDevice {
+public:
+    explicit LoopDevice(const fs::path& image) {
+        const Opened control("/dev/loop-control", O_RDWR);
+        const Opened backing(image, O_RDWR);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const int number = ioctl(control.fd(), LOOP_CTL_GET_FREE);
+            if (number < 0)
+                throw std::system_error(errno, std::generic_category(), "no free loop device");
+            m_path = "/dev/loop" + std::to_string(number);
+            m_fd = ::open(m_path.c_str(), O_RDWR | O_CLOEXEC);
+            if (m_fd < 0)
+                throw std::system_error(errno, std::generic_category(), m_path);
+            struct loop_config config {};
+            config.fd = unsigned(backing.fd());
+            config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+            if (ioctl(m_fd, LOOP_CONFIGURE, &config) == 0)
+                return;
+            const int error = errno;
+            ::close(std::exchange(m_fd, -1));
+            // Another process took the same free device first.
+            if (error != EBUSY)
+                throw std::system_error(error, std::generic_category(), "cannot attach " + image.string());
+        }
+        throw std::runtime_error("every free loop device was taken by others");
+    }
+    ~LoopDevice() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    LoopDevice(const LoopDevice&) = delete;
+    LoopDevice& operator=(const LoopDevice&) = delete;
+
+    /// Mounts the image at `target`, which then alone holds it.
+    void mountAt(const fs::path& target, const std::string& type) {
+        if (mount(m_path.c_str(), target.c_str(), type.c_str(), 0, nullptr) != 0)
+            throw std::system_error(errno, std::generic_category(), "mount " + m_path + " on " + target.string());
+        ::close(std::exchange(m_fd, -1));
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
+
+void unmount(const fs::path& target) {
+    if (umount2(target.c_str(), 0) != 0)
+        throw std::system_error(errno, std::generic_category(), "umount " + target.string());
+}
+
+dev_t deviceOf(const fs::path& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        throw std::system_error(errno, std::generic_category(), path.string());
+    return status.st_dev;
+}
+
+/// The earlier set on a file system of `type` in an image, made once for every try of a test, with the steps of a
+/// later run that replaces it there and the set that this leaves. Each try starts from a copy of the image.
+class PreparedImage : public TempDir {
+public:
+    explicit PreparedImage(std::string type) : TempDir(scratch()), m_type(std::move(type)) {
+        create_directory(mountPoint());
+        {
+            const Opened image(this->image(), O_RDWR | O_CREAT | O_EXCL);
+            // mkfs.xfs makes none smaller; the holes cost nothing.
+            if (ftruncate(image.fd(), off_t(m_type == "xfs" ? 320 : 64) << 20) != 0)
+                throw std::system_error(errno, std::generic_category(), "ftruncate");
+        }
+        const CommandResult made =
+            runCommand({programNamed("mkfs." + m_type), "-q", m_type == "xfs" ? "-f" : "-F", this->image()});
+        if (made.exitCode != 0)
+            throw std::runtime_error("mkfs." + m_type + ": " + made.output());
+        LoopDevice(this->image()).mountAt(mountPoint(), m_type);
+        create_directory(work());
+        utils::writeFile(work() / "earlier.yaml", EARLIER);
+        utils::writeFile(work() / "later.yaml", LATER);
+        EXPECT_TRUE(succeeded(runOn({}, work(), {"earlier.yaml"})));
+        m_sets.earlier = outputsIn(fingerprint(work()));
+        unmount(mountPoint());
+
+        const fs::path probe = copy();
+        LoopDevice(probe).mountAt(mountPoint(), m_type);
+        m_steps = stepsOfARun(work());
+        m_sets.later = withoutSeeds(outputsIn(fingerprint(work())));
+        unmount(mountPoint());
+        fs::remove(probe);
+    }
+
+    [[nodiscard]] const std::string& type() const { return m_type; }
+    [[nodiscard]] fs::path mountPoint() const { return *this / "mounted"; }
+    /// The run's folder on the mounted image.
+    [[nodiscard]] fs::path work() const { return mountPoint() / "work"; }
+    [[nodiscard]] const Sets& sets() const { return m_sets; }
+    [[nodiscard]] const std::vector<Step>& steps() const { return m_steps; }
+    /// A new copy of the image, holes kept.
+    [[nodiscard]] fs::path copy() const {
+        const fs::path copied = *this / ("copy-" + std::to_string(m_copies++) + ".img");
+        const CommandResult run = runCommand({"cp", "--sparse=always", image().string(), copied.string()});
+        if (run.exitCode != 0)
+            throw std::runtime_error("cannot copy the image: " + run.err);
+        return copied;
+    }
+
+private:
+    [[nodiscard]] fs::path image() const { return *this / "earlier.img"; }
+
+    std::string m_type;
+    Sets m_sets;
+    std::vector<Step> m_steps;
+    mutable unsigned m_copies = 0;
+};
+
+/// What goes wrong when a later run on a copy of `prepared` is ended as `how` tells after a step, and the image is
+/// mounted again through another loop device, as after a reboot: empty if nothing does.
+std::string faultsAfterACrashOnImage(const PreparedImage& prepared, const StandIn& how) {
+    const fs::path image = prepared.copy();
+    Killed killed;
+    {
+        LoopDevice(image).mountAt(prepared.mountPoint(), prepared.type());
+        const dev_t before = deviceOf(prepared.work());
+        killed = killedRun(prepared.work(), how);
+        // Taken while the first still holds the image, so that it has another number.
+        LoopDevice again(image);
+        unmount(prepared.mountPoint());
+        again.mountAt(prepared.mountPoint(), prepared.type());
+        if (deviceOf(prepared.work()) == before)
+            killed.fault += " the image was mounted again with the same device number;";
+    }
+    const std::string faults =
+        killed.fault.empty() ? faultsAfterInterruption(prepared.work(), prepared.sets()) : killed.fault;
+    unmount(prepared.mountPoint());
+    fs::remove(image);
+    return faults.empty() ? "" : "after " + killed.after + ":" + faults;
+}
+
+/// The steps of a replacing run where it is cut off: every one from just before its first record is written to just
+/// after its first rename onto an output, and from its last rename to well after its last record goes; around its
+/// middle rename; its last three steps; and one in every thirty-two.
+std::vector<unsigned> chosenSteps(const std::vector<Step>& steps) {
+    const auto count = unsigned(steps.size());
+    unsigned firstRecord = 0;
+    unsigned lastRecord = 0;
+    for (const Step& step : steps)
+        if (involvesRecord(step)) {
+            firstRecord = firstRecord == 0 ? step.number : firstRecord;
+            lastRecord = step.number;
+        }
+    std::set<unsigned> chosen;
+    const auto span = [&](unsigned from, unsigned to) {
+        for (unsigned step = std::max(from, 1u); step <= std::min(to, count); ++step)
+            chosen.insert(step);
+    };
+    span(firstRecord - 1, stepAt(steps, Moment::FIRST_RENAME) + 1);
+    span(stepAt(steps, Moment::LAST_RENAME), lastRecord + 16);
+    const unsigned middle = stepAt(steps, Moment::MIDDLE_RENAME);
+    span(middle - 1, middle + 1);
+    span(count - 2, count);
+    for (unsigned step = 1; step <= count; step += std::max(count / 32, 1u))
+        chosen.insert(step);
+    return {chosen.begin(), chosen.end()};
+}
+
+constexpr unsigned POWER_CUT_PARTS = 4;
+
+/// A power cut: the file system is shut down without writing its journal out, then the image is mounted again through
+/// another loop device, as after a reboot, which gives it another device number.
+class APowerCut : public TestWithParam<std::tuple<std::string, unsigned>> {};
+
+TEST_P(APowerCut, AfterAStepOfAReplacingRunLeavesOneWholeSetOnceTheDiskIsMountedAgain) {
+    const auto& [type, part] = GetParam();
+    if (const auto why = whyNoLoopFileSystem(type))
+        GTEST_SKIP() << "no power cut can be made on " << type << " here: " << *why;
+    const PreparedImage prepared(type);
+    ASSERT_GT(prepared.steps().size(), 300u);
+    const std::vector<unsigned> chosen = chosenSteps(prepared.steps());
+    std::vector<std::string> faults;
+    size_t tries = 0;
+    for (size_t i = part; i < chosen.size(); i += POWER_CUT_PARTS * CUT_STRIDE, ++tries) {
+        const std::string fault = faultsAfterACrashOnImage(
+            prepared, {.behaviours = "power-cut-at-step", .victim = prepared.work().string(), .at = chosen[i]});
+        if (!fault.empty())
+            faults.push_back("cut off " + fault);
+    }
+    expectNoFaults(faults, tries,
+                   "of " + std::to_string(chosen.size()) + " chosen among " + std::to_string(prepared.steps().size()) +
+                       " steps");
+}
+
+INSTANTIATE_TEST_SUITE_P(OnLoopImages, APowerCut, Combine(Values("ext4", "xfs"), Range(0u, POWER_CUT_PARTS)),
+                         [](const TestParamInfo<std::tuple<std::string, unsigned>>& info) {
+                             return std::get<0>(info.param) + "_Part" + std::to_string(std::get<1>(info.param));
+                         });
+
+TEST(AFileSystemMountedAgain, WithAnotherDeviceNumberAfterAKillLeavesOneWholeSetForTheNextRun) {
+    if (const auto why = whyNoLoopFileSystem("ext4"))
+        GTEST_SKIP() << "no file system can be mounted again here: " << *why;
+    const PreparedImage prepared("ext4");
+    for (const Moment moment : {Moment::RECORDS_IN_PLACE, Moment::MIDDLE_RENAME, Moment::FIRST_RECORD_GONE}) {
+        const unsigned step = stepAt(prepared.steps(), moment);
+        ASSERT_NE(step, 0u) << nameOf(moment);
+        EXPECT_EQ(faultsAfterACrashOnImage(prepared, {.behaviours = "kill-at-step", .at = step}), "")
+            << "killed " << nameOf(moment);
+    }
+}
+
+} // namespace
+} // namespace tsvl::test

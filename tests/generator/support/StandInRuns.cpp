@@ -1,0 +1,75 @@
+#include "generator/support/StandInRuns.h"
+
+#include "generator/support/GeneratorRun.h"
+#include "generator/support/RunFolders.h"
+#include "tsvl/files/OutputFile.h"
+
+#include <unistd.h>
+
+namespace tsvl::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// The environment of this process, with the stand-in loaded and told what to do.
+std::vector<std::string> environmentFor(const StandIn& standIn) {
+    std::vector<std::string> variables;
+    std::string sanitizer = "verify_asan_link_order=0";
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string_view text = *variable;
+        if (text.starts_with("ASAN_OPTIONS="))
+            sanitizer = std::string(text.substr(text.find('=') + 1)) + ':' + sanitizer;
+        else if (!text.starts_with("LD_PRELOAD=") && !text.starts_with("STANDIN"))
+            variables.emplace_back(text);
+    }
+    // A fault that the stand-in plants ends the run by its signal, not by a sanitizer's report of it.
+    if (standIn.behaviours.find("fault-at-rename") != std::string::npos)
+        sanitizer += ":handle_segv=0:handle_sigbus=0:handle_abort=0";
+    variables.push_back("ASAN_OPTIONS=" + sanitizer);
+    variables.push_back(std::string("LD_PRELOAD=") + FILE_SYSTEM_STANDIN);
+    variables.push_back("STANDIN=" + standIn.behaviours);
+    variables.push_back("STANDIN_FILE=" + standIn.file);
+    variables.push_back("STANDIN_VICTIM=" + standIn.victim);
+    variables.push_back("STANDIN_SIGNAL=" + std::to_string(standIn.signal));
+    variables.push_back("STANDIN_UNDO=" + standIn.undo);
+    variables.push_back("STANDIN_AT=" + std::to_string(standIn.at));
+    return variables;
+}
+
+} // namespace
+
+pid_t start(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments,
+            const fs::path& logs, const std::vector<std::string>& through) {
+    return startProgram(work, arguments, logs / "err",
+                        {.outputFile = logs / "out", .environment = environmentFor(standIn), .through = through});
+}
+
+CommandResult finish(pid_t child, const fs::path& logs) {
+    // The logs are whole only once the program has ended.
+    const int status = waitForStatus(child);
+    return resultOf(status, readFile(logs / "out"), readFile(logs / "err"));
+}
+
+CommandResult runOn(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& through) {
+    const TempDir logs;
+    return finish(start(standIn, work, arguments, logs.path(), through), logs.path());
+}
+
+EarlierRun::EarlierRun(const StandIn& standIn) {
+    utils::writeFile(*this / "earlier.yaml", EARLIER);
+    utils::writeFile(*this / "later.yaml", LATER);
+    const CommandResult run = runOn(standIn, path(), {"earlier.yaml"});
+    EXPECT_TRUE(succeeded(run));
+}
+
+std::vector<std::string> temporariesIn(const Fingerprint& entries) {
+    std::vector<std::string> found;
+    for (const auto& [path, what] : entries)
+        if (isTemporary(path))
+            found.push_back(path);
+    return found;
+}
+
+} // namespace tsvl::test
