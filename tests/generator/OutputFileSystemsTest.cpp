@@ -674,7 +674,8 @@ std::vector<std::vector<std::string>> syncLogOf(const std::string& errors) {
     for (std::string line; std::getline(lines, line);) {
         if (!line.starts_with("standin: "))
             continue;
-        std::vector<std::string> call = {line.substr(9, line.find(' ', 9) - 9)};
+        std::vector<std::string> call = {
+            line.starts_with("standin: syncs all of ") ? "syncs-all" : line.substr(9, line.find(' ', 9) - 9)};
         for (size_t open = line.find('\''); open != std::string::npos;
              open = line.find('\'', line.find('\'', open + 1) + 1))
             call.push_back(line.substr(open + 1, line.find('\'', open + 1) - open - 1));
@@ -697,13 +698,17 @@ bool isRecordOrMark(const std::string& path) {
     return name == ".vigil-gen.journal" || (isTemporary(path) && name.starts_with(".commit.vigil-gen-"));
 }
 
+bool isSync(const std::vector<std::string>& call) {
+    return call[0] == "syncs" || call[0] == "syncs-all";
+}
+
 /// The calls of one commit of the files `placed`, found in `calls` from `from` on, make it last, and no more than
 /// that: before the first rename onto an output, the data of every new file and of each folder's record, which is
-/// then put in its place; after the last, each folder once; then the mark that commits the set is made and its folder
-/// synced, once; and the records and the mark go without a sync. `createdParents` is the count of folders whose
-/// folders the run made. Returns where the commit's calls end.
+/// then put in its place, are written out, and the file system, a local one, is synced once; after the last, it is
+/// synced once again; then the mark that commits the set is made and its folder synced; and the records and the mark
+/// go without a sync. Returns where the commit's calls end.
 size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, size_t from,
-                           const std::set<std::string>& placed, size_t createdParents, const std::string& name) {
+                           const std::set<std::string>& placed, const std::string& name) {
     std::vector<size_t> moves;
     std::set<std::string> folders;
     for (size_t i = from; i < calls.size(); ++i)
@@ -716,9 +721,12 @@ size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, s
         return from;
     const size_t first = moves.front();
     const size_t last = moves.back();
-    for (const size_t move : moves)
-        EXPECT_LT(findCall(calls, from, first, {"syncs", calls[move][1]}), first)
-            << name << ": the data of '" << calls[move][2] << "' is not synced before the first rename";
+    std::vector<size_t> dataSyncs;
+    for (const size_t move : moves) {
+        dataSyncs.push_back(findCall(calls, from, first, {"syncs", calls[move][1]}));
+        EXPECT_LT(dataSyncs.back(), first)
+            << name << ": the data of '" << calls[move][2] << "' is not written before the first rename";
+    }
     for (const std::string& folder : folders) {
         const std::string record = folder + "/.vigil-gen.journal";
         size_t placedRecord = first;
@@ -727,28 +735,37 @@ size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, s
                 placedRecord = i;
         EXPECT_LT(placedRecord, first) << name << ": no record in '" << folder << "' before the first rename";
         if (placedRecord < first) {
-            EXPECT_LT(findCall(calls, from, placedRecord, {"syncs", calls[placedRecord][1]}), placedRecord)
-                << name << ": the record of '" << folder << "' is not on disk before it takes its place";
+            dataSyncs.push_back(findCall(calls, from, placedRecord, {"syncs", calls[placedRecord][1]}));
+            EXPECT_LT(dataSyncs.back(), placedRecord)
+                << name << ": the record of '" << folder << "' is not written before it takes its place";
         }
     }
-    // Before the first rename: each new file and each record once, and the folders above those that the run made.
+    // The whole file system once, after all of it is written and before the records take their places.
+    size_t wholeBefore = calls.size();
+    for (size_t i = from; i < first && wholeBefore == calls.size(); ++i)
+        if (calls[i][0] == "syncs-all")
+            wholeBefore = i;
+    EXPECT_LT(wholeBefore, first) << name << ": the file system is not synced before the first rename";
+    for (const size_t sync : dataSyncs)
+        EXPECT_LT(sync, wholeBefore) << name << ": '" << calls[sync][1] << "' is written after the file system's sync";
     size_t syncsBefore = 0;
     for (size_t i = from; i < first; ++i)
-        syncsBefore += calls[i][0] == "syncs";
-    EXPECT_EQ(syncsBefore, placed.size() + folders.size() + createdParents) << name;
+        syncsBefore += isSync(calls[i]);
+    EXPECT_EQ(syncsBefore, placed.size() + folders.size() + 1) << name;
 
-    // After the last, each folder once, then the mark.
-    size_t synced = last;
-    for (const std::string& folder : folders) {
-        const size_t at = findCall(calls, last, calls.size(), {"syncs", folder});
-        EXPECT_LT(at, calls.size()) << name << ": '" << folder << "' is not synced after the last rename";
-        synced = std::max(synced, at);
-    }
+    // After the last, the file system once more, then the mark.
+    const size_t wholeAfter = [&] {
+        for (size_t i = last; i < calls.size(); ++i)
+            if (calls[i][0] == "syncs-all")
+                return i;
+        return calls.size();
+    }();
+    EXPECT_LT(wholeAfter, calls.size()) << name << ": the renames are not synced";
     size_t made = calls.size();
     for (size_t i = last; i < calls.size() && made == calls.size(); ++i)
         if (calls[i][0] == "creates" && isRecordOrMark(calls[i][1]))
             made = i;
-    EXPECT_LT(synced, made) << name << ": the mark is made before every rename is synced";
+    EXPECT_LT(wholeAfter, made) << name << ": the mark is made before every rename is synced";
     if (made == calls.size())
         return calls.size();
     const std::string mark = calls[made][1];
@@ -756,8 +773,8 @@ size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, s
     EXPECT_LT(moment, calls.size()) << name << ": the mark's folder is not synced";
     size_t syncsAfter = 0;
     for (size_t i = last + 1; i <= std::min(moment, calls.size() - 1); ++i)
-        syncsAfter += calls[i][0] == "syncs";
-    EXPECT_EQ(syncsAfter, folders.size() + 1) << name;
+        syncsAfter += isSync(calls[i]);
+    EXPECT_EQ(syncsAfter, 2u) << name;
 
     // The records go once the set is committed, and the mark after them, with no sync: whatever of that a power cut
     // undoes, the next run does again.
@@ -768,7 +785,7 @@ size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, s
         EXPECT_LT(removed, markRemoved) << name << ": the record of '" << folder << "' does not go before the mark";
     }
     for (size_t i = moment + 1; i < std::min(markRemoved, calls.size()); ++i)
-        EXPECT_NE(calls[i][0], "syncs") << name << ": '" << calls[i][1] << "' is synced after the set was committed";
+        EXPECT_FALSE(isSync(calls[i])) << name << ": '" << calls[i][1] << "' is synced after the set was committed";
     return markRemoved;
 }
 
@@ -797,17 +814,8 @@ TEST(OutputFileSystems, ARunThatSucceedsHasItsFilesOnDiskBeforeTheMomentThatComm
             const std::vector<std::vector<std::string>> calls = syncLogOf(run.err);
             const std::set<std::string> set = placedIn(calls, work / "trace.txt");
             EXPECT_GT(set.size(), 80u) << name;
-            // Made afresh: vhdl, waveforms and doc in the work folder, and the folders of doc.
-            size_t parents = 0;
-            if (!replacing) {
-                std::set<std::string> above;
-                for (const std::string& file : set)
-                    for (fs::path folder = fs::path(file).parent_path(); folder != work; folder = folder.parent_path())
-                        above.insert(folder.parent_path().string());
-                parents = above.size();
-            }
-            const size_t end = expectLastingCommit(calls, 0, set, parents, name + " set");
-            expectLastingCommit(calls, end, {(work / "trace.txt").string()}, 0, name + " trace");
+            const size_t end = expectLastingCommit(calls, 0, set, name + " set");
+            expectLastingCommit(calls, end, {(work / "trace.txt").string()}, name + " trace");
         }
 }
 

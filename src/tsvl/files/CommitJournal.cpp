@@ -306,10 +306,10 @@ void CommitJournal::writeRecords(TemporaryNames& names, RemovalList& removals) {
     }
 }
 
-void CommitJournal::syncRecords() {
+void CommitJournal::syncRecords(SyncBatch& batch) {
     for (Folder& folder : m_folders) {
         const fs::path record = recordOf(folder);
-        int error = syncData(folder.fd);
+        int error = batch.addFile(folder.fd);
         if (::close(std::exchange(folder.fd, -1)) != 0 && error == 0)
             error = errno;
         if (error != 0)

@@ -11,6 +11,7 @@
 namespace tsvl::utils {
 
 class RemovalList;
+class SyncBatch;
 class TemporaryNames;
 
 /// The names that the files of a commit go by in each folder.
@@ -58,8 +59,8 @@ public:
 
     /// Writes each folder's record under a temporary name that `removals` lists, and starts writing it to the disk.
     void writeRecords(TemporaryNames& names, RemovalList& removals);
-    /// Waits until every record is on the disk. Throws a FileError naming the record.
-    void syncRecords();
+    /// Adds every record to `batch`, which makes them last. Throws a FileError naming the record.
+    void syncRecords(SyncBatch& batch);
     /// Puts each record in its place. Throws a FileError naming the record; then none stands.
     void placeRecords(RemovalList& removals);
     /// Commits the set: makes the mark, and makes it last. Throws a FileError if it cannot; the set is then not

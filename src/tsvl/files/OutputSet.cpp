@@ -499,23 +499,25 @@ CommitJournal OutputSet::journalOf(const std::vector<Entry*>& chosen, const std:
 
 void OutputSet::makeLasting(const std::vector<Entry*>& chosen, CommitJournal& journal,
                             const std::vector<std::string>& createdFolders) {
-    // Everything that must be on the disk before the first rename, written out at once and then waited for: the
-    // first sync commits all of it to a journaling file system at once, and each one after finds its part done.
+    // Everything that must be on the disk before the first rename, written out at once and then made to last together.
     journal.writeRecords(m_names, m_removals);
     for (const Entry* entry : chosen)
         entry->temporary->startSync();
+    SyncBatch batch;
     for (const Entry* entry : chosen)
-        if (const int error = entry->temporary->sync(); error != 0)
+        if (const int error = entry->temporary->addTo(batch); error != 0)
             throw FileError(entry->file, "cannot write '" + printable(entry->file.string()) + "' in full",
                             systemReason(error));
-    journal.syncRecords();
+    journal.syncRecords(batch);
     // A folder that this created is only as lasting as its name in the folder above.
     std::set<std::string> parents;
     for (const std::string& folder : createdFolders)
         parents.insert(fs::path(folder).parent_path().string());
     for (const std::string& parent : parents)
-        if (const int error = syncFolder(parent); error != 0)
+        if (const int error = batch.addFolder(parent); error != 0)
             throw FileError(parent, "cannot create the folders in '" + printable(parent) + "'", systemReason(error));
+    if (const int error = batch.finish(); error != 0)
+        throw FileError(chosen.front()->file, "the files of the run cannot be made to last", systemReason(error));
 }
 
 void OutputSet::renameAll(const std::vector<Entry*>& chosen, CommitJournal& journal,
@@ -526,9 +528,13 @@ void OutputSet::renameAll(const std::vector<Entry*>& chosen, CommitJournal& jour
         for (; done < chosen.size(); ++done)
             chosen[done]->temporary->replace(chosen[done]->place);
         // Every rename lasts before the moment that commits them.
+        SyncBatch batch;
         for (const auto& [identity, folder] : folders)
-            if (const int error = syncFolder(folder); error != 0)
+            if (const int error = batch.addFolder(folder); error != 0)
                 throw std::system_error(error, std::generic_category(), '\'' + printable(folder.string()) + '\'');
+        if (const int error = batch.finish(); error != 0)
+            throw std::system_error(error, std::generic_category(),
+                                    '\'' + printable(folders.begin()->second.string()) + '\'');
     } catch (const std::system_error& error) {
         const Entry* failed = done < chosen.size() ? chosen[done] : nullptr;
         giveBack(chosen, journal,

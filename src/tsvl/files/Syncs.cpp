@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace tsvl::utils {
@@ -17,13 +19,6 @@ int syncFile(int fd) noexcept {
     return 0;
 }
 
-int syncData(int fd) noexcept {
-    while (fdatasync(fd) != 0)
-        if (errno != EINTR)
-            return errno;
-    return 0;
-}
-
 int syncFolder(const std::filesystem::path& folder) noexcept {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -34,6 +29,83 @@ int syncFolder(const std::filesystem::path& folder) noexcept {
         error = 0;
     ::close(fd);
     return error;
+}
+
+namespace {
+
+/// Whether a sync of the whole file system of type `type` makes the data, attributes and names of every file on it
+/// last, and reports what it could not write: the local file systems of Linux, and tmpfs, which keeps nothing anyway.
+bool syncsAsAWhole(decltype(statfs::f_type) type) {
+    switch (type) {
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // xfs
+    case 0x9123683E: // btrfs
+    case 0xF2F52010: // f2fs
+    case 0x01021994: // tmpfs
+        return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+SyncBatch::~SyncBatch() {
+    for (const auto& [device, fd] : m_systems)
+        ::close(fd);
+}
+
+bool SyncBatch::notedForTheWhole(int fd, int& error) noexcept {
+    struct stat status {};
+    struct statfs system {};
+    if (fstat(fd, &status) != 0 || fstatfs(fd, &system) != 0) {
+        error = errno;
+        return false;
+    }
+    if (!syncsAsAWhole(system.f_type))
+        return false;
+    if (!m_systems.contains(status.st_dev)) {
+        const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) {
+            error = errno;
+            return false;
+        }
+        m_systems.emplace(status.st_dev, copy);
+    }
+    return true;
+}
+
+int SyncBatch::addFile(int fd) noexcept {
+    int error = 0;
+    if (!notedForTheWhole(fd, error))
+        return error != 0 ? error : syncFile(fd);
+    // Written to the disk, and any error of that told, without the flush that makes it last.
+    while (sync_file_range(fd, 0, 0,
+                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+        if (errno != EINTR)
+            return errno;
+    return 0;
+}
+
+int SyncBatch::addFolder(const std::filesystem::path& folder) noexcept {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    if (!notedForTheWhole(fd, error) && error == 0) {
+        error = syncFile(fd);
+        if (error == EINVAL || error == ENOTSUP)
+            error = 0;
+    }
+    ::close(fd);
+    return error;
+}
+
+int SyncBatch::finish() noexcept {
+    for (const auto& [device, fd] : m_systems)
+        while (syncfs(fd) != 0)
+            if (errno != EINTR)
+                return errno;
+    return 0;
 }
 
 } // namespace tsvl::utils

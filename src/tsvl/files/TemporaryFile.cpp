@@ -146,9 +146,8 @@ void TemporaryFile::startSync() const noexcept {
     startWriteBack(m_fd);
 }
 
-int TemporaryFile::sync() const noexcept {
-    // Also the attributes that it was given for the file it replaces.
-    return syncFile(m_fd);
+int TemporaryFile::addTo(SyncBatch& batch) const noexcept {
+    return batch.addFile(m_fd);
 }
 
 void TemporaryFile::replace(const fs::path& place) {

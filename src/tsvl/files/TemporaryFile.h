@@ -13,6 +13,7 @@
 namespace tsvl::utils {
 
 class RemovalList;
+class SyncBatch;
 class TemporaryNames;
 
 /// A file that is written under a name of its own before it takes the place of another. It is written only through the
@@ -47,10 +48,12 @@ public:
     /// copyAttributes. Returns what could not be given.
     [[nodiscard]] std::vector<NotKept> keepAttributesOf(const std::filesystem::path& earlier) const;
 
-    /// Starts writing the file's data to the disk, without waiting: so that `sync` of many files overlaps their writes.
+    /// Starts writing the file's data to the disk, without waiting: so that the syncs of many files overlap their
+    /// writes.
     void startSync() const noexcept;
-    /// Waits until the file's data and attributes are on the disk. Returns 0 or the error.
-    [[nodiscard]] int sync() const noexcept;
+    /// Adds the file, its data and the attributes that it was given for the file it replaces, to `batch`, which makes
+    /// them last. Returns 0 or the error.
+    [[nodiscard]] int addTo(SyncBatch& batch) const noexcept;
 
     /// Takes the place of `place`, the one it was made for. Throws a std::system_error if the system refuses. The file
     /// that was there, if any, is then under its own name or `aside`, where the record of the commit finds it.

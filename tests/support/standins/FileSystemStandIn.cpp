@@ -38,14 +38,15 @@
 //     record-removal-fails  each removal of the record of a commit but the first fails with EIO
 //     record-close-fails  each close of a record's temporary, "..vigil-gen.journal.vigil-gen-….tmp", closes it and
 //                       then fails with EIO, as a file system that writes back on close can
-//     record-sync-fails  each fsync or fdatasync of a record's temporary fails with EIO, and syncs nothing
+//     record-sync-fails  each fsync, fdatasync or waiting sync_file_range of a record's temporary fails with EIO, and
+//                       syncs nothing
 //     log-syncs         each call that makes data last is told with the path of its descriptor ("syncs"; "starts"
 //                       for a write-back that is not waited for), and so is each rename ("moves"), each unlink and
 //                       each file made with O_EXCL ("creates")
 //     close-fails       the first close of a descriptor of a temporary of the file named STANDIN_FILE closes it and
 //                       then fails with EIO, as NFS reports at a close the data that it could not write
-//     fsync-fails       each fsync or fdatasync of a descriptor of a temporary of the file named STANDIN_FILE fails
-//                       with EIO, as a disk that cannot write the data does
+//     fsync-fails       each fsync, fdatasync or waiting sync_file_range of a descriptor of a temporary of the file
+//                       named STANDIN_FILE fails with EIO, as a disk that cannot write the data does
 //     eintr-at-wait     the first lock request that waits returns EINTR at once, as a signal whose handler returns
 //                       interrupts it
 //     eintr-at-write    the first write into a temporary, of the file named STANDIN_FILE if it names one, returns EINTR
@@ -343,7 +344,6 @@ void tellDescriptor(const char* what, int fd) {
 bool isOfChosenTemporary(int fd) {
     char path[LONGEST];
     return pathOf(fd, path) && isChosenTemporary(path);
-
 }
 
 /// Whether `fd` is open on the temporary under which a record of a commit is written before it takes its place.
@@ -869,6 +869,10 @@ int syncfs(int fd) {
 int sync_file_range(int fd, off64_t offset, off64_t count, unsigned flags) {
     static auto next = real<int (*)(int, off64_t, off64_t, unsigned)>("sync_file_range");
     tellDescriptor((flags & SYNC_FILE_RANGE_WAIT_AFTER) != 0 ? "syncs" : "starts", fd);
+    if ((flags & SYNC_FILE_RANGE_WAIT_AFTER) != 0 && (syncFails(fd) || refusesRecordSync(fd))) {
+        errno = EIO;
+        return -1;
+    }
     return steppedOn(next(fd, offset, count, flags), "sync_file_range", fd);
 }
 

@@ -6,6 +6,7 @@
 #include "tsvl/files/FileError.h"
 #include "tsvl/files/OutputFile.h"
 #include "tsvl/files/SignalCleanup.h"
+#include "tsvl/files/Syncs.h"
 #include "tsvl/files/TemporaryNames.h"
 
 #include <gmock/gmock.h>
@@ -137,7 +138,9 @@ public:
         steps[1] = {stepOf("b", "x", true), stepOf("b", "y", false)};
         CommitJournal journal(names(), {path() / "a", path() / "b"}, steps, MARK);
         journal.writeRecords(temporaries, removals);
-        journal.syncRecords();
+        SyncBatch batch;
+        journal.syncRecords(batch);
+        EXPECT_EQ(batch.finish(), 0);
         journal.placeRecords(removals);
     }
 
