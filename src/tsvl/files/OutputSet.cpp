@@ -309,15 +309,17 @@ OutputSet::HeldFolders OutputSet::lockFolders(std::map<std::string, fs::path> fo
         // A run that died in its commit since this took the folders, or while another held them, left its records. Its
         // set may have folders that this one does not write: they are locked too, in the same order, before any is
         // touched.
-        bool more = false;
+        std::map<std::string, fs::path> more;
         for (const auto& [identity, folder] : folders)
             if (const auto journal = CommitJournal::find(journalNames(), folder))
                 for (const fs::path& other : journal->folders())
-                    more |= folders.try_emplace(fileIdentity(other), other).second;
-        if (!more) {
+                    if (const std::string otherIdentity = fileIdentity(other); !folders.contains(otherIdentity))
+                        more.try_emplace(otherIdentity, other);
+        if (more.empty()) {
             (void)recoverInterrupted(held);
             return held;
         }
+        folders.merge(more);
     }
 }
 

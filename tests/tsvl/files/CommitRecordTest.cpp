@@ -5,6 +5,7 @@
 #include "tsvl/files/CommitJournal.h"
 #include "tsvl/files/FileError.h"
 #include "tsvl/files/OutputFile.h"
+#include "tsvl/files/OutputSet.h"
 #include "tsvl/files/SignalCleanup.h"
 #include "tsvl/files/Syncs.h"
 #include "tsvl/files/TemporaryNames.h"
@@ -434,6 +435,26 @@ TEST(CommitJournal, ARecordOfAnotherUserIsObeyedOnlyWhereThatUserCouldHaveMovedT
             << test.name;
         EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty()) << test.name;
     }
+}
+
+TEST(CommitJournal, AnInterruptedCommitOneOfWhoseFoldersCannotBeLockedIsLeftWholeAndTheFolderNamed) {
+    // A set that writes only into "a" meets the records there, whose commit spans "b" too, which is a file now.
+    const BegunCommit commit;
+    commit.renameAll();
+    fs::rename(commit / "b", commit / "b.moved");
+    writeFile(commit / "b", "no folder");
+    const test::Fingerprint before = test::fingerprint(commit.path());
+    {
+        OutputSet outputs("vigil-gen");
+        outputs.add(commit / "a" / "z", {"vhdl/path", "a/"});
+        outputs.check();
+        writeFile(outputs, commit / "a" / "z", "z");
+        EXPECT_ERROR(FileError,
+                     "cannot put back or keep the files of an interrupted run, one of whose folders is '" +
+                         (commit / "b").string() + "'",
+                     outputs.commit());
+    }
+    EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty());
 }
 
 TEST(CommitJournal, WhereNoLocksAreKeptARecordOfARunThatLivesIsRefusedAndOneOfAGoneRunObeyed) {
