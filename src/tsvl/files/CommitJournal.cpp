@@ -49,6 +49,11 @@ enum class Holds {
     OTHER,
 };
 
+/// Whether what `holds` says is content that the commit moved: the new or the earlier one.
+bool holdsTheCommits(Holds holds) {
+    return holds == Holds::WRITTEN || holds == Holds::EARLIER;
+}
+
 bool hasSizeAndTime(const struct stat& status, const ContentIdentity& identity) {
     return S_ISREG(status.st_mode) && uint64_t(status.st_size) == identity.size &&
            int64_t(status.st_mtim.tv_sec) == identity.seconds &&
@@ -441,8 +446,7 @@ void CommitJournal::complete() {
         if (folder.recorded)
             for (const CommitStep& step : folder.record.steps)
                 for (const std::string* holder : {&step.temporary, &step.aside})
-                    if (const fs::path path = folder.path / *holder;
-                        whatHolds(path, step) != Holds::OTHER && whatHolds(path, step) != Holds::NOTHING)
+                    if (const fs::path path = folder.path / *holder; holdsTheCommits(whatHolds(path, step)))
                         acts.push_back({Act::Kind::REMOVE_HOLDER, path, {}});
     for (const Act& act : acts)
         (void)unlink(act.from.c_str());
