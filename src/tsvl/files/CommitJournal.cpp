@@ -1,5 +1,6 @@
 #include "tsvl/files/CommitJournal.h"
 
+#include "tsvl/files/FilePlaces.h"
 #include "tsvl/files/Renames.h"
 #include "tsvl/files/SignalCleanup.h"
 #include "tsvl/files/Syncs.h"
@@ -9,9 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <fcntl.h>
-#include <fstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,7 +66,7 @@ bool hasChecksum(const fs::path& path, const struct stat& status, const ContentI
     if (fd < 0)
         return errno == EACCES;
     struct stat opened {};
-    const bool same = fstat(fd, &opened) == 0 && opened.st_dev == status.st_dev && opened.st_ino == status.st_ino;
+    const bool same = fstat(fd, &opened) == 0 && isSameInode(opened, status);
     const bool matches = same && checksumOfFile(fd, identity.size) == identity.checksum;
     ::close(fd);
     return matches;
@@ -94,17 +93,7 @@ std::optional<std::string> whyMayLive(const RunIdentity& run) {
         return std::nullopt;
     if (run.processNamespace != self.processNamespace)
         return "a run in another process namespace, which may still be under way";
-    std::ifstream stat("/proc/" + std::to_string(run.process) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return std::nullopt;
-    const size_t end = line.rfind(')');
-    size_t at = end == std::string::npos ? line.size() : end + 2;
-    for (int field = 3; field < 22 && at < line.size(); ++field)
-        at = line.find(' ', at) + 1;
-    uint64_t started = 0;
-    (void)std::from_chars(line.data() + std::min(at, line.size()), line.data() + line.size(), started);
-    if (started != run.started)
+    if (RunIdentity::startOf(run.process) != run.started)
         return std::nullopt;
     return "the run of process " + std::to_string(run.process) + ", which is still under way";
 }
@@ -168,6 +157,12 @@ CommitJournal::~CommitJournal() {
     }
 }
 
+FileError CommitJournal::unwritten(const Folder& folder, int error) const {
+    const fs::path record = recordOf(folder);
+    return FileError(record, "cannot write the record '" + printable(record.string()) + "' of the commit",
+                     systemReason(error));
+}
+
 FileError CommitJournal::refusal(const Folder& folder, const std::string& reason) const {
     return FileError(recordOf(folder),
                      "cannot put back the earlier files of '" + printable(folder.path.string()) +
@@ -202,22 +197,28 @@ void CommitJournal::check(const Folder& folder, const RecordFile& file) const {
             throw refusal(folder, "it is cut short or damaged, so nothing was changed");
 }
 
+bool CommitJournal::readInto(Folder& folder) const {
+    RecordFile file;
+    try {
+        file = readRecordFile(recordOf(folder));
+        if (!file.exists)
+            return false;
+        folder.record = CommitRecord::decode(file.bytes);
+    } catch (const std::runtime_error& error) {
+        throw refusal(folder, std::string(error.what()) + ", so nothing was changed");
+    }
+    folder.recorded = true;
+    folder.owner = file.owner;
+    check(folder, file);
+    return true;
+}
+
 std::optional<CommitJournal> CommitJournal::find(JournalNames names, const fs::path& folder) {
     Folder found;
     found.path = folder;
     const CommitJournal reader(names, {}, {}, {});
-    RecordFile file;
-    try {
-        file = readRecordFile(folder / names.record);
-        if (!file.exists)
-            return std::nullopt;
-        found.record = CommitRecord::decode(file.bytes);
-    } catch (const std::runtime_error& error) {
-        throw reader.refusal(found, std::string(error.what()) + ", so nothing was changed");
-    }
-    found.recorded = true;
-    found.owner = file.owner;
-    reader.check(found, file);
+    if (!reader.readInto(found))
+        return std::nullopt;
     if (std::ranges::count_if(found.record.folders,
                               [&](const std::string& relative) { return resolve(folder, relative) == folder; }) != 1)
         throw reader.refusal(found, "it is cut short or damaged, so nothing was changed");
@@ -237,19 +238,8 @@ void CommitJournal::readOthers(bool locksKept) {
     for (Folder& folder : m_folders) {
         if (&folder == &*first)
             continue;
-        RecordFile file;
-        try {
-            file = readRecordFile(recordOf(folder));
-            if (file.exists)
-                folder.record = CommitRecord::decode(file.bytes);
-        } catch (const std::runtime_error& error) {
-            throw refusal(folder, std::string(error.what()) + ", so nothing was changed");
-        }
-        if (!file.exists)
+        if (!readInto(folder))
             continue;
-        folder.recorded = true;
-        folder.owner = file.owner;
-        check(folder, file);
         std::vector<fs::path> listed;
         for (const std::string& relative : folder.record.folders)
             listed.push_back(resolve(folder.path, relative));
@@ -284,14 +274,9 @@ bool CommitJournal::committed() const {
 void CommitJournal::writeRecords(TemporaryNames& names, RemovalList& removals) {
     m_removals = &removals;
     for (Folder& folder : m_folders) {
-        const fs::path record = recordOf(folder);
-        const auto fail = [&](int error) {
-            return FileError(record, "cannot write the record '" + printable(record.string()) + "' of the commit",
-                             systemReason(error));
-        };
         const std::string bytes = folder.record.encode();
         if (bytes.size() > LONGEST_RECORD)
-            throw fail(EFBIG);
+            throw unwritten(folder, EFBIG);
         folder.fd = createTemporary(folder.path, m_names.record, longestName(folder.path), names, 0644, removals,
                                     folder.temporary);
         int error = folder.fd < 0 ? errno : 0;
@@ -306,20 +291,18 @@ void CommitJournal::writeRecords(TemporaryNames& names, RemovalList& removals) {
                 error = count < 0 ? errno : EIO;
         }
         if (error != 0)
-            throw fail(error);
+            throw unwritten(folder, error);
         startWriteBack(folder.fd);
     }
 }
 
 void CommitJournal::syncRecords(SyncBatch& batch) {
     for (Folder& folder : m_folders) {
-        const fs::path record = recordOf(folder);
         int error = batch.addFile(folder.fd);
         if (::close(std::exchange(folder.fd, -1)) != 0 && error == 0)
             error = errno;
         if (error != 0)
-            throw FileError(record, "cannot write the record '" + printable(record.string()) + "' of the commit",
-                            systemReason(error));
+            throw unwritten(folder, error);
     }
 }
 
@@ -329,13 +312,11 @@ void CommitJournal::placeRecords(RemovalList& removals) {
     // in the order in which they were made, across a power cut too, and an NFS server makes each one last before it
     // answers. So no rename outlasts the record before it.
     for (Folder& folder : m_folders) {
-        const fs::path record = recordOf(folder);
-        if (const int error = renameNoReplace(folder.temporary, record); error != 0) {
+        if (const int error = renameNoReplace(folder.temporary, recordOf(folder)); error != 0) {
             for (Folder& placed : m_folders)
                 if (placed.recorded && unlink(recordOf(placed).c_str()) == 0)
                     placed.recorded = false;
-            throw FileError(record, "cannot write the record '" + printable(record.string()) + "' of the commit",
-                            systemReason(error));
+            throw unwritten(folder, error);
         }
         const SignalsHeld held;
         removals.removeFile(folder.temporary.string());
@@ -441,15 +422,13 @@ std::string CommitJournal::undo() {
 
 void CommitJournal::complete() {
     const fs::path mark = markPath();
-    std::vector<Act> acts;
+    // A name that holds anything else is somebody else's.
     for (const Folder& folder : m_folders)
         if (folder.recorded)
             for (const CommitStep& step : folder.record.steps)
                 for (const std::string* holder : {&step.temporary, &step.aside})
                     if (const fs::path path = folder.path / *holder; holdsTheCommits(whatHolds(path, step)))
-                        acts.push_back({Act::Kind::REMOVE_HOLDER, path, {}});
-    for (const Act& act : acts)
-        (void)unlink(act.from.c_str());
+                        (void)unlink(path.c_str());
 
     const auto fail = [&](const fs::path& path, int error) {
         return FileError(path, "cannot remove the record '" + printable(path.string()) + "' of a commit",

@@ -96,6 +96,10 @@ private:
     [[nodiscard]] std::filesystem::path recordOf(const Folder& folder) const { return folder.path / m_names.record; }
     [[nodiscard]] std::filesystem::path markPath() const;
     [[nodiscard]] FileError refusal(const Folder& folder, const std::string& reason) const;
+    /// That the record of `folder` cannot be written, for `error`.
+    [[nodiscard]] FileError unwritten(const Folder& folder, int error) const;
+    /// Reads and checks the record of `folder`, as `find` tells, if one stands there.
+    [[nodiscard]] bool readInto(Folder& folder) const;
     /// Checks what `folder` says as input, and fills in its owner.
     void check(const Folder& folder, const RecordFile& file) const;
 

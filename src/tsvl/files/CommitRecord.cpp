@@ -13,6 +13,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -152,21 +153,6 @@ std::string firstLineOf(const fs::path& path) {
     return line;
 }
 
-/// The 22nd field of /proc/self/stat: when the process started, in clock ticks since the boot.
-uint64_t startOfThisProcess() {
-    const std::string line = firstLineOf("/proc/self/stat");
-    // The name, in parentheses, may hold spaces and parentheses of its own.
-    const size_t end = line.rfind(')');
-    if (end == std::string::npos)
-        return 0;
-    size_t at = end + 2;
-    for (int field = 3; field < 22 && at < line.size(); ++field)
-        at = line.find(' ', at) + 1;
-    uint64_t started = 0;
-    (void)std::from_chars(line.data() + std::min(at, line.size()), line.data() + line.size(), started);
-    return started;
-}
-
 } // namespace
 
 const RunIdentity& RunIdentity::current() {
@@ -179,10 +165,24 @@ const RunIdentity& RunIdentity::current() {
         std::error_code error;
         run.processNamespace = fs::read_symlink("/proc/self/ns/pid", error).string();
         run.process = uint64_t(getpid());
-        run.started = startOfThisProcess();
+        run.started = startOf(run.process).value_or(0);
         return run;
     }();
     return identity;
+}
+
+std::optional<uint64_t> RunIdentity::startOf(uint64_t process) {
+    // The 22nd field of its stat; the name, in parentheses before it, may hold spaces and parentheses of its own.
+    const std::string line = firstLineOf("/proc/" + std::to_string(process) + "/stat");
+    const size_t end = line.rfind(')');
+    if (end == std::string::npos)
+        return std::nullopt;
+    size_t at = end + 2;
+    for (int field = 3; field < 22 && at < line.size(); ++field)
+        at = line.find(' ', at) + 1;
+    uint64_t started = 0;
+    (void)std::from_chars(line.data() + std::min(at, line.size()), line.data() + line.size(), started);
+    return started;
 }
 
 uint64_t checksumOf(std::string_view bytes) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -56,6 +57,8 @@ struct RunIdentity {
 
     /// This process.
     [[nodiscard]] static const RunIdentity& current();
+    /// When the process `process` of this namespace started, in clock ticks since the boot, if it lives.
+    [[nodiscard]] static std::optional<uint64_t> startOf(uint64_t process);
 };
 
 /// The record, in one folder, of a commit under way across the folders of a set: the files that it puts there, and the

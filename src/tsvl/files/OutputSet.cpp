@@ -332,23 +332,27 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
         if (!journal)
             continue;
         // Every folder of its set, or none of them: one that another run holds is left for the lock at the commit.
+        bool whole = true;
         bool locksKept = true;
         for (const fs::path& folder : journal->folders()) {
             const std::string identity = fileIdentity(folder);
-            if (!held.contains(identity))
-                if (auto lock = tryLock(folder))
-                    held.try_emplace(identity, HeldFolder{folder, std::move(lock)});
-            if (!held.contains(identity)) {
-                left.insert(each->first);
+            auto lock = held.find(identity);
+            if (lock == held.end())
+                if (auto taken = tryLock(folder))
+                    lock = held.try_emplace(identity, HeldFolder{folder, std::move(taken)}).first;
+            whole = lock != held.end();
+            if (!whole)
                 break;
-            }
-            locksKept = locksKept && held.at(identity).lock->keepsOut();
+            locksKept = locksKept && lock->second.lock->keepsOut();
         }
-        if (left.contains(each->first))
+        if (!whole) {
+            left.insert(each->first);
             continue;
+        }
         journal->readOthers(locksKept);
-        std::vector<fs::path>& told = journal->committed() ? completed : restored;
-        if (journal->committed()) {
+        const bool committed = journal->committed();
+        std::vector<fs::path>& told = committed ? completed : restored;
+        if (committed) {
             journal->complete();
         } else if (const std::string notGivenBack = journal->undo(); !notGivenBack.empty()) {
             throw FileError(each->second.path,
@@ -538,12 +542,10 @@ void OutputSet::renameAll(const std::vector<Entry*>& chosen, CommitJournal& jour
             throw std::system_error(error, std::generic_category(),
                                     '\'' + printable(folders.begin()->second.string()) + '\'');
     } catch (const std::system_error& error) {
-        const Entry* failed = done < chosen.size() ? chosen[done] : nullptr;
-        giveBack(chosen, journal,
-                 failed
-                     ? FileError(failed->file, placesOf({failed}) + describe(*failed) + " cannot be put in place",
-                                 error.what())
-                     : FileError(folders.begin()->second, "the files of the run cannot be made to last", error.what()));
+        if (done < chosen.size())
+            giveBack(chosen, journal, chosen[done]->file,
+                     placesOf({chosen[done]}) + describe(*chosen[done]) + " cannot be put in place", error.what());
+        giveBack(chosen, journal, folders.begin()->second, "the files of the run cannot be made to last", error.what());
     }
     try {
         journal.markCommitted();
@@ -556,11 +558,12 @@ void OutputSet::renameAll(const std::vector<Entry*>& chosen, CommitJournal& jour
                             error.reason() + "; the next run into its folders either puts the earlier files back "
                                              "or keeps these");
         }
-        giveBack(chosen, journal, error);
+        giveBack(chosen, journal, error.path(), "the files of the run cannot be made to last", error.reason());
     }
 }
 
-void OutputSet::giveBack(const std::vector<Entry*>& chosen, CommitJournal& journal, const FileError& failure) {
+void OutputSet::giveBack(const std::vector<Entry*>& chosen, CommitJournal& journal, const fs::path& file,
+                         const std::string& message, const std::string& reason) {
     // Through the records, by the same rules as the next run would.
     std::string notGivenBack;
     try {
@@ -570,7 +573,7 @@ void OutputSet::giveBack(const std::vector<Entry*>& chosen, CommitJournal& journ
     }
     for (const Entry* entry : chosen)
         entry->temporary->forget();
-    throw FileError(failure.path(), failure.what(), notGivenBack.empty() ? "" : notGivenBack.substr(2));
+    throw FileError(file, message, reason + notGivenBack);
 }
 
 void OutputSet::place(const std::function<bool(const Entry&)>& select, bool holdToEnd) {

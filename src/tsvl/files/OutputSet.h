@@ -198,8 +198,11 @@ private:
     /// every file back and throws a FileError.
     void renameAll(const std::vector<Entry*>& chosen, CommitJournal& journal,
                    const std::map<std::string, std::filesystem::path>& folders);
-    /// Gives every folder its earlier files back through the records, and throws `failure`, told what could not be.
-    [[noreturn]] void giveBack(const std::vector<Entry*>& chosen, CommitJournal& journal, const FileError& failure);
+    /// Gives every folder its earlier files back through the records, and throws a FileError naming `file`, with
+    /// `message` and `reason` and what could not be given back.
+    [[noreturn]] void giveBack(const std::vector<Entry*>& chosen, CommitJournal& journal,
+                               const std::filesystem::path& file, const std::string& message,
+                               const std::string& reason);
     /// Puts the entries for which `select` holds in place, under the locks of their folders: all or none. With
     /// `holdToEnd`, the signals stay held from the first rename until the early outputs are in place too.
     void place(const std::function<bool(const Entry&)>& select, bool holdToEnd);

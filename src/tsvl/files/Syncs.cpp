@@ -19,19 +19,14 @@ int syncFile(int fd) noexcept {
     return 0;
 }
 
-int syncFolder(const std::filesystem::path& folder) noexcept {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int error = syncFile(fd);
-    // A file system that keeps its folders in order by itself, or cannot sync one.
-    if (error == EINVAL || error == ENOTSUP)
-        error = 0;
-    ::close(fd);
-    return error;
-}
-
 namespace {
+
+/// Syncs the folder open as `fd`. Returns 0 or the error; a file system that cannot sync a folder counts as done.
+int syncOpenFolder(int fd) noexcept {
+    const int error = syncFile(fd);
+    // A file system that keeps its folders in order by itself, or cannot sync one.
+    return error == EINVAL || error == ENOTSUP ? 0 : error;
+}
 
 /// Whether a sync of the whole file system of type `type` makes the data, attributes and names of every file on it
 /// last, and reports what it could not write: the local file systems of Linux, and tmpfs, which keeps nothing anyway.
@@ -48,6 +43,15 @@ bool syncsAsAWhole(decltype(statfs::f_type) type) {
 }
 
 } // namespace
+
+int syncFolder(const std::filesystem::path& folder) noexcept {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int error = syncOpenFolder(fd);
+    ::close(fd);
+    return error;
+}
 
 SyncBatch::~SyncBatch() {
     for (const auto& [device, fd] : m_systems)
@@ -91,11 +95,8 @@ int SyncBatch::addFolder(const std::filesystem::path& folder) noexcept {
     if (fd < 0)
         return errno;
     int error = 0;
-    if (!notedForTheWhole(fd, error) && error == 0) {
-        error = syncFile(fd);
-        if (error == EINVAL || error == ENOTSUP)
-            error = 0;
-    }
+    if (!notedForTheWhole(fd, error) && error == 0)
+        error = syncOpenFolder(fd);
     ::close(fd);
     return error;
 }
