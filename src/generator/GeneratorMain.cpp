@@ -110,13 +110,7 @@ private:
 
 /// The folders, quoted, in a sentence: "'a', 'b' and 'c'".
 std::string listOf(const std::vector<fs::path>& folders) {
-    std::string list;
-    for (size_t i = 0; i < folders.size(); ++i)
-        list.append(i == 0                    ? ""
-                    : i + 1 == folders.size() ? " and "
-                                              : ", ")
-            .append("'" + utils::printable(folders[i].string()) + "'");
-    return list;
+    return utils::listOf(folders, [](const fs::path& folder) { return "'" + utils::printable(folder.string()) + "'"; });
 }
 
 /// While it lives, a file grown beyond the limit of its size fails to be written, rather than ending the program.

@@ -49,13 +49,6 @@ std::string lineOf(const YAML::Mark& mark) {
     return std::to_string(mark.line + 1);
 }
 
-std::string joined(const std::vector<std::string>& items) {
-    std::string text;
-    for (size_t i = 0; i < items.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
-    return text;
-}
-
 /// The places that the text gives the `count` entries of a container, or null when its count disagrees.
 const std::vector<ConfigCoverage::EntryPlace>* textPlacesOf(const YAML::Node& container, size_t count,
                                                             const ConfigCoverage::EntryPlaces& places) {
@@ -410,7 +403,7 @@ private:
 
     /// "the one at line 3", or "those at lines 3 and 5".
     static std::string theOnesAt(const std::vector<std::string>& lines) {
-        return (lines.size() == 1 ? "the one at line " : "those at lines ") + joined(lines);
+        return (lines.size() == 1 ? "the one at line " : "those at lines ") + listOf(lines);
     }
 
     /// The line of a mark, and its column too when another of `marks` shares the line: a map written in braces may
@@ -439,7 +432,7 @@ private:
 
 std::string givenAtLines(const std::vector<std::string>& lines) {
     return "given " + (lines.size() == 2 ? "twice" : std::to_string(lines.size()) + " times") + ", at lines " +
-           joined(lines);
+           listOf(lines);
 }
 
 std::string joinConfigPath(const std::string& path, std::string_view key) {

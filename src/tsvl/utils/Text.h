@@ -17,16 +17,22 @@ namespace tsvl::utils {
 
 [[nodiscard]] bool hasControlCharacter(std::string_view text);
 
+/// "a, b and c": the names of `items`, each of which `name` gives, the last two joined by `last`.
+template<std::ranges::forward_range Range, class Name = std::identity>
+[[nodiscard]] std::string listOf(const Range& items, Name name = {}, std::string_view last = " and ") {
+    std::string list;
+    for (auto next = std::ranges::begin(items); next != std::ranges::end(items);) {
+        list += std::string_view(std::invoke(name, *next));
+        if (++next != std::ranges::end(items))
+            list += std::ranges::next(next) == std::ranges::end(items) ? last : ", ";
+    }
+    return list;
+}
+
 /// "a, b or c": the names of `alternatives`, each of which `name` gives.
 template<std::ranges::forward_range Range, class Name = std::identity>
 [[nodiscard]] std::string listOfAlternatives(const Range& alternatives, Name name = {}) {
-    std::string list;
-    for (auto next = std::ranges::begin(alternatives); next != std::ranges::end(alternatives);) {
-        list += std::string_view(std::invoke(name, *next));
-        if (++next != std::ranges::end(alternatives))
-            list += std::ranges::next(next) == std::ranges::end(alternatives) ? " or " : ", ";
-    }
-    return list;
+    return listOf(alternatives, name, " or ");
 }
 
 /// `text` for a message on a terminal, with every character that would break its line, reorder the text around it,
