@@ -257,7 +257,7 @@ void OutputSet::takeFolders(const fs::path& folder) {
     HeldFolders held;
     for (const fs::path& each : folders)
         if (auto lock = tryLock(each))
-            held.try_emplace(fileIdentity(each), HeldFolder{each, std::move(lock)});
+            held.try_emplace(identityOfPlace(each), HeldFolder{each, std::move(lock)});
     // Never before the records are obeyed: the stale temporaries of a dead run hold the earlier files that they list.
     std::set<std::string> left;
     try {
@@ -313,7 +313,7 @@ OutputSet::HeldFolders OutputSet::lockFolders(std::map<std::string, fs::path> fo
         for (const auto& [identity, folder] : folders)
             if (const auto journal = CommitJournal::find(journalNames(), folder))
                 for (const fs::path& other : journal->folders())
-                    if (const std::string otherIdentity = fileIdentity(other); !folders.contains(otherIdentity))
+                    if (const std::string otherIdentity = m_places.fileIdentity(other); !folders.contains(otherIdentity))
                         more.try_emplace(otherIdentity, other);
         if (more.empty()) {
             (void)recoverInterrupted(held);
@@ -335,7 +335,7 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
         bool whole = true;
         bool locksKept = true;
         for (const fs::path& folder : journal->folders()) {
-            const std::string identity = fileIdentity(folder);
+            const std::string identity = m_places.fileIdentity(folder);
             auto lock = held.find(identity);
             if (lock == held.end())
                 if (auto taken = tryLock(folder))
@@ -588,7 +588,7 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
         const fs::path folder = entry->place.parent_path();
         auto known = identityOf.find(folder);
         if (known == identityOf.end())
-            known = identityOf.emplace(folder, fileIdentity(folder)).first;
+            known = identityOf.emplace(folder, identityOfPlace(folder)).first;
         folderOf.push_back(known->second);
         folders.try_emplace(folderOf.back(), folder);
     }
