@@ -277,13 +277,6 @@ std::string faultsAfterInterruption(const fs::path& work, const Sets& sets) {
     return faults;
 }
 
-/// Copies everything in `from` into `to`, with all that `cp -a` keeps.
-void copyInto(const fs::path& from, const fs::path& to) {
-    const CommandResult copy = runCommand({"cp", "-a", from.string() + "/.", to.string()});
-    if (copy.exitCode != 0)
-        throw std::runtime_error("cannot copy " + from.string() + ": " + copy.err);
-}
-
 /// A run of "later.yaml" that the stand-in was told to end by SIGKILL after a step.
 struct Killed {
     /// The last step that it took, as it told it.
@@ -396,7 +389,7 @@ TEST_P(ARecoveringRunKilledAfterAnyStep, LeavesOneWholeSetForTheRunAfterIt) {
     const Prepared& earlier = prepared();
     const Step first = earlier.stepAt(moment);
     const StandIn killedFirst = {.behaviours = "kill-at-step", .at = first.number};
-    // A record holds names of files by their identity on the disk: the interrupted folder cannot be copied.
+    // Each try recovers the folder that the killed run itself left, not a copy of it, which a test of its own takes.
     const auto interrupted = [&](const TempDir& work) {
         copyInto(earlier.folder(), work.path());
         return killedRun(work.path(), killedFirst);

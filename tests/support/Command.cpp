@@ -52,4 +52,10 @@ CommandResult runCommand(const std::vector<std::string>& arguments, const std::f
     return resultOf(status, readFile(out), errorStream == ErrorStream::WITH_OUTPUT ? "" : readFile(err));
 }
 
+void copyInto(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const CommandResult copy = runCommand({"cp", "-a", from.string() + "/.", to.string()});
+    if (copy.exitCode != 0)
+        throw std::runtime_error("cannot copy " + from.string() + ": " + copy.err);
+}
+
 } // namespace tsvl::test

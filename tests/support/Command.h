@@ -29,4 +29,8 @@ enum class ErrorStream { APART, WITH_OUTPUT };
                                        const std::filesystem::path& workingDirectory = ".",
                                        ErrorStream errorStream = ErrorStream::APART);
 
+/// Copies everything in `from` into `to`, with all that `cp -a` keeps: other inodes, the same names, times and
+/// owners. Throws if it cannot.
+void copyInto(const std::filesystem::path& from, const std::filesystem::path& to);
+
 } // namespace tsvl::test

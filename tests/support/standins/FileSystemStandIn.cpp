@@ -305,20 +305,27 @@ bool isChosenTemporary(const char* path) {
     return strncmp(baseName(path), prefix, strlen(prefix)) == 0;
 }
 
+/// Writes the first `length` bytes of `line`, a buffer of `size`, cut where snprintf cut it, on the standard error
+/// stream.
+void writeLine(const char* line, int length, size_t size) {
+    if (length > 0)
+        (void)!write(STDERR_FILENO, line, size_t(length) < size ? size_t(length) : size - 1);
+}
+
 void tell(const char* what, const char* path) {
     char line[LONGEST + 128];
-    const int length = snprintf(line, sizeof line, "standin: %s '%s' after %u renames onto outputs\n", what, path,
-                                settings().renamesOntoOutputs);
-    if (length > 0)
-        (void)!write(STDERR_FILENO, line, size_t(length) < sizeof line ? size_t(length) : sizeof line - 1);
+    writeLine(line,
+              snprintf(line, sizeof line, "standin: %s '%s' after %u renames onto outputs\n", what, path,
+                       settings().renamesOntoOutputs),
+              sizeof line);
 }
 
 void tellPaths(const char* what, const char* first, const char* second = nullptr) {
     char line[2 * LONGEST + 64];
-    const int length = second ? snprintf(line, sizeof line, "standin: %s '%s' onto '%s'\n", what, first, second)
-                              : snprintf(line, sizeof line, "standin: %s '%s'\n", what, first);
-    if (length > 0)
-        (void)!write(STDERR_FILENO, line, size_t(length) < sizeof line ? size_t(length) : sizeof line - 1);
+    writeLine(line,
+              second ? snprintf(line, sizeof line, "standin: %s '%s' onto '%s'\n", what, first, second)
+                     : snprintf(line, sizeof line, "standin: %s '%s'\n", what, first),
+              sizeof line);
 }
 
 /// Whether the path that `fd` has now could be read into `path`.
@@ -352,20 +359,17 @@ bool isRecordTemporary(int fd) {
     return pathOf(fd, path) && isTemporary(path) && strncmp(baseName(path), "..vigil-gen.journal.", 20) == 0;
 }
 
-/// Whether a call that makes `fd` last is to fail: that of a record, with record-sync-fails.
-bool refusesRecordSync(int fd) {
-    return settings().recordSyncFails && isRecordTemporary(fd);
+/// Whether a call that makes `fd` last is to fail: that of a temporary of STANDIN_FILE with fsync-fails, or of a
+/// record with record-sync-fails.
+bool refusesSync(int fd) {
+    const Settings& current = settings();
+    return (current.fsyncFails && isOfChosenTemporary(fd)) || (current.recordSyncFails && isRecordTemporary(fd));
 }
 
 /// Whether each step is counted: that costs a look at the file system before each open that may create a file.
 bool countsSteps() {
     const Settings& current = settings();
     return current.logSteps || current.killAtStep || current.powerCutAtStep;
-}
-
-void writeLine(const char* line, int length, size_t size) {
-    if (length > 0)
-        (void)!write(STDERR_FILENO, line, size_t(length) < size ? size_t(length) : size - 1);
 }
 
 /// `path` as a call on `folder` saw it, from the root where the folder's descriptor tells where it is; an empty one
@@ -375,13 +379,8 @@ void pathAt(int folder, const char* path, char (&into)[LONGEST]) {
         snprintf(into, LONGEST, "%s", path);
         return;
     }
-    char link[64];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
-    char base[LONGEST] = {};
-    const int savedErrno = errno;
-    const ssize_t length = readlink(link, base, sizeof base - 1);
-    errno = savedErrno;
-    snprintf(into, LONGEST, path[0] == '\0' ? "%s" : "%s/%s", length > 0 ? base : "?", path);
+    char base[LONGEST];
+    snprintf(into, LONGEST, path[0] == '\0' ? "%s" : "%s/%s", pathOf(folder, base) ? base : "?", path);
 }
 
 void tellStep(unsigned number, const char* call, const char* first, const char* second) {
@@ -691,11 +690,6 @@ bool closeFails(int fd) {
     return true;
 }
 
-/// Whether a sync of `fd` is to fail.
-bool syncFails(int fd) {
-    return settings().fsyncFails && isOfChosenTemporary(fd);
-}
-
 /// The mode of a new file, which open's callers pass only where one is created.
 mode_t modeOf(int flags, va_list arguments) {
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int)) : 0;
@@ -843,7 +837,7 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
 int fsync(int fd) {
     static auto next = real<int (*)(int)>("fsync");
     tellDescriptor("syncs", fd);
-    if (syncFails(fd) || refusesRecordSync(fd)) {
+    if (refusesSync(fd)) {
         errno = EIO;
         return -1;
     }
@@ -853,7 +847,7 @@ int fsync(int fd) {
 int fdatasync(int fd) {
     static auto next = real<int (*)(int)>("fdatasync");
     tellDescriptor("syncs", fd);
-    if (syncFails(fd) || refusesRecordSync(fd)) {
+    if (refusesSync(fd)) {
         errno = EIO;
         return -1;
     }
@@ -869,7 +863,7 @@ int syncfs(int fd) {
 int sync_file_range(int fd, off64_t offset, off64_t count, unsigned flags) {
     static auto next = real<int (*)(int, off64_t, off64_t, unsigned)>("sync_file_range");
     tellDescriptor((flags & SYNC_FILE_RANGE_WAIT_AFTER) != 0 ? "syncs" : "starts", fd);
-    if ((flags & SYNC_FILE_RANGE_WAIT_AFTER) != 0 && (syncFails(fd) || refusesRecordSync(fd))) {
+    if ((flags & SYNC_FILE_RANGE_WAIT_AFTER) != 0 && (refusesSync(fd))) {
         errno = EIO;
         return -1;
     }

@@ -1,5 +1,6 @@
 #include "tsvl/files/CommitRecord.h"
 
+#include "support/Command.h"
 #include "support/Errors.h"
 #include "support/Files.h"
 #include "tsvl/files/CommitJournal.h"
@@ -210,11 +211,10 @@ private:
 /// Both folders of `commit`, copied with all that `cp -a` keeps into a new folder: other inodes, the same times.
 fs::path copyOf(const BegunCommit& commit) {
     const fs::path copy = commit / "copy";
-    fs::create_directory(copy);
-    EXPECT_EQ(std::system(
-                  ("cp -a '" + (commit / "a").string() + "' '" + (commit / "b").string() + "' '" + copy.string() + "'")
-                      .c_str()),
-              0);
+    for (const char* folder : {"a", "b"}) {
+        fs::create_directories(copy / folder);
+        test::copyInto(commit / folder, copy / folder);
+    }
     return copy;
 }
 
