@@ -313,7 +313,8 @@ OutputSet::HeldFolders OutputSet::lockFolders(std::map<std::string, fs::path> fo
         for (const auto& [identity, folder] : folders)
             if (const auto journal = CommitJournal::find(journalNames(), folder))
                 for (const fs::path& other : journal->folders())
-                    if (const std::string otherIdentity = m_places.fileIdentity(other); !folders.contains(otherIdentity))
+                    if (const std::string otherIdentity = m_places.fileIdentity(other);
+                        !folders.contains(otherIdentity))
                         more.try_emplace(otherIdentity, other);
         if (more.empty()) {
             (void)recoverInterrupted(held);
