@@ -53,8 +53,12 @@ INSTANTIATE_TEST_SUITE_P(, GeneratedCore, ValuesIn(CONFIGURATIONS), [](const aut
 TEST(VigilGenerator, WritesTestbenchesThatCatchAFaultInTheVhdl) {
     const GeneratorRun run("synthesis_tool: ghdl\nvhdl: {path: vhdl/core.vhd}");
     ASSERT_TRUE(run.succeeded());
-    GhdlReplay::tamper(run / "vhdl/core.vhd", R"(C_FAILREPLAY : UNSIGNED(2 downto 0) := "010")",
-                       R"(C_FAILREPLAY : UNSIGNED(2 downto 0) := "111")");
+    // A core that takes an activation for a deactivation. The fuzzing activates both of its connections before
+    // anything else, so whatever its batches draw, the first update of either is answered wrongly; a fault that only
+    // some draws reach (a wrong code for a replay, say) would slip through one run in several hundred.
+    GhdlReplay::tamper(run / "vhdl/core.vhd",
+                       "eq_OpActivate_bit_0 <= (0 => bool2stdlogic(in_m_cmd_opcode = C_OPACTIVATE))",
+                       "eq_OpActivate_bit_0 <= (0 => bool2stdlogic(in_m_cmd_opcode = C_OPDEACTIVATE))");
     const AssertionResult replay = run.passesGhdl();
     EXPECT_FALSE(replay);
     EXPECT_THAT(replay.message(), HasSubstr("(assertion "));
