@@ -152,27 +152,32 @@ TEST(PacketIFTestbench, DoesNotTakeASlowCoreOrAShortRunForAStoppedCore) {
 }
 
 TEST(PacketIFTestbench, CountsEachLineOfAPlantedFault) {
-    const std::pair<Fault, std::string> faults[] = {
-        {[](PacketIFCore& core) { core.result.data ^= "b100"; }, "value == outCode"},
-        {[](PacketIFCore& core) { core.result.data[2] = 'x'; }, "simu(m_out.code).defined() == 7"},
-        {[](PacketIFCore& core) { core.outFrame.data[15] = '1'; }, "expected == data"},
-        {[](PacketIFCore& core) { core.outFrame.empty = 0; }, "expected == data"},
-        {[](PacketIFCore& core) { core.outFrame.startofpacket = '0'; }, "simu(m_stream.startofpacket) == 1"},
-        {[](PacketIFCore& core) { core.result.valid = '0'; }, "beats and results leave the core as they came in"},
-        {[](PacketIFCore& core) { core.outFrame.valid = '0'; }, "beats and results leave the core as they came in"},
-        {[](PacketIFCore& core) { core.result.valid = core.outFrame.valid = '0'; }, "the core answers in time"},
+    const auto failed = [](const std::string& condition) { return HasSubstr("failed: " + condition + '\n'); };
+    // Which sign of one stopped stream comes first depends on the draws: a beat or check that leaves without its
+    // partner, or one whose partner never comes in time.
+    const auto stopped =
+        testing::AnyOf(failed("beats and results leave the core as they came in"), failed("the core answers in time"));
+    const std::pair<Fault, testing::Matcher<const std::string&>> faults[] = {
+        {[](PacketIFCore& core) { core.result.data ^= "b100"; }, failed("value == outCode")},
+        {[](PacketIFCore& core) { core.result.data[2] = 'x'; }, failed("simu(m_out.code).defined() == 7")},
+        {[](PacketIFCore& core) { core.outFrame.data[15] = '1'; }, failed("expected == data")},
+        {[](PacketIFCore& core) { core.outFrame.empty = 0; }, failed("expected == data")},
+        {[](PacketIFCore& core) { core.outFrame.startofpacket = '0'; }, failed("simu(m_stream.startofpacket) == 1")},
+        {[](PacketIFCore& core) { core.result.valid = '0'; }, stopped},
+        {[](PacketIFCore& core) { core.outFrame.valid = '0'; }, stopped},
+        {[](PacketIFCore& core) { core.result.valid = core.outFrame.valid = '0'; }, failed("the core answers in time")},
         {[](PacketIFCore& core) { core.inReady = core.result.valid = core.outFrame.valid = '0'; },
-         "the core answers in time"},
-        {[](PacketIFCore& core) { assertTap(!core.result.valid) << "no result wanted"; }, "no result wanted"},
+         failed("the core answers in time")},
+        {[](PacketIFCore& core) { assertTap(!core.result.valid) << "no result wanted"; }, failed("no result wanted")},
     };
     for (const auto& [fault, condition] : faults) {
         const FuzzingRun run = fuzz("sequence_number_width: 16", {.numCyclesPerBatch = 256}, fault);
-        EXPECT_THAT(run.log, HasSubstr("failed: " + condition + '\n'));
+        EXPECT_THAT(run.log, condition);
 
         size_t numLines = 0;
         for (size_t at = 0; (at = run.log.find("failed: ", at)) != std::string::npos; ++at)
             ++numLines;
-        EXPECT_EQ(run.numFailures, numLines) << condition;
+        EXPECT_EQ(run.numFailures, numLines) << run.log;
     }
 }
 
