@@ -23,6 +23,10 @@ namespace tsvl::utils {
 [[nodiscard]] std::string fileIdentity(const std::filesystem::path& path);
 /// The `fileIdentity` of a path whose final place is `place`, as it stands now.
 [[nodiscard]] std::string identityOfPlace(const std::filesystem::path& place);
+/// Whether `identity`, as `identityOfPlace` gives it, is of a file that stands in its place.
+[[nodiscard]] inline bool standsThere(const std::string& identity) {
+    return identity.starts_with("inode ");
+}
 /// Whether `a` and `b` are one file, or one folder, in the sense of `fileIdentity`.
 [[nodiscard]] bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 /// Whether two results of stat describe one file.

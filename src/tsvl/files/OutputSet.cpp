@@ -133,9 +133,9 @@ void OutputSet::check() {
     // By identity: the first entry of each file, and of each folder that the writers create or write into.
     std::map<std::string, const Entry*> files;
     std::map<std::string, const Entry*> folders;
-    // Nothing is created while the set is checked: each folder is looked at once, for its identity and whether it is
-    // there.
-    std::map<std::string, std::pair<std::string, bool>> folderIdentities;
+    // Nothing is created while the set is checked: each folder is looked at once, for its identity, which tells whether
+    // it is there.
+    std::map<std::string, std::string> folderIdentities;
     const auto inputs = guardedInputs();
     std::vector<Entry*> early;
     for (const auto& owned : m_entries) {
@@ -159,14 +159,12 @@ void OutputSet::check() {
                                      describe(entry) + " are the same file");
 
         for (fs::path folder = entry.place.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+            // The folders of a final place are final already.
             auto [known, isNewFolder] = folderIdentities.try_emplace(folder.string());
-            if (isNewFolder) {
-                const fs::path place = m_places.finalPlace(folder);
-                struct stat status {};
-                known->second = {identityOfPlace(place), stat(folder.c_str(), &status) == 0};
-            }
-            folders.try_emplace(known->second.first, &entry);
-            if (known->second.second || folder == folder.parent_path())
+            if (isNewFolder)
+                known->second = identityOfPlace(folder);
+            folders.try_emplace(known->second, &entry);
+            if (standsThere(known->second) || folder == folder.parent_path())
                 break;
         }
     }
@@ -284,10 +282,8 @@ std::unique_ptr<FolderLock> OutputSet::tryLock(const fs::path& folder) {
     return nullptr;
 }
 
-OutputSet::HeldFolders OutputSet::lockFolders(std::map<std::string, fs::path> folders) {
-    std::set<std::string> own;
-    for (const auto& [identity, folder] : folders)
-        own.insert(identity);
+OutputSet::HeldFolders OutputSet::lockFolders(const std::map<std::string, fs::path>& own) {
+    std::map<std::string, fs::path> folders = own;
     for (;;) {
         // In one order, so that two runs that wait for each other's folders never wait for ever.
         HeldFolders held;
@@ -310,14 +306,19 @@ OutputSet::HeldFolders OutputSet::lockFolders(std::map<std::string, fs::path> fo
         // set may have folders that this one does not write: they are locked too, in the same order, before any is
         // touched.
         std::map<std::string, fs::path> more;
+        bool recorded = false;
         for (const auto& [identity, folder] : folders)
-            if (const auto journal = CommitJournal::find(journalNames(), folder))
+            if (const auto journal = CommitJournal::find(journalNames(), folder)) {
+                recorded = true;
                 for (const fs::path& other : journal->folders())
                     if (const std::string otherIdentity = m_places.fileIdentity(other);
                         !folders.contains(otherIdentity))
                         more.try_emplace(otherIdentity, other);
+            }
         if (more.empty()) {
-            (void)recoverInterrupted(held);
+            // Under the locks no record comes between the two looks: where none stood, nothing is to be put back.
+            if (recorded)
+                (void)recoverInterrupted(held);
             return held;
         }
         folders.merge(more);
@@ -467,8 +468,9 @@ LostAttributes OutputSet::prepareToPlace(const std::vector<Entry*>& chosen) cons
     // permissions, group and attributes, as it did when it was written over; they are given before the renames, which
     // are then all there is between the first and the last.
     LostAttributes lost;
+    PlaceChecks checks;
     for (const Entry* entry : chosen) {
-        if (const auto why = whyCannotTakePlace(entry->place, *entry->temporary))
+        if (const auto why = checks.whyCannotTakePlace(entry->place, *entry->temporary))
             throw FileError(entry->file, placesOf({entry}) + describe(*entry) + " cannot be put in place", *why);
         lost.add(entry->file, entry->temporary->keepAttributesOf(entry->place));
     }

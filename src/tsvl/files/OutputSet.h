@@ -178,9 +178,9 @@ private:
     using HeldFolders = std::map<std::string, HeldFolder>;
     /// The lock of `folder` if nobody holds it, without waiting.
     [[nodiscard]] std::unique_ptr<FolderLock> tryLock(const std::filesystem::path& folder);
-    /// Takes the locks of `folders` in the order in which every run takes them, waiting for each, and those of the
-    /// other folders of any interrupted commit found there; then puts back or completes those commits.
-    [[nodiscard]] HeldFolders lockFolders(std::map<std::string, std::filesystem::path> folders);
+    /// Takes the locks of the folders `own` in the order in which every run takes them, waiting for each, and those of
+    /// the other folders of any interrupted commit found there; then puts back or completes those commits.
+    [[nodiscard]] HeldFolders lockFolders(const std::map<std::string, std::filesystem::path>& own);
     /// Puts back or completes each commit whose record stands in a folder of `held`, and tells it once. The other
     /// folders of its set are locked too, without waiting; a commit one of whose folders another run holds is left.
     /// Returns the folders of `held` whose records were left so. Throws a FileError.

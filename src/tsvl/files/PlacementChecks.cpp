@@ -64,6 +64,26 @@ std::string at(const fs::path& path, const std::string& reason) {
     return '\'' + printable(path.string()) + "': " + reason;
 }
 
+/// Why no file can be put into `folder`, or nothing; then `folderStatus` holds what stat tells of it.
+std::optional<std::string> whyNoFileGoesInto(const fs::path& folder, struct statx& folderStatus) {
+    // The same as lstat unless it is a link, which is then followed.
+    auto status = statusOf(folder);
+    const bool isLink = status && S_ISLNK(status->stx_mode);
+    if (isLink) {
+        status.emplace();
+        if (statx(AT_FDCWD, folder.c_str(), 0, WANTED, &*status) != 0)
+            status.reset();
+    }
+    if (!status)
+        return at(folder, systemReason(errno));
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return at(folder, systemReason(errno));
+    if (!isLink && isUnchangeable(folder, *status))
+        return at(folder, systemReason(EPERM));
+    folderStatus = *status;
+    return std::nullopt;
+}
+
 } // namespace
 
 bool isImmutableOrAppendOnly(const fs::path& path) {
@@ -71,22 +91,16 @@ bool isImmutableOrAppendOnly(const fs::path& path) {
     return status && isUnchangeable(path, *status);
 }
 
-std::optional<std::string> whyCannotTakePlace(const fs::path& place, const TemporaryFile& temporary) {
+std::optional<std::string> PlaceChecks::whyCannotTakePlace(const fs::path& place, const TemporaryFile& temporary) {
     const fs::path folder = place.parent_path();
-    // What stat tells of the folder: the same as lstat unless it is a link, which is then followed.
-    auto folderStatus = statusOf(folder);
-    bool folderIsLink = folderStatus && S_ISLNK(folderStatus->stx_mode);
-    if (folderIsLink) {
-        folderStatus.emplace();
-        if (statx(AT_FDCWD, folder.c_str(), 0, WANTED, &*folderStatus) != 0)
-            folderStatus.reset();
+    auto known = m_folders.find(folder);
+    if (known == m_folders.end()) {
+        struct statx status {};
+        if (auto why = whyNoFileGoesInto(folder, status))
+            return why;
+        known = m_folders.emplace(folder, status).first;
     }
-    if (!folderStatus)
-        return at(folder, systemReason(errno));
-    if (access(folder.c_str(), W_OK | X_OK) != 0)
-        return at(folder, systemReason(errno));
-    if (!folderIsLink && isUnchangeable(folder, *folderStatus))
-        return at(folder, systemReason(EPERM));
+    const struct statx& folderStatus = known->second;
     if (!temporary.isAt(temporary.path()))
         return "its temporary '" + printable(temporary.path().string()) + "' is gone or was replaced";
 
@@ -98,12 +112,12 @@ std::optional<std::string> whyCannotTakePlace(const fs::path& place, const Tempo
     if (access(place.c_str(), W_OK) != 0)
         return at(place, systemReason(errno));
     // A file mounted onto it, also one of the same file system, cannot be renamed over.
-    if (isMountPoint(*status, *folderStatus))
+    if (isMountPoint(*status, folderStatus))
         return at(place, systemReason(EBUSY));
     // In a folder such as /tmp, only the owner of a file or of the folder may replace it.
-    if ((folderStatus->stx_mode & S_ISVTX) != 0) {
+    if ((folderStatus.stx_mode & S_ISVTX) != 0) {
         const uid_t user = geteuid();
-        if (user != 0 && status->stx_uid != user && folderStatus->stx_uid != user)
+        if (user != 0 && status->stx_uid != user && folderStatus.stx_uid != user)
             return at(place, systemReason(EPERM));
     }
     if (isUnchangeable(place, *status))
