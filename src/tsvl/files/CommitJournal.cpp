@@ -1,5 +1,6 @@
 #include "tsvl/files/CommitJournal.h"
 
+#include "tsvl/files/DescriptorBuffer.h"
 #include "tsvl/files/FilePlaces.h"
 #include "tsvl/files/Renames.h"
 #include "tsvl/files/SignalCleanup.h"
@@ -54,9 +55,9 @@ bool holdsTheCommits(Holds holds) {
 }
 
 bool hasSizeAndTime(const struct stat& status, const ContentIdentity& identity) {
-    return S_ISREG(status.st_mode) && uint64_t(status.st_size) == identity.size &&
-           int64_t(status.st_mtim.tv_sec) == identity.seconds &&
-           uint32_t(status.st_mtim.tv_nsec) == identity.nanoseconds;
+    ContentIdentity seen = sizeAndTimeOf(status);
+    seen.checksum = identity.checksum;
+    return S_ISREG(status.st_mode) && seen == identity;
 }
 
 /// Whether the bytes of `path` are those that `identity` sums. One that the user may not read, as another user's file
@@ -109,6 +110,11 @@ struct Act {
 
 } // namespace
 
+std::string cannotPutBack(const fs::path& folder) {
+    return "cannot put back the earlier files of '" + printable(folder.string()) +
+           "' that an interrupted run had begun to replace";
+}
+
 CommitJournal::CommitJournal(JournalNames names, const std::vector<fs::path>& folders,
                              std::vector<std::vector<CommitStep>> steps, std::string mark)
     : m_names(std::move(names)) {
@@ -150,10 +156,7 @@ CommitJournal::~CommitJournal() {
             ::close(folder.fd);
         if (folder.temporary.empty())
             continue;
-        const SignalsHeld held;
-        (void)unlink(folder.temporary.c_str());
-        if (m_removals)
-            m_removals->removeFile(folder.temporary.string());
+        removeListed(folder.temporary.string(), m_removals);
     }
 }
 
@@ -164,9 +167,7 @@ FileError CommitJournal::unwritten(const Folder& folder, int error) const {
 }
 
 FileError CommitJournal::refusal(const Folder& folder, const std::string& reason) const {
-    return FileError(recordOf(folder),
-                     "cannot put back the earlier files of '" + printable(folder.path.string()) +
-                         "' that an interrupted run had begun to replace",
+    return FileError(recordOf(folder), cannotPutBack(folder.path),
                      "its record '" + printable(recordOf(folder).string()) + "': " + reason);
 }
 
@@ -283,13 +284,8 @@ void CommitJournal::writeRecords(TemporaryNames& names, RemovalList& removals) {
         // Whoever may take the folder's lock may read it, to put back what it tells, whatever the mask of this run.
         if (error == 0 && fchmod(folder.fd, 0644) != 0)
             error = errno;
-        for (size_t done = 0; done < bytes.size() && error == 0;) {
-            const ssize_t count = ::write(folder.fd, bytes.data() + done, bytes.size() - done);
-            if (count > 0)
-                done += size_t(count);
-            else if (count == 0 || errno != EINTR)
-                error = count < 0 ? errno : EIO;
-        }
+        if (error == 0)
+            error = writeWhole(folder.fd, bytes.data(), bytes.size());
         if (error != 0)
             throw unwritten(folder, error);
         startWriteBack(folder.fd);
@@ -306,7 +302,7 @@ void CommitJournal::syncRecords(SyncBatch& batch) {
     }
 }
 
-void CommitJournal::placeRecords(RemovalList& removals) {
+void CommitJournal::placeRecords() {
     // No record stands here: the holder of the lock has put back or completed any before. No folder is synced between
     // the records and the renames that they undo: a journaling file system keeps the changes of names of one folder
     // in the order in which they were made, across a power cut too, and an NFS server makes each one last before it
@@ -318,8 +314,7 @@ void CommitJournal::placeRecords(RemovalList& removals) {
                     placed.recorded = false;
             throw unwritten(folder, error);
         }
-        const SignalsHeld held;
-        removals.removeFile(folder.temporary.string());
+        m_removals->removeFile(folder.temporary.string());
         folder.temporary.clear();
         folder.recorded = true;
         folder.owner = geteuid();

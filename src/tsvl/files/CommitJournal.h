@@ -24,6 +24,9 @@ struct JournalNames {
     const TemporaryNames* temporaries = nullptr;
 };
 
+/// What a refusal to put back the earlier files of `folder` says first.
+[[nodiscard]] std::string cannotPutBack(const std::filesystem::path& folder);
+
 /// The records of one commit across the folders of its set. Each folder's record is on disk before the first file
 /// moves; the set is committed at one moment, when the mark that every record names is made in the first folder, once
 /// every rename is on disk. Whatever ends a run before that moment, the records give every folder of the set its
@@ -62,7 +65,7 @@ public:
     /// Adds every record to `batch`, which makes them last. Throws a FileError naming the record.
     void syncRecords(SyncBatch& batch);
     /// Puts each record in its place. Throws a FileError naming the record; then none stands.
-    void placeRecords(RemovalList& removals);
+    void placeRecords();
     /// Commits the set: makes the mark, and makes it last. Throws a FileError if it cannot; the set is then not
     /// committed, unless the mark could be neither made to last nor removed again, which `undecided` then tells.
     void markCommitted();

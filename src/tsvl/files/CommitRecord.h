@@ -24,6 +24,11 @@ struct ContentIdentity {
     bool operator==(const ContentIdentity&) const = default;
 };
 
+/// The size and time of the content that `status` describes, without a checksum.
+[[nodiscard]] inline ContentIdentity sizeAndTimeOf(const struct stat& status) {
+    return {uint64_t(status.st_size), int64_t(status.st_mtim.tv_sec), uint32_t(status.st_mtim.tv_nsec)};
+}
+
 /// One file of a commit, by its names in its folder.
 struct CommitStep {
     /// Where the new content goes.

@@ -11,6 +11,19 @@ constexpr size_t BUFFER_SIZE = size_t{64} * 1024;
 
 } // namespace
 
+int writeWhole(int fd, const char* data, size_t count) noexcept {
+    while (count > 0) {
+        const ssize_t written = ::write(fd, data, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written == 0 ? ENOSPC : errno;
+        data += written;
+        count -= size_t(written);
+    }
+    return 0;
+}
+
 DescriptorBuffer::DescriptorBuffer(int fd) : m_fd(fd), m_buffer(std::make_unique_for_overwrite<char[]>(BUFFER_SIZE)) {
     setp(m_buffer.get(), m_buffer.get() + BUFFER_SIZE);
 }
@@ -21,17 +34,8 @@ DescriptorBuffer::~DescriptorBuffer() {
 }
 
 bool DescriptorBuffer::writeOut(const char* data, size_t count) {
-    while (count > 0 && m_error == 0) {
-        const ssize_t written = ::write(m_fd, data, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            m_error = written == 0 ? ENOSPC : errno;
-            break;
-        }
-        data += written;
-        count -= size_t(written);
-    }
+    if (m_error == 0)
+        m_error = writeWhole(m_fd, data, count);
     return m_error == 0;
 }
 

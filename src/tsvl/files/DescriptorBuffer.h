@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <streambuf>
 
 namespace tsvl::utils {
+
+/// Writes all `count` bytes of `data` into `fd`, going on after a signal. Returns 0 or the errno of the failure; a
+/// write that wrote nothing counts as a full disk.
+[[nodiscard]] int writeWhole(int fd, const char* data, size_t count) noexcept;
 
 /// A buffer that writes into a file descriptor that it owns and closes. It stops writing at the first failure, which
 /// `close` reports and `error` tells the reason of.

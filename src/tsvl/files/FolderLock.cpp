@@ -119,14 +119,9 @@ FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Ev
 FolderLock::~FolderLock() {
     if (m_fd < 0)
         return;
-    {
-        // Removed while it is held, so that whoever waits for it sees that it is gone; and forgotten at once, lest a
-        // signal remove the file of the run that takes the lock next.
-        const SignalsHeld held;
-        (void)unlink(m_file.c_str());
-        if (m_removals)
-            m_removals->removeFile(m_file.string());
-    }
+    // Removed while it is held, so that whoever waits for it sees that it is gone; and forgotten at once, lest a signal
+    // remove the file of the run that takes the lock next.
+    removeListed(m_file.string(), m_removals);
     ::close(m_fd);
 }
 

@@ -357,9 +357,7 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
         if (committed) {
             journal->complete();
         } else if (const std::string notGivenBack = journal->undo(); !notGivenBack.empty()) {
-            throw FileError(each->second.path,
-                            "cannot put back the earlier files of '" + printable(each->second.path.string()) +
-                                "' that an interrupted run had begun to replace",
+            throw FileError(each->second.path, cannotPutBack(each->second.path),
                             notGivenBack.substr(std::string_view(", and ").size()));
         }
         for (const fs::path& folder : journal->folders())
@@ -498,8 +496,7 @@ CommitJournal OutputSet::journalOf(const std::vector<Entry*>& chosen, const std:
         struct stat earlier {};
         if (lstat(entry.place.c_str(), &earlier) == 0) {
             step.replaces = true;
-            step.earlier = {uint64_t(earlier.st_size), int64_t(earlier.st_mtim.tv_sec),
-                            uint32_t(earlier.st_mtim.tv_nsec)};
+            step.earlier = sizeAndTimeOf(earlier);
         }
         steps[indexOf.at(folderOf[i])].push_back(std::move(step));
     }
@@ -531,7 +528,7 @@ void OutputSet::makeLasting(const std::vector<Entry*>& chosen, CommitJournal& jo
 
 void OutputSet::renameAll(const std::vector<Entry*>& chosen, CommitJournal& journal,
                           const std::map<std::string, fs::path>& folders) {
-    journal.placeRecords(m_removals);
+    journal.placeRecords();
     size_t done = 0;
     try {
         for (; done < chosen.size(); ++done)

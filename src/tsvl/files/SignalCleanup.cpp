@@ -69,6 +69,13 @@ void RemovalList::removeFolder(const std::string& path) {
     std::erase(m_folders, path);
 }
 
+void removeListed(const std::string& path, RemovalList* removals) noexcept {
+    const SignalsHeld held;
+    (void)unlink(path.c_str());
+    if (removals)
+        removals->removeFile(path);
+}
+
 void RemovalList::removeAll() const noexcept {
     for (const std::string& file : m_files)
         (void)unlink(file.c_str());

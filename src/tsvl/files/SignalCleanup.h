@@ -31,6 +31,10 @@ private:
     std::vector<std::string> m_folders;
 };
 
+/// Removes the file `path` and forgets it in `removals`, if given, in one step for a signal: a signal must never remove
+/// what another process took the name for since.
+void removeListed(const std::string& path, RemovalList* removals) noexcept;
+
 /// While it lives, each signal that ends the process (all but SIGKILL and SIGSTOP, and those that the program found
 /// ignored when this began, as under `nohup`) first removes what `removals` lists, then takes the action it had before:
 /// the process ends by that signal, as its parent expects. SIGXFSZ is left to the program.

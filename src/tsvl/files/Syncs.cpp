@@ -12,14 +12,15 @@ void startWriteBack(int fd) noexcept {
     (void)sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
+namespace {
+
+/// Waits until the data and the attributes of the file open as `fd` are on the disk. Returns 0 or the error.
 int syncFile(int fd) noexcept {
     while (fsync(fd) != 0)
         if (errno != EINTR)
             return errno;
     return 0;
 }
-
-namespace {
 
 /// Syncs the folder open as `fd`. Returns 0 or the error; a file system that cannot sync a folder counts as done.
 int syncOpenFolder(int fd) noexcept {

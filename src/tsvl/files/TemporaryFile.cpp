@@ -86,14 +86,10 @@ void TemporaryFile::removeName() noexcept {
     // Closed first: on NFS, a file removed while it is open lingers under another name until it is closed.
     ::close(m_fd);
     m_fd = -1;
-    // Forgotten as it goes, as the lock file is: a signal must never remove what another took the name for since.
-    const SignalsHeld held;
-    (void)unlink(m_path.c_str());
-    m_removals.removeFile(m_path.string());
+    removeListed(m_path.string(), &m_removals);
 }
 
 void TemporaryFile::forget() noexcept {
-    const SignalsHeld held;
     m_removals.removeFile(m_path.string());
     m_moved = true;
 }
@@ -115,9 +111,7 @@ ContentIdentity TemporaryFile::content(const fs::path& shownAs) const {
     struct stat own {};
     ContentIdentity identity;
     if (fstat(m_fd, &own) == 0) {
-        identity.size = uint64_t(own.st_size);
-        identity.seconds = int64_t(own.st_mtim.tv_sec);
-        identity.nanoseconds = uint32_t(own.st_mtim.tv_nsec);
+        identity = sizeAndTimeOf(own);
         identity.checksum = checksumOfFile(m_fd, identity.size);
     }
     if (identity.checksum == 0)
@@ -160,11 +154,7 @@ void TemporaryFile::replace(const fs::path& place) {
         throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
                                 "its temporary '" + printable(m_path.string()) + "' is gone or was replaced");
     // From here on, its name may hold the earlier file, which a signal must not remove.
-    {
-        const SignalsHeld held;
-        m_removals.removeFile(m_path.string());
-        m_moved = true;
-    }
+    forget();
     struct stat status {};
     if (lstat(place.c_str(), &status) != 0) {
         if (const int error = renameNoReplace(m_path, place); error != 0)

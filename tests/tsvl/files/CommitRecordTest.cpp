@@ -143,7 +143,7 @@ public:
         SyncBatch batch;
         journal.syncRecords(batch);
         EXPECT_EQ(batch.finish(), 0);
-        journal.placeRecords(removals);
+        journal.placeRecords();
     }
 
     [[nodiscard]] JournalNames names() const { return {RECORD, ".vigil-gen.lock", &temporaries}; }
