@@ -130,20 +130,6 @@ CommitJournal::CommitJournal(JournalNames names, const std::vector<fs::path>& fo
     }
 }
 
-CommitJournal::CommitJournal(JournalNames names, Folder first) : m_names(std::move(names)) {
-    for (const std::string& relative : first.record.folders) {
-        Folder folder;
-        folder.path = resolve(first.path, relative);
-        m_folders.push_back(std::move(folder));
-    }
-    // It is in the list: `find` checked that.
-    for (Folder& folder : m_folders)
-        if (folder.path == first.path) {
-            folder = std::move(first);
-            break;
-        }
-}
-
 CommitJournal::CommitJournal(CommitJournal&& other) noexcept
     : m_names(std::move(other.m_names)), m_folders(std::move(other.m_folders)), m_removals(other.m_removals),
       m_undecided(other.m_undecided) {
@@ -215,15 +201,27 @@ bool CommitJournal::readInto(Folder& folder) const {
 }
 
 std::optional<CommitJournal> CommitJournal::find(JournalNames names, const fs::path& folder) {
+    CommitJournal journal(std::move(names), {}, {}, {});
     Folder found;
     found.path = folder;
-    const CommitJournal reader(names, {}, {}, {});
-    if (!reader.readInto(found))
+    if (!journal.readInto(found))
         return std::nullopt;
-    if (std::ranges::count_if(found.record.folders,
-                              [&](const std::string& relative) { return resolve(folder, relative) == folder; }) != 1)
-        throw reader.refusal(found, "it is cut short or damaged, so nothing was changed");
-    return CommitJournal(std::move(names), std::move(found));
+    // Its own folder is in its list once.
+    std::optional<size_t> own;
+    for (const std::string& relative : found.record.folders) {
+        Folder each;
+        each.path = resolve(folder, relative);
+        if (each.path == folder) {
+            if (own)
+                throw journal.refusal(found, "it is cut short or damaged, so nothing was changed");
+            own = journal.m_folders.size();
+        }
+        journal.m_folders.push_back(std::move(each));
+    }
+    if (!own)
+        throw journal.refusal(found, "it is cut short or damaged, so nothing was changed");
+    journal.m_folders[*own] = std::move(found);
+    return journal;
 }
 
 std::vector<fs::path> CommitJournal::folders() const {

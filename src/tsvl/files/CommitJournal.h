@@ -95,7 +95,6 @@ private:
         int fd = -1;
     };
 
-    CommitJournal(JournalNames names, Folder first);
     [[nodiscard]] std::filesystem::path recordOf(const Folder& folder) const { return folder.path / m_names.record; }
     [[nodiscard]] std::filesystem::path markPath() const;
     [[nodiscard]] FileError refusal(const Folder& folder, const std::string& reason) const;

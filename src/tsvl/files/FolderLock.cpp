@@ -95,8 +95,7 @@ FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Ev
             held.reset();
             if (events.onNoLocks)
                 events.onNoLocks(folder);
-            m_held = true;
-            m_keepsOut = false;
+            m_state = LockState::UNSUPPORTED;
             return;
         }
         if (state == LockState::BUSY) {
@@ -107,7 +106,7 @@ FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Ev
         struct stat locked {};
         struct stat named {};
         if (fstat(m_fd, &locked) == 0 && lstat(m_file.c_str(), &named) == 0 && isSameInode(locked, named)) {
-            m_held = true;
+            m_state = LockState::HELD;
             if (m_removals)
                 m_removals->addFile(m_file.string());
             return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tsvl/files/FileLock.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -30,16 +32,16 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     /// Whether the folder is locked, or cannot be locked on its file system.
-    [[nodiscard]] bool held() const { return m_held; }
+    [[nodiscard]] bool held() const { return m_state != LockState::BUSY; }
     /// Whether it keeps out every other run while it is held: false where the file system keeps no locks.
-    [[nodiscard]] bool keepsOut() const { return m_keepsOut; }
+    [[nodiscard]] bool keepsOut() const { return m_state != LockState::UNSUPPORTED; }
 
 private:
     std::filesystem::path m_file;
     RemovalList* m_removals;
     int m_fd = -1;
-    bool m_held = false;
-    bool m_keepsOut = true;
+    /// BUSY until it is held.
+    LockState m_state = LockState::BUSY;
 };
 
 } // namespace tsvl::utils
