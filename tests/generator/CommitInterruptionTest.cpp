@@ -18,7 +18,6 @@
 #include <linux/magic.h>
 #include <optional>
 #include <ranges>
-#include <sched.h>
 #include <set>
 #include <sstream>
 #include <sys/ioctl.h>
@@ -441,13 +440,6 @@ TEST(ACrashedFolder, CopiedWithAllItsAttributesLeavesOneWholeSetInTheCopyForTheN
         copyInto(work.path(), copy.path());
         EXPECT_EQ(faultsAfterInterruption(copy.path(), earlier.sets()), "") << "killed after " << killed.after;
     }
-}
-
-/// Mounts of this process alone, which its runs share and which go when it ends: 0, or why it cannot have them.
-int privateMounts() {
-    static const int refusal =
-        unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : errno;
-    return refusal;
 }
 
 /// The program `name` from the PATH or the folders of the administrator's programs, or empty.

@@ -14,7 +14,6 @@
 #include <functional>
 #include <optional>
 #include <pwd.h>
-#include <sched.h>
 #include <set>
 #include <sstream>
 #include <sys/mount.h>
@@ -460,10 +459,8 @@ TEST(OutputFileSystems, AFileMadeAtTheNameOfANewOneBeforeItsRenameStaysAndEveryO
 class Overlay : public TempDir {
 public:
     Overlay() {
-        static const int privateMounts =
-            unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : errno;
-        if (privateMounts != 0) {
-            m_refusal = strerror(privateMounts);
+        if (const int refusal = privateMounts(); refusal != 0) {
+            m_refusal = strerror(refusal);
             return;
         }
         for (const char* folder : {"lower", "upper", "merged"})

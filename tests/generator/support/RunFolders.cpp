@@ -3,9 +3,12 @@
 #include "generator/support/GeneratorRun.h"
 #include "tsvl/files/SignalCleanup.h"
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -135,6 +138,12 @@ void waitForText(const std::filesystem::path& file, std::string_view text, std::
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (readFile(file).find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+int privateMounts() {
+    static const int refusal =
+        unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : errno;
+    return refusal;
 }
 
 } // namespace tsvl::test

@@ -74,4 +74,7 @@ inline constexpr gid_t TEAM = 5000;
 /// Waits until `file` holds `text`, for `limit` at the most.
 void waitForText(const std::filesystem::path& file, std::string_view text, std::chrono::seconds limit);
 
+/// Mounts of this process alone, which its runs share and which go when it ends: 0, or why it cannot have them.
+[[nodiscard]] int privateMounts();
+
 } // namespace tsvl::test
