@@ -306,9 +306,7 @@ std::vector<Step> stepsOfARun(const fs::path& work) {
 class Prepared {
 public:
     Prepared() {
-        utils::writeFile(m_folder / "earlier.yaml", EARLIER);
-        utils::writeFile(m_folder / "later.yaml", LATER);
-        EXPECT_TRUE(succeeded(runOn({}, m_folder.path(), {"earlier.yaml"})));
+        layEarlierRun(m_folder.path());
         m_sets.earlier = outputsIn(fingerprint(m_folder.path()));
         const TempDir probe(scratch());
         copyInto(m_folder.path(), probe.path());
@@ -557,9 +555,7 @@ public:
             throw std::runtime_error("mkfs." + m_type + ": " + made.output());
         LoopDevice(this->image()).mountAt(mountPoint(), m_type);
         create_directory(work());
-        utils::writeFile(work() / "earlier.yaml", EARLIER);
-        utils::writeFile(work() / "later.yaml", LATER);
-        EXPECT_TRUE(succeeded(runOn({}, work(), {"earlier.yaml"})));
+        layEarlierRun(work());
         m_sets.earlier = outputsIn(fingerprint(work()));
         unmount(mountPoint());
 

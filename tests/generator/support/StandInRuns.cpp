@@ -57,11 +57,15 @@ CommandResult runOn(const StandIn& standIn, const fs::path& work, const std::vec
     return finish(start(standIn, work, arguments, logs.path(), through), logs.path());
 }
 
-EarlierRun::EarlierRun(const StandIn& standIn) {
-    utils::writeFile(*this / "earlier.yaml", EARLIER);
-    utils::writeFile(*this / "later.yaml", LATER);
-    const CommandResult run = runOn(standIn, path(), {"earlier.yaml"});
+void layEarlierRun(const fs::path& work, const StandIn& standIn) {
+    utils::writeFile(work / "earlier.yaml", EARLIER);
+    utils::writeFile(work / "later.yaml", LATER);
+    const CommandResult run = runOn(standIn, work, {"earlier.yaml"});
     EXPECT_TRUE(succeeded(run));
+}
+
+EarlierRun::EarlierRun(const StandIn& standIn) {
+    layEarlierRun(path(), standIn);
 }
 
 std::vector<std::string> temporariesIn(const Fingerprint& entries) {

@@ -43,6 +43,10 @@ struct StandIn {
                                   const std::vector<std::string>& arguments,
                                   const std::vector<std::string>& through = {});
 
+/// Makes `work` hold the files of a whole run, on `standIn`, from "earlier.yaml", and the configuration "later.yaml" of
+/// the run that a test starts there.
+void layEarlierRun(const std::filesystem::path& work, const StandIn& standIn = {});
+
 /// A folder that holds the files of a whole run from "earlier.yaml", and the configuration "later.yaml" of the run
 /// that a test starts there.
 class EarlierRun : public TempDir {
