@@ -255,12 +255,21 @@ bool isLockFile(const char* path) {
     return strcmp(baseName(path), ".vigil-gen.lock") == 0;
 }
 
+/// Whether a fault that happens once, `wanted` and not yet `happened`, happens now: `here()`, asked only then, tells
+/// whether this call is its place. Notes that it has happened.
+template<typename Here>
+bool once(bool wanted, bool& happened, Here here) {
+    if (!wanted || happened || !here())
+        return false;
+    happened = true;
+    return true;
+}
+
 /// Raises STANDIN_SIGNAL if `wanted` and no signal was raised before.
 void raiseOnce(bool wanted) {
     Settings& current = settings();
-    if (!wanted || current.signalRaised || current.signal <= 0)
+    if (!once(wanted, current.signalRaised, [&] { return current.signal > 0; }))
         return;
-    current.signalRaised = true;
     const int savedErrno = errno;
     raise(current.signal);
     errno = savedErrno;
@@ -281,9 +290,8 @@ void makeTheirs(int folder, const char* path) {
 /// it.
 void afterLockRemoved(int folder, const char* path) {
     Settings& current = settings();
-    if (!current.lockTakenAtUnlock || current.lockTaken)
+    if (!once(current.lockTakenAtUnlock, current.lockTaken, [] { return true; }))
         return;
-    current.lockTaken = true;
     makeTheirs(folder, path);
     raiseOnce(true);
 }
@@ -488,12 +496,12 @@ void afterRename(int result) {
 /// may make a file where nothing stands.
 void makeFileAtRename(const char* source, const char* target) {
     Settings& current = settings();
-    struct stat status {};
-    if (current.fileAtRename && !current.fileMade && isTemporary(source) &&
-        strcmp(baseName(target), current.file) == 0 && lstat(target, &status) != 0) {
-        current.fileMade = true;
+    const auto here = [&] {
+        struct stat status {};
+        return isTemporary(source) && strcmp(baseName(target), current.file) == 0 && lstat(target, &status) != 0;
+    };
+    if (once(current.fileAtRename, current.fileMade, here))
         makeTheirs(AT_FDCWD, target);
-    }
 }
 
 /// What happens before a rename of `source` onto `target`: -1 with errno set if it is to fail.
@@ -518,14 +526,12 @@ int beforeRename(const char* source, const char* target) {
         current.recordPlaced = true;
     if (isTemporary(target) || isRecord(target))
         return 0;
-    if (current.commitFails && current.recordPlaced && !current.commitFailed) {
-        current.commitFailed = true;
+    if (once(current.commitFails, current.commitFailed, [&] { return current.recordPlaced; })) {
         tell("refused the rename onto", target);
         errno = EIO;
         return -1;
     }
-    if (current.renameFails && !current.renameFailed && strcmp(baseName(target), current.file) == 0) {
-        current.renameFailed = true;
+    if (once(current.renameFails, current.renameFailed, [&] { return strcmp(baseName(target), current.file) == 0; })) {
         tell("refused the rename onto", target);
         errno = EIO;
         return -1;
@@ -625,22 +631,16 @@ bool isWaitingLockRequest(int command) {
 /// Whether the lock request `command` is to return EINTR without asking the kernel.
 bool interruptsWait(int command) {
     Settings& current = settings();
-    if (!current.eintrAtWait || current.waitInterrupted || !isWaitingLockRequest(command))
-        return false;
-    current.waitInterrupted = true;
-    return true;
+    return once(current.eintrAtWait, current.waitInterrupted, [&] { return isWaitingLockRequest(command); });
 }
 
 /// The first shared lock on a temporary, just taken on `fd`: another file takes its name.
 void swapAtCleanUp(int fd, const struct flock* range) {
     Settings& current = settings();
-    if (!current.swapAtCleanUp || current.swappedAtCleanUp || !range || range->l_type != F_RDLCK)
-        return;
     char path[LONGEST];
-    pathOf(fd, path);
-    if (!isTemporary(path))
+    const auto here = [&] { return range && range->l_type == F_RDLCK && pathOf(fd, path) && isTemporary(path); };
+    if (!once(current.swapAtCleanUp, current.swappedAtCleanUp, here))
         return;
-    current.swappedAtCleanUp = true;
     char theirs[LONGEST + 16];
     snprintf(theirs, sizeof theirs, "%s.theirs", path);
     makeTheirs(AT_FDCWD, theirs);
@@ -675,19 +675,13 @@ int fcntlThrough(Fcntl next, int fd, int command, void* argument) {
 /// Whether the write into `fd` is to return EINTR without writing.
 bool interruptsWrite(int fd) {
     Settings& current = settings();
-    if (!current.eintrAtWrite || current.writeInterrupted || !isOfChosenTemporary(fd))
-        return false;
-    current.writeInterrupted = true;
-    return true;
+    return once(current.eintrAtWrite, current.writeInterrupted, [&] { return isOfChosenTemporary(fd); });
 }
 
 /// Whether the close of `fd` is to fail once it has closed it.
 bool closeFails(int fd) {
     Settings& current = settings();
-    if (!current.closeFails || current.closeFailed || !isOfChosenTemporary(fd))
-        return false;
-    current.closeFailed = true;
-    return true;
+    return once(current.closeFails, current.closeFailed, [&] { return isOfChosenTemporary(fd); });
 }
 
 /// The mode of a new file, which open's callers pass only where one is created.
@@ -915,8 +909,7 @@ int rmdir(const char* path) {
 
 ssize_t write(int fd, const void* data, size_t count) {
     static auto next = real<ssize_t (*)(int, const void*, size_t)>("write");
-    char path[LONGEST];
-    if (settings().tooLarge && count > 0 && pathOf(fd, path) && isChosenTemporary(path)) {
+    if (settings().tooLarge && count > 0 && isOfChosenTemporary(fd)) {
         errno = EFBIG;
         return -1;
     }
