@@ -681,13 +681,19 @@ std::vector<std::vector<std::string>> syncLogOf(const std::string& errors) {
     return calls;
 }
 
+/// The index of the first of `calls` in [start, end) that `matches`, or the count of calls.
+template<typename Predicate>
+size_t findCallWhere(const std::vector<std::vector<std::string>>& calls, size_t start, size_t end, Predicate matches) {
+    for (size_t i = start; i < std::min(end, calls.size()); ++i)
+        if (matches(calls[i]))
+            return i;
+    return calls.size();
+}
+
 /// The index of the first of `calls` in [start, end) that is `call`, or the count of calls.
 size_t findCall(const std::vector<std::vector<std::string>>& calls, size_t start, size_t end,
                 const std::vector<std::string>& call) {
-    for (size_t i = start; i < std::min(end, calls.size()); ++i)
-        if (calls[i] == call)
-            return i;
-    return calls.size();
+    return findCallWhere(calls, start, end, [&](const std::vector<std::string>& each) { return each == call; });
 }
 
 bool isRecordOrMark(const std::string& path) {
@@ -697,6 +703,10 @@ bool isRecordOrMark(const std::string& path) {
 
 bool isSync(const std::vector<std::string>& call) {
     return call[0] == "syncs" || call[0] == "syncs-all";
+}
+
+bool isWholeSync(const std::vector<std::string>& call) {
+    return call[0] == "syncs-all";
 }
 
 /// The calls of one commit of the files `placed`, found in `calls` from `from` on, make it last, and no more than
@@ -738,10 +748,7 @@ size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, s
         }
     }
     // The whole file system once, after all of it is written and before the records take their places.
-    size_t wholeBefore = calls.size();
-    for (size_t i = from; i < first && wholeBefore == calls.size(); ++i)
-        if (calls[i][0] == "syncs-all")
-            wholeBefore = i;
+    const size_t wholeBefore = findCallWhere(calls, from, first, isWholeSync);
     EXPECT_LT(wholeBefore, first) << name << ": the file system is not synced before the first rename";
     for (const size_t sync : dataSyncs)
         EXPECT_LT(sync, wholeBefore) << name << ": '" << calls[sync][1] << "' is written after the file system's sync";
@@ -751,17 +758,11 @@ size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, s
     EXPECT_EQ(syncsBefore, placed.size() + folders.size() + 1) << name;
 
     // After the last, the file system once more, then the mark.
-    const size_t wholeAfter = [&] {
-        for (size_t i = last; i < calls.size(); ++i)
-            if (calls[i][0] == "syncs-all")
-                return i;
-        return calls.size();
-    }();
+    const size_t wholeAfter = findCallWhere(calls, last, calls.size(), isWholeSync);
     EXPECT_LT(wholeAfter, calls.size()) << name << ": the renames are not synced";
-    size_t made = calls.size();
-    for (size_t i = last; i < calls.size() && made == calls.size(); ++i)
-        if (calls[i][0] == "creates" && isRecordOrMark(calls[i][1]))
-            made = i;
+    const size_t made = findCallWhere(calls, last, calls.size(), [](const std::vector<std::string>& call) {
+        return call[0] == "creates" && isRecordOrMark(call[1]);
+    });
     EXPECT_LT(wholeAfter, made) << name << ": the mark is made before every rename is synced";
     if (made == calls.size())
         return calls.size();
