@@ -84,12 +84,8 @@ std::vector<Step> stepsIn(const std::string& errors, const fs::path& work) {
         Step step{.number = unsigned(std::stoul(line.substr(told.size())))};
         const size_t call = line.find(": ", told.size()) + 2;
         step.call = line.substr(call, line.find(' ', call) - call);
-        for (size_t open = line.find('\'', call); open != std::string::npos;) {
-            const size_t close = line.find('\'', open + 1);
-            std::string path = line.substr(open + 1, close - open - 1);
+        for (const std::string& path : quotedIn(line, call))
             step.paths.push_back(path.starts_with(root) ? path.substr(root.size()) : path);
-            open = line.find('\'', close + 1);
-        }
         steps.push_back(std::move(step));
     }
     return steps;

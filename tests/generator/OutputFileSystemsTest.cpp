@@ -56,6 +56,12 @@ size_t countOf(std::string_view text, std::string_view part) {
     return count;
 }
 
+/// The text that `text` quotes right after the first `told`, which ends in the opening quote.
+std::string quotedAfter(const std::string& text, const std::string& told) {
+    const size_t from = text.find(told) + told.size();
+    return text.substr(from, text.find('\'', from) - from);
+}
+
 /// What the earlier run and then the later one leave in a folder on `standIn`, seeds aside.
 Fingerprint runsOn(const StandIn& standIn, std::string* errors = nullptr) {
     const EarlierRun work(standIn);
@@ -606,8 +612,7 @@ TEST(OutputFileSystems, AnEarlierFileThatCannotBeGivenBackIsKeptAndNamedForTheNe
             const std::string kept = "could not be given back its earlier content (Input/output error), which is "
                                      "kept in '";
             ASSERT_TRUE(failedWith(run, {"(its file 'doc/index.html') cannot be put in place: '", kept})) << name;
-            const size_t from = run.err.find(kept) + kept.size();
-            const fs::path holder = run.err.substr(from, run.err.find('\'', from) - from);
+            const fs::path holder = quotedAfter(run.err, kept);
             EXPECT_TRUE(isTemporary(holder)) << holder;
             const std::string place = (holder.parent_path() / undone).string();
             EXPECT_THAT(run.err, HasSubstr("'" + place + "' could not be given back")) << name;
@@ -644,8 +649,7 @@ TEST(OutputFileSystems, AFileMadeInThePlaceThatAnEarlierOneLeftOnNfsStaysAndTheE
     // back in full, so nothing is.
     const Fingerprint after = fingerprint(work.path());
     const std::string told = ", whose earlier file is now '";
-    const size_t from = run.err.find(told) + told.size();
-    const fs::path aside = run.err.substr(from, run.err.find('\'', from) - from);
+    const fs::path aside = quotedAfter(run.err, told);
     ASSERT_TRUE(isTemporary(aside)) << run.err;
     EXPECT_EQ(readFile(aside), before.at(PATHS.at(MIDDLE_FILE)));
     EXPECT_EQ(readFile(place), "theirs\n");
@@ -673,9 +677,8 @@ std::vector<std::vector<std::string>> syncLogOf(const std::string& errors) {
             continue;
         std::vector<std::string> call = {
             line.starts_with("standin: syncs all of ") ? "syncs-all" : line.substr(9, line.find(' ', 9) - 9)};
-        for (size_t open = line.find('\''); open != std::string::npos;
-             open = line.find('\'', line.find('\'', open + 1) + 1))
-            call.push_back(line.substr(open + 1, line.find('\'', open + 1) - open - 1));
+        for (std::string& text : quotedIn(line, 0))
+            call.push_back(std::move(text));
         calls.push_back(std::move(call));
     }
     return calls;
@@ -1174,8 +1177,7 @@ TEST(OutputFileSystems, AnOutputEditedInPlaceAfterACrashStaysAndItsEarlierConten
                                                                                                     << next.err;
         if (next.err.find(kept) == std::string::npos)
             continue;
-        const size_t from = next.err.find(kept) + kept.size();
-        const fs::path holder = next.err.substr(from, next.err.find('\'', from) - from);
+        const fs::path holder = quotedAfter(next.err, kept);
         EXPECT_EQ(holder.parent_path(), edited.parent_path()) << name;
         EXPECT_EQ(readFile(holder), before.at("vhdl/DavuRaviraVevo.vhd")) << name;
         EXPECT_THAT(differences(crashed, withoutLockFiles(fingerprint(work.path()))), IsEmpty()) << name;

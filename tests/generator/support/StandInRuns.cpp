@@ -68,6 +68,18 @@ EarlierRun::EarlierRun(const StandIn& standIn) {
     layEarlierRun(path(), standIn);
 }
 
+std::vector<std::string> quotedIn(const std::string& line, size_t from) {
+    std::vector<std::string> texts;
+    for (size_t open = line.find('\'', from); open != std::string::npos;) {
+        const size_t close = line.find('\'', open + 1);
+        texts.push_back(line.substr(open + 1, close - open - 1));
+        if (close == std::string::npos)
+            break;
+        open = line.find('\'', close + 1);
+    }
+    return texts;
+}
+
 std::vector<std::string> temporariesIn(const Fingerprint& entries) {
     std::vector<std::string> found;
     for (const auto& [path, what] : entries)

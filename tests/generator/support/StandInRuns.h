@@ -54,6 +54,9 @@ public:
     explicit EarlierRun(const StandIn& standIn = {});
 };
 
+/// The texts that `line`, a line of the stand-in, quotes from `from` on, in their order.
+[[nodiscard]] std::vector<std::string> quotedIn(const std::string& line, size_t from);
+
 /// The temporaries of a run among `entries`.
 [[nodiscard]] std::vector<std::string> temporariesIn(const Fingerprint& entries);
 
