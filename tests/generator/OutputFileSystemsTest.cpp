@@ -49,13 +49,6 @@ std::vector<std::string> linksIn(const Fingerprint& entries) {
     return found;
 }
 
-size_t countOf(std::string_view text, std::string_view part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
 /// The text that `text` quotes right after the first `told`, which ends in the opening quote.
 std::string quotedAfter(const std::string& text, const std::string& told) {
     const size_t from = text.find(told) + told.size();
@@ -256,11 +249,6 @@ TEST(OutputFileSystems, NameATemporarySwappedForALinkEscaped) {
     // The error is one line.
     EXPECT_EQ(std::count(run.err.begin() + long(run.err.find("error: ")), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(readFile(elsewhere / "victim"), "theirs");
-}
-
-/// The renames onto outputs that the stand-in told of in `errors`.
-size_t renamesOntoOutputsIn(const std::string& errors) {
-    return countOf(errors, "standin: renames onto '");
 }
 
 /// The number of renames onto outputs that the stand-in saw before it refused one.

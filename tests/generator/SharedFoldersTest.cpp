@@ -67,12 +67,8 @@ void expectAllOrNothing(const EarlierRun& work, const std::vector<std::string>& 
     const CommandResult run = runThrough(countingRenames(prefix), work);
     EXPECT_EQ(run.exitCode, 1) << file << '\n' << run.err;
     EXPECT_TRUE(failedWith(run, {file, reason})) << file;
-    const std::string told = "standin: renames onto '";
-    size_t renames = 0;
-    for (size_t at = run.err.find(told); at != std::string::npos; at = run.err.find(told, at + told.size()))
-        ++renames;
     if (checked) {
-        EXPECT_EQ(renames, 0u) << file << '\n' << run.err;
+        EXPECT_EQ(renamesOntoOutputsIn(run.err), 0u) << file << '\n' << run.err;
     }
     EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << file << '\n' << run.err;
 }

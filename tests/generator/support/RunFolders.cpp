@@ -17,6 +17,17 @@
 
 namespace tsvl::test {
 
+size_t countOf(std::string_view text, std::string_view part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+size_t renamesOntoOutputsIn(const std::string& errors) {
+    return countOf(errors, "standin: renames onto '");
+}
+
 bool isTemporary(const std::filesystem::path& path) {
     const std::string name = path.filename();
     return name.starts_with('.') && name.find(".vigil-gen-") != std::string::npos && name.ends_with(".tmp");

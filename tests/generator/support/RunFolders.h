@@ -12,6 +12,12 @@
 
 namespace tsvl::test {
 
+/// How often `part` stands in `text`, without overlaps.
+[[nodiscard]] size_t countOf(std::string_view text, std::string_view part);
+
+/// The renames onto outputs that the stand-in told of in `errors`.
+[[nodiscard]] size_t renamesOntoOutputsIn(const std::string& errors);
+
 /// Whether `path` names a temporary that a run of the program makes beside one of its files.
 [[nodiscard]] bool isTemporary(const std::filesystem::path& path);
 
