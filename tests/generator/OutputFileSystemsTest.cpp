@@ -827,15 +827,22 @@ void expectLastingUndo(const std::vector<std::vector<std::string>>& calls, const
     }
 }
 
+/// The rename onto an output in the middle of a later run's: a run killed there leaves each folder of its set between
+/// the two.
+unsigned middleRename() {
+    static const unsigned middle = renamesOfALaterRun() / 2;
+    return middle;
+}
+
 TEST(OutputFileSystems, AnUndoByTheRunOrByTheNextOneLastsBeforeTheRecordsGo) {
-    const unsigned renames = renamesOfALaterRun();
     for (const bool byTheNextRun : {false, true}) {
         const std::string name = byTheNextRun ? "by the next run" : "by the run";
         const EarlierRun work;
         CommandResult run;
         if (byTheNextRun) {
-            const CommandResult ended = runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = renames / 2},
-                                              work.path(), {"later.yaml"});
+            const CommandResult ended =
+                runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = middleRename()}, work.path(),
+                      {"later.yaml"});
             ASSERT_TRUE(endedBy(ended, SIGKILL)) << ended.err;
             run = runOn({"log-syncs,commit-fails"}, work.path(), {"later.yaml"});
         } else {
@@ -850,13 +857,6 @@ TEST(OutputFileSystems, AnUndoByTheRunOrByTheNextOneLastsBeforeTheRecordsGo) {
         EXPECT_GT(folders.size(), 5u) << name;
         expectLastingUndo(calls, folders, name);
     }
-}
-
-/// The rename onto an output in the middle of a later run's: a run killed there leaves each folder of its set between
-/// the two.
-unsigned middleRename() {
-    static const unsigned middle = renamesOfALaterRun() / 2;
-    return middle;
 }
 
 /// Kills the later run in `work` right after its middle rename onto an output: each folder of its set keeps the
