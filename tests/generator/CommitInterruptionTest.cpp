@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <linux/loop.h>
 #include <linux/magic.h>
 #include <optional>
@@ -344,6 +345,26 @@ void expectNoFaults(const std::vector<std::string>& faults, size_t tries, const 
                   << (faults.size() > SHOWN ? "\n  and more" : "");
 }
 
+/// Tries each of `steps` in `part`: `interrupt` kills a run in a folder of its own after it, which then holds one whole
+/// set of `sets` for the next run.
+void expectNoFaultsAfterEach(const std::vector<Step>& steps, unsigned part, const Sets& sets,
+                             const std::function<Killed(const TempDir& work, const Step& step)>& interrupt,
+                             const std::string& context) {
+    std::vector<std::string> faults;
+    size_t tries = 0;
+    for (const Step& step : steps) {
+        if (!inPart(step.number, part))
+            continue;
+        ++tries;
+        const TempDir work(scratch());
+        const Killed killed = interrupt(work, step);
+        const std::string fault = killed.fault.empty() ? faultsAfterInterruption(work.path(), sets) : killed.fault;
+        if (!fault.empty())
+            faults.push_back("killed after " + killed.after + ":" + fault);
+    }
+    expectNoFaults(faults, tries, context);
+}
+
 std::string partName(const TestParamInfo<unsigned>& info) {
     return "Part" + std::to_string(info.param);
 }
@@ -353,21 +374,12 @@ class AReplacingRunKilledAfterAnyStep : public TestWithParam<unsigned> {};
 TEST_P(AReplacingRunKilledAfterAnyStep, LeavesOneWholeSetForTheNextRun) {
     const Prepared& earlier = prepared();
     ASSERT_GT(earlier.steps().size(), 300u);
-    std::vector<std::string> faults;
-    size_t tries = 0;
-    for (const Step& step : earlier.steps()) {
-        if (!inPart(step.number, GetParam()))
-            continue;
-        ++tries;
-        const TempDir work(scratch());
+    const auto killedAfter = [&](const TempDir& work, const Step& step) {
         copyInto(earlier.folder(), work.path());
-        const Killed killed = killedRun(work.path(), {.behaviours = "kill-at-step", .at = step.number});
-        const std::string fault =
-            killed.fault.empty() ? faultsAfterInterruption(work.path(), earlier.sets()) : killed.fault;
-        if (!fault.empty())
-            faults.push_back("killed after " + killed.after + ":" + fault);
-    }
-    expectNoFaults(faults, tries, "of " + std::to_string(earlier.steps().size()) + " steps");
+        return killedRun(work.path(), {.behaviours = "kill-at-step", .at = step.number});
+    };
+    expectNoFaultsAfterEach(earlier.steps(), GetParam(), earlier.sets(), killedAfter,
+                            "of " + std::to_string(earlier.steps().size()) + " steps");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, AReplacingRunKilledAfterAnyStep, Range(0u, PARTS), partName);
@@ -393,24 +405,15 @@ TEST_P(ARecoveringRunKilledAfterAnyStep, LeavesOneWholeSetForTheRunAfterIt) {
     const std::vector<Step> steps = stepsOfARun(probe.path());
     ASSERT_GT(steps.size(), 300u);
 
-    std::vector<std::string> faults;
-    size_t tries = 0;
-    for (const Step& step : steps) {
-        if (!inPart(step.number, part))
-            continue;
-        ++tries;
-        const TempDir work(scratch());
+    const auto killedAfter = [&](const TempDir& work, const Step& step) {
         Killed killed = interrupted(work);
         if (killed.fault.empty())
             killed = killedRun(work.path(), {.behaviours = "kill-at-step", .at = step.number});
-        const std::string fault =
-            killed.fault.empty() ? faultsAfterInterruption(work.path(), earlier.sets()) : killed.fault;
-        if (!fault.empty())
-            faults.push_back("killed after " + killed.after + ":" + fault);
-    }
-    expectNoFaults(faults, tries,
-                   "of " + std::to_string(steps.size()) + " steps, after the run before it was killed after " +
-                       before.after + ",");
+        return killed;
+    };
+    expectNoFaultsAfterEach(steps, part, earlier.sets(), killedAfter,
+                            "of " + std::to_string(steps.size()) + " steps, after the run before it was killed after " +
+                                before.after + ",");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, ARecoveringRunKilledAfterAnyStep,
