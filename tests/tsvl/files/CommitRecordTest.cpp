@@ -17,7 +17,11 @@
 #include <fcntl.h>
 #include <functional>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace tsvl::utils {
@@ -494,6 +498,240 @@ TEST(CommitJournal, WhereNoLocksAreKeptARecordOfARunThatLivesIsRefusedAndOneOfAG
         } catch (const FileError& error) {
             EXPECT_THAT(error.what(), HasSubstr("it was written by " + test.complaint)) << test.name;
         }
+    }
+}
+
+
+// What a record names, what the next run removes, and in which order.
+
+/// `record`'s bytes with `extra` after its last step, sealed with the checksum of what then stands before the trailer.
+std::string withBytesAfterItsSteps(const CommitRecord& record, const std::string& extra) {
+    const std::string whole = record.encode();
+    const std::string body = whole.substr(0, whole.rfind("end ")) + extra;
+    char sum[17];
+    std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(checksumOf(body)));
+    return body + "end " + sum + '\n';
+}
+
+TEST(CommitRecord, RefusesBytesAfterItsLastStepEvenUnderAChecksumThatFits) {
+    const CommitRecord record = aRecord();
+    // Sealed so, a record with nothing more is read as it was written: only what is added makes it refused.
+    EXPECT_EQ(CommitRecord::decode(withBytesAfterItsSteps(record, "")), record);
+    const std::string whole = record.encode();
+    const size_t trailer = whole.rfind("end ");
+    const size_t lastStep = whole.rfind('\n', trailer - 2) + 1;
+    const std::string extras[] = {
+        // The last step once more, beyond the count.
+        whole.substr(lastStep, trailer - lastStep),
+        "\n",
+        "x",
+    };
+    for (const std::string& extra : extras)
+        EXPECT_THROW((void)CommitRecord::decode(withBytesAfterItsSteps(record, extra)), std::runtime_error) << extra;
+}
+
+/// Rewrites the record of each of `folders` in `commit` through `change`.
+void rewriteRecords(const BegunCommit& commit, std::initializer_list<const char*> folders,
+                    const std::function<void(CommitRecord&)>& change) {
+    for (const char* folder : folders) {
+        CommitRecord record = CommitRecord::decode(test::readFile(commit / folder / RECORD));
+        change(record);
+        writeFile(commit / folder / RECORD, record.encode());
+    }
+}
+
+/// What the next run that starts from `folder` does: puts back or completes the set, or throws.
+void obeyFrom(const BegunCommit& commit, const fs::path& folder) {
+    auto journal = CommitJournal::find(commit.names(), folder);
+    ASSERT_TRUE(journal) << folder;
+    journal->readOthers(/*locksKept=*/true);
+    if (journal->committed())
+        journal->complete();
+    else
+        EXPECT_EQ(journal->undo(), "");
+}
+
+TEST(CommitJournal, RecordsThatAgreeWithEachOtherYetNameAMarkOrFoldersNoCommitHasAreRefused) {
+    struct Case {
+        const char* name;
+        std::initializer_list<const char*> rewritten;
+        std::function<void(CommitRecord&)> change;
+        const char* refused;
+        std::string complaint;
+    };
+    const std::string outside = "../outside/.commit.vigil-gen-00000000000000bb-0.tmp";
+    const Case cases[] = {
+        // The mark stands, so the set counts as committed, and its completion would remove it.
+        {"a mark out of the first folder", {"a", "b"}, [&](CommitRecord& r) { r.mark = outside; }, "a",
+         "it names a file that no run writes, '" + outside + "', so nothing was changed"},
+        {"a mark that is a file of the user's", {"a", "b"}, [](CommitRecord& r) { r.mark = "notes"; }, "a",
+         "it names a file that no run writes, 'notes', so nothing was changed"},
+        // The same mark, but another set of folders, or another first one, which holds the mark.
+        {"a folder more", {"b"}, [](CommitRecord& r) { r.folders = {"../a", ".", "../c"}; }, "b",
+         "it is of another commit than the record '"},
+        {"another first folder", {"b"}, [](CommitRecord& r) { r.folders = {".", "../a"}; }, "b",
+         "it is of another commit than the record '"},
+    };
+    for (const Case& test : cases) {
+        const BegunCommit commit;
+        commit.renameAll();
+        fs::create_directories(commit / "outside");
+        fs::create_directories(commit / "c");
+        writeFile(commit / "outside" / fs::path(outside).filename(), "");
+        writeFile(commit / "a" / "notes", "the user's");
+        rewriteRecords(commit, test.rewritten, test.change);
+        const test::Fingerprint before = test::fingerprint(commit.path());
+        try {
+            obeyFrom(commit, commit / "a");
+            ADD_FAILURE() << test.name << " was obeyed";
+        } catch (const FileError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("its record '" + (commit / test.refused / RECORD).string() +
+                                                "': " + test.complaint))
+                << test.name;
+        }
+        EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty()) << test.name;
+    }
+}
+
+TEST(CommitJournal, RecordsThatCannotAllBePlacedLeaveNoneStanding) {
+    const test::TempDir work;
+    fs::create_directories(work / "a");
+    fs::create_directories(work / "b");
+    TemporaryNames temporaries("vigil-gen");
+    RemovalList removals;
+    CommitJournal journal({RECORD, ".vigil-gen.lock", &temporaries}, {work / "a", work / "b"}, {{}, {}}, MARK);
+    journal.writeRecords(temporaries, removals);
+    SyncBatch batch;
+    journal.syncRecords(batch);
+    ASSERT_EQ(batch.finish(), 0);
+    // Another run's record, which took the place of this one's in the second folder meanwhile.
+    writeFile(work / "b" / RECORD, "theirs");
+    EXPECT_ERROR(FileError, "cannot write the record '" + (work / "b" / RECORD).string() + "' of the commit",
+                 journal.placeRecords());
+    EXPECT_FALSE(fs::exists(work / "a" / RECORD));
+    EXPECT_EQ(test::readFile(work / "b" / RECORD), "theirs");
+}
+
+TEST(CommitJournal, ACompletionThatStopsKeepsTheFirstFoldersRecordAndWhatIsNotTheCommitsForTheNextRun) {
+    const BegunCommit commit;
+    commit.renameAll();
+    commit.commit();
+    // A file of another under the name that a step would set the earlier "x" aside under.
+    const fs::path theirs = commit / "b" / BegunCommit::asideOf("x");
+    writeFile(theirs, "theirs");
+    auto journal = CommitJournal::find(commit.names(), commit / "b");
+    ASSERT_TRUE(journal);
+    journal->readOthers(/*locksKept=*/true);
+    ASSERT_TRUE(journal->committed());
+    // The second folder's record cannot be removed.
+    const std::string record = test::readFile(commit / "b" / RECORD);
+    fs::remove(commit / "b" / RECORD);
+    fs::create_directories(commit / "b" / RECORD / "in the way");
+    EXPECT_THROW(journal->complete(), FileError);
+    EXPECT_EQ(test::readFile(commit / "a" / MARK), "");
+    ASSERT_TRUE(fs::exists(commit / "a" / RECORD));
+
+    // The next run completes the set from the first folder.
+    fs::remove_all(commit / "b" / RECORD);
+    writeFile(commit / "b" / RECORD, record);
+    obeyFrom(commit, commit / "a");
+    for (const char* folder : {"a", "b"})
+        EXPECT_EQ(test::readFile(commit / folder / "x"), std::string("new x in ") + folder);
+    EXPECT_EQ(test::readFile(commit / "b" / "y"), "new y");
+    EXPECT_FALSE(fs::exists(commit / "a" / MARK));
+    EXPECT_EQ(test::readFile(theirs), "theirs");
+}
+
+/// A child process named `name`, which waits until it is ended.
+class NamedChild {
+public:
+    explicit NamedChild(const char* name) {
+        int ready[2];
+        EXPECT_EQ(pipe(ready), 0);
+        m_process = fork();
+        if (m_process == 0) {
+            (void)prctl(PR_SET_NAME, name);
+            (void)!write(ready[1], "x", 1);
+            for (;;)
+                pause();
+        }
+        char byte = 0;
+        EXPECT_EQ(read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~NamedChild() { end(); }
+    NamedChild(const NamedChild&) = delete;
+    NamedChild& operator=(const NamedChild&) = delete;
+
+    [[nodiscard]] pid_t process() const { return m_process; }
+    void end() {
+        if (m_process <= 0)
+            return;
+        kill(m_process, SIGKILL);
+        waitpid(m_process, nullptr, 0);
+        m_process = 0;
+    }
+
+private:
+    pid_t m_process = 0;
+};
+
+/// Clock ticks since the boot, as the kernel counts a process's start.
+double ticksSinceBoot() {
+    struct timespec now {};
+    EXPECT_EQ(clock_gettime(CLOCK_BOOTTIME, &now), 0);
+    return (double(now.tv_sec) + double(now.tv_nsec) * 1e-9) * double(sysconf(_SC_CLK_TCK));
+}
+
+TEST(RunIdentity, TellsALiveRunFromOneWhoseProcessNumberWasTakenAgain) {
+    // Its name holds what the fields after it are parted by.
+    const double before = ticksSinceBoot();
+    NamedChild child(") 1 (2) 3 4 5 ");
+    const double after = ticksSinceBoot();
+    const std::optional<uint64_t> started = RunIdentity::startOf(uint64_t(child.process()));
+    ASSERT_TRUE(started);
+    EXPECT_GE(double(*started) + 1, before);
+    EXPECT_LE(double(*started), after + 1);
+    const std::optional<uint64_t> self = RunIdentity::startOf(uint64_t(getpid()));
+    ASSERT_TRUE(self);
+    EXPECT_EQ(RunIdentity::current().started, *self);
+    EXPECT_LE(*self, *started);
+
+    // Where no locks are kept, a record of the child is that of a run under way only while the same process lives.
+    struct Case {
+        const char* name;
+        uint64_t started;
+        bool endedFirst;
+        bool live;
+    };
+    const Case cases[] = {
+        {"the child", *started, false, true},
+        {"a process that started before it under its number", *started - 1, false, false},
+        {"the child once it ended", *started, true, false},
+    };
+    for (const Case& test : cases) {
+        const BegunCommit commit;
+        commit.renameAll();
+        rewriteRecords(commit, {"a", "b"}, [&](CommitRecord& record) {
+            record.run.process = uint64_t(child.process());
+            record.run.started = test.started;
+        });
+        if (test.endedFirst)
+            child.end();
+        auto journal = CommitJournal::find(commit.names(), commit / "a");
+        ASSERT_TRUE(journal);
+        if (!test.live) {
+            journal->readOthers(/*locksKept=*/false);
+            EXPECT_EQ(journal->undo(), "") << test.name;
+            EXPECT_EQ(test::readFile(commit / "a" / "x"), "earlier x in a") << test.name;
+            continue;
+        }
+        EXPECT_ERROR(FileError,
+                     "it was written by the run of process " + std::to_string(child.process()) +
+                         ", which is still under way",
+                     journal->readOthers(/*locksKept=*/false))
+            << test.name;
     }
 }
 
