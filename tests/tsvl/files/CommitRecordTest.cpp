@@ -639,6 +639,7 @@ TEST(CommitJournal, ACompletionThatStopsKeepsTheFirstFoldersRecordAndWhatIsNotTh
         EXPECT_EQ(test::readFile(commit / folder / "x"), std::string("new x in ") + folder);
     EXPECT_EQ(test::readFile(commit / "b" / "y"), "new y");
     EXPECT_FALSE(fs::exists(commit / "a" / MARK));
+    ASSERT_TRUE(fs::exists(theirs));
     EXPECT_EQ(test::readFile(theirs), "theirs");
 }
 
