@@ -1210,5 +1210,37 @@ TEST(OutputFileSystems, ARecordThatCannotBeClosedOrMadeToLastStopsTheRunBeforeIt
     }
 }
 
+TEST(OutputFileSystems, ATemporarySwappedForALinkAsItMovesIsNotTakenForTheFileThatWasWritten) {
+    // The temporary is the run's when it is checked, and a link to a file of another user's the moment after, as it
+    // takes the place of an earlier file or of none. The link stays where it was moved, which is that user's doing.
+    const std::pair<const char*, std::string> cases[] = {
+        {FIRST_FILE, PATHS.at(FIRST_FILE)},
+        {NEW_FILE, "vhdl/" + std::string(NEW_FILE)},
+    };
+    for (const auto& [file, place] : cases) {
+        const EarlierRun work;
+        const TempDir elsewhere;
+        utils::writeFile(elsewhere / "victim", "theirs");
+        Fingerprint before = fingerprint(work.path());
+        const CommandResult run =
+            runOn({"swap-at-rename", file, (elsewhere / "victim").string()}, work.path(), {"later.yaml"});
+        EXPECT_TRUE(failedWith(run, {"(its file '" + place + "') cannot be put in place: '" +
+                                         (work / place).string() +
+                                         "' is not the file that was written, but another put there"}))
+            << file;
+        EXPECT_EQ(readFile(elsewhere / "victim"), "theirs") << file;
+        Fingerprint after = fingerprint(work.path());
+        EXPECT_EQ(after[place], "link to " + (elsewhere / "victim").string()) << file;
+        // The earlier file waits under the name that the error gives, for its place to be freed.
+        if (before.contains(place)) {
+            ASSERT_THAT(run.err, HasSubstr("its earlier content is kept in '")) << file;
+            EXPECT_EQ(readFile(quotedAfter(run.err, "its earlier content is kept in '")), before.at(place)) << file;
+            before.erase(place);
+        }
+        for (const auto& [path, content] : before)
+            EXPECT_EQ(after[path], content) << file << ": " << path;
+    }
+}
+
 } // namespace
 } // namespace tsvl::test

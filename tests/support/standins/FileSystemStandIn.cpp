@@ -24,6 +24,9 @@
 //     file-at-rename    the first rename or link of a temporary onto the file named STANDIN_FILE where nothing
 //                       stands, also one that the file system refuses, makes a file there first, holding "theirs\n",
 //                       as another process could
+//     swap-at-rename    the first rename or exchange of a temporary onto the file named STANDIN_FILE is preceded by a
+//                       link to STANDIN_VICTIM put under the temporary's name, as another user of the folder could in
+//                       the moment before it moves
 //     log-renames       each rename onto an output is told on the standard error stream
 //     fault-at-rename   right after the STANDIN_AT-th rename onto an output (counted from 1) the process ends by
 //                       STANDIN_SIGNAL as a fault of its own would end it: SIGSEGV by a write through a null pointer,
@@ -119,6 +122,7 @@ struct Settings {
     bool noNoReplace = false;
     bool noLinks = false;
     bool fileAtRename = false;
+    bool swapAtRename = false;
     bool faultAtRename = false;
     bool stopAtRename = false;
     bool undoFails = false;
@@ -148,6 +152,7 @@ struct Settings {
     bool folderMade = false;
     bool signalRaised = false;
     bool fileMade = false;
+    bool swappedAtRename = false;
     bool lockTaken = false;
     bool undoFailed = false;
     unsigned recordsRemoved = 0;
@@ -196,6 +201,7 @@ Settings& settings() {
         read.noNoReplace = hasWord(list, "no-noreplace");
         read.noLinks = hasWord(list, "no-links");
         read.fileAtRename = hasWord(list, "file-at-rename");
+        read.swapAtRename = hasWord(list, "swap-at-rename");
         read.faultAtRename = hasWord(list, "fault-at-rename");
         read.stopAtRename = hasWord(list, "stop-at-rename");
         read.undoFails = hasWord(list, "undo-fails");
@@ -504,6 +510,18 @@ void makeFileAtRename(const char* source, const char* target) {
         makeTheirs(AT_FDCWD, target);
 }
 
+/// Before a rename of `source` onto `target`: another user may put a link under the temporary's name.
+void swapAtRename(const char* source, const char* target) {
+    Settings& current = settings();
+    const auto here = [&] { return isTemporary(source) && strcmp(baseName(target), current.file) == 0; };
+    if (!once(current.swapAtRename, current.swappedAtRename, here))
+        return;
+    const int savedErrno = errno;
+    if (unlink(source) == 0)
+        (void)symlink(current.victim, source);
+    errno = savedErrno;
+}
+
 /// What happens before a rename of `source` onto `target`: -1 with errno set if it is to fail.
 int beforeRename(const char* source, const char* target) {
     Settings& current = settings();
@@ -522,6 +540,7 @@ int beforeRename(const char* source, const char* target) {
         }
     }
     makeFileAtRename(source, target);
+    swapAtRename(source, target);
     if (isRecord(target))
         current.recordPlaced = true;
     if (isTemporary(target) || isRecord(target))
