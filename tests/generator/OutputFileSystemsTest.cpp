@@ -1224,9 +1224,8 @@ TEST(OutputFileSystems, ATemporarySwappedForALinkAsItMovesIsNotTakenForTheFileTh
         Fingerprint before = fingerprint(work.path());
         const CommandResult run =
             runOn({"swap-at-rename", file, (elsewhere / "victim").string()}, work.path(), {"later.yaml"});
-        EXPECT_TRUE(failedWith(run, {"(its file '" + place + "') cannot be put in place: '" +
-                                         (work / place).string() +
-                                         "' is not the file that was written, but another put there"}))
+        EXPECT_TRUE(failedWith(run, {"(its file '" + place + "') cannot be put in place: '" + (work / place).string() +
+                                     "' is not the file that was written, but another put there"}))
             << file;
         EXPECT_EQ(readFile(elsewhere / "victim"), "theirs") << file;
         Fingerprint after = fingerprint(work.path());

@@ -501,7 +501,6 @@ TEST(CommitJournal, WhereNoLocksAreKeptARecordOfARunThatLivesIsRefusedAndOneOfAG
     }
 }
 
-
 // What a record names, what the next run removes, and in which order.
 
 /// `record`'s bytes with `extra` after its last step, sealed with the checksum of what then stands before the trailer.
@@ -562,14 +561,30 @@ TEST(CommitJournal, RecordsThatAgreeWithEachOtherYetNameAMarkOrFoldersNoCommitHa
     const std::string outside = "../outside/.commit.vigil-gen-00000000000000bb-0.tmp";
     const Case cases[] = {
         // The mark stands, so the set counts as committed, and its completion would remove it.
-        {"a mark out of the first folder", {"a", "b"}, [&](CommitRecord& r) { r.mark = outside; }, "a",
+        {"a mark out of the first folder",
+         {"a", "b"},
+         [&](CommitRecord& r) { r.mark = outside; },
+         "a",
          "it names a file that no run writes, '" + outside + "', so nothing was changed"},
-        {"a mark that is a file of the user's", {"a", "b"}, [](CommitRecord& r) { r.mark = "notes"; }, "a",
+        {"a mark that is a file of the user's",
+         {"a", "b"},
+         [](CommitRecord& r) { r.mark = "notes"; },
+         "a",
          "it names a file that no run writes, 'notes', so nothing was changed"},
         // The same mark, but another set of folders, or another first one, which holds the mark.
-        {"a folder more", {"b"}, [](CommitRecord& r) { r.folders = {"../a", ".", "../c"}; }, "b",
+        {"a folder more",
+         {"b"},
+         [](CommitRecord& r) {
+             r.folders = {"../a", ".", "../c"};
+         },
+         "b",
          "it is of another commit than the record '"},
-        {"another first folder", {"b"}, [](CommitRecord& r) { r.folders = {".", "../a"}; }, "b",
+        {"another first folder",
+         {"b"},
+         [](CommitRecord& r) {
+             r.folders = {".", "../a"};
+         },
+         "b",
          "it is of another commit than the record '"},
     };
     for (const Case& test : cases) {
@@ -585,8 +600,8 @@ TEST(CommitJournal, RecordsThatAgreeWithEachOtherYetNameAMarkOrFoldersNoCommitHa
             obeyFrom(commit, commit / "a");
             ADD_FAILURE() << test.name << " was obeyed";
         } catch (const FileError& error) {
-            EXPECT_THAT(error.what(), HasSubstr("its record '" + (commit / test.refused / RECORD).string() +
-                                                "': " + test.complaint))
+            EXPECT_THAT(error.what(),
+                        HasSubstr("its record '" + (commit / test.refused / RECORD).string() + "': " + test.complaint))
                 << test.name;
         }
         EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty()) << test.name;
