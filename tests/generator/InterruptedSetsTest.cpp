@@ -17,7 +17,6 @@
 #include <functional>
 #include <grp.h>
 #include <optional>
-#include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,12 +101,6 @@ TEST(InterruptedSets, ARunThatCannotTakeEveryFolderOfAnInterruptedSetTouchesNone
             EXPECT_EQ(restorationsIn(run.err), 1) << name << '\n' << run.err;
             EXPECT_THAT(differences(earlier, fingerprint(work.path())), IsEmpty()) << name;
         }
-}
-
-/// The numbers of the user `name`, if there is one.
-std::optional<std::pair<uid_t, gid_t>> user(const char* name) {
-    const passwd* entry = getpwnam(name);
-    return entry ? std::optional(std::pair(entry->pw_uid, entry->pw_gid)) : std::nullopt;
 }
 
 /// Does `act` as `who` in a process of that user's: 0, or the errno with which `act` failed.
