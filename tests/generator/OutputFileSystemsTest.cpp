@@ -55,23 +55,6 @@ std::string quotedAfter(const std::string& text, const std::string& told) {
     return text.substr(from, text.find('\'', from) - from);
 }
 
-/// What the earlier run and then the later one leave in a folder on `standIn`, seeds aside.
-Fingerprint runsOn(const StandIn& standIn, std::string* errors = nullptr) {
-    const EarlierRun work(standIn);
-    const CommandResult run = runOn(standIn, work.path(), {"later.yaml", "--trace", "trace.txt"});
-    EXPECT_TRUE(succeeded(run)) << standIn.behaviours;
-    if (errors)
-        *errors = run.err;
-    return withoutSeeds(fingerprint(work.path()));
-}
-
-/// What a plain earlier run and then a plain later one leave, which a run that is ended by a signal after its renames
-/// or on another file system must leave too.
-const Fingerprint& plainRuns() {
-    static const Fingerprint files = runsOn({});
-    return files;
-}
-
 /// Runs the program in `work` with its own mounts: a tmpfs of `size` at "disk", and a read-only one at "ro". Empty
 /// where this process may not mount, or has no unshare.
 std::optional<CommandResult> runOnSmallDisks(const fs::path& work, const std::string& size,
@@ -529,44 +512,6 @@ TEST(OutputFileSystems, ARunThroughAnOverlayOfTwoFileSystemsReplacesTheFilesOfEi
     EXPECT_THAT(differences(before, fingerprint(overlay.merged())), IsEmpty());
 }
 
-/// The lines of `errors` that tell of earlier files put back.
-size_t restorationsIn(const std::string& errors) {
-    return countOf(errors, "restored the earlier files of ");
-}
-
-/// A run of "later.yaml" in `work` that takes its folders, and so puts back what an interrupted run left there, and
-/// then puts nothing in place: its first rename fails, and it gives back nothing.
-CommandResult takeTheFolders(const fs::path& work, const std::vector<std::string>& through = {}) {
-    const CommandResult run = runOn({"commit-fails"}, work, {"later.yaml"}, through);
-    EXPECT_TRUE(failedWith(run, {"cannot be put in place", "Input/output error"})) << run.err;
-    return run;
-}
-
-/// After the later run ended in its commit: the next run, started through `through`, puts back every earlier file as it
-/// was, says so in one line, and then a run succeeds with the whole later set, and leaves no record and no temporary.
-void expectTheNextRunPutsTheEarlierSetBack(const fs::path& work, const Fingerprint& before, const std::string& name,
-                                           const std::vector<std::string>& through = {}) {
-    const CommandResult next = takeTheFolders(work, through);
-    EXPECT_EQ(restorationsIn(next.err), 1) << name << '\n' << next.err;
-    EXPECT_THAT(next.err, HasSubstr("which an interrupted run had begun to replace\n")) << name;
-    EXPECT_THAT(differences(before, fingerprint(work)), IsEmpty()) << name;
-
-    const CommandResult later = runOn({}, work, {"later.yaml", "--trace", "trace.txt"}, through);
-    EXPECT_TRUE(succeeded(later)) << name;
-    EXPECT_EQ(restorationsIn(later.err), 0) << name;
-    const Fingerprint after = withoutSeeds(fingerprint(work));
-    EXPECT_THAT(differences(plainRuns(), after), IsEmpty()) << name;
-    EXPECT_THAT(temporariesIn(after), IsEmpty()) << name;
-}
-
-/// The renames onto outputs of a later run that replaces the earlier set: how many the stand-in counts.
-unsigned renamesOfALaterRun() {
-    const EarlierRun work;
-    const CommandResult run = runOn({"log-renames"}, work.path(), {"later.yaml"});
-    EXPECT_TRUE(succeeded(run));
-    return unsigned(renamesOntoOutputsIn(run.err));
-}
-
 TEST(OutputFileSystems, ARunEndedAmongItsRenamesLeavesEveryEarlierFileForTheNextRunToPutBack) {
     const unsigned renames = renamesOfALaterRun();
     ASSERT_GT(renames, 40u);
@@ -827,13 +772,6 @@ void expectLastingUndo(const std::vector<std::vector<std::string>>& calls, const
     }
 }
 
-/// The rename onto an output in the middle of a later run's: a run killed there leaves each folder of its set between
-/// the two.
-unsigned middleRename() {
-    static const unsigned middle = renamesOfALaterRun() / 2;
-    return middle;
-}
-
 TEST(OutputFileSystems, AnUndoByTheRunOrByTheNextOneLastsBeforeTheRecordsGo) {
     for (const bool byTheNextRun : {false, true}) {
         const std::string name = byTheNextRun ? "by the next run" : "by the run";
@@ -857,25 +795,6 @@ TEST(OutputFileSystems, AnUndoByTheRunOrByTheNextOneLastsBeforeTheRecordsGo) {
         EXPECT_GT(folders.size(), 5u) << name;
         expectLastingUndo(calls, folders, name);
     }
-}
-
-/// Kills the later run in `work` right after its middle rename onto an output: each folder of its set keeps the
-/// record of its commit.
-void killAtTheMiddleRename(const fs::path& work) {
-    const CommandResult ended =
-        runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = middleRename()}, work, {"later.yaml"});
-    EXPECT_TRUE(endedBy(ended, SIGKILL)) << ended.err;
-}
-
-fs::path recordIn(const fs::path& folder) {
-    return folder / ".vigil-gen.journal";
-}
-
-/// `entries` without the lock files of the folders, which a killed run leaves and the next one that takes its folders
-/// removes.
-Fingerprint withoutLockFiles(Fingerprint entries) {
-    std::erase_if(entries, [](const auto& entry) { return fs::path(entry.first).filename() == ".vigil-gen.lock"; });
-    return entries;
 }
 
 /// How an error names the user `uid`.

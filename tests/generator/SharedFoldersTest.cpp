@@ -157,13 +157,6 @@ TEST(SharedFolders, KeepEveryEarlierFileWhenOneOrItsFolderIsImmutableOrAppendOnl
     }
 }
 
-/// The numbers of the user `name`, if there is one.
-std::optional<std::pair<uid_t, gid_t>> user(const char* name) {
-    // Each look-up overwrites the last one's answer.
-    const passwd* entry = getpwnam(name);
-    return entry ? std::optional(std::pair(entry->pw_uid, entry->pw_gid)) : std::nullopt;
-}
-
 /// Lets everybody write every file and folder below `work`, as in a shared project folder.
 void shareWithEverybody(const fs::path& work) {
     for (const auto& entry : fs::recursive_directory_iterator(work))

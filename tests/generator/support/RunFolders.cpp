@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -128,6 +129,12 @@ pid_t startProgram(const std::filesystem::path& work, std::vector<std::string> a
         (void)prlimit(child, RLIMIT_CORE, &noCore, nullptr);
     }
     return child;
+}
+
+std::optional<std::pair<uid_t, gid_t>> user(const char* name) {
+    // Each look-up overwrites the last one's answer.
+    const passwd* entry = getpwnam(name);
+    return entry ? std::optional(std::pair(entry->pw_uid, entry->pw_gid)) : std::nullopt;
 }
 
 std::vector<std::string> runAs(const std::pair<uid_t, gid_t>& runner, const std::string& groups) {

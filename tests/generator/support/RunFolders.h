@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -62,6 +63,9 @@ struct Start {
 inline constexpr uid_t RUNNER = 4242;
 inline constexpr uid_t COLLEAGUE = 4343;
 inline constexpr gid_t TEAM = 5000;
+
+/// The numbers of the user `name`, if there is one.
+[[nodiscard]] std::optional<std::pair<uid_t, gid_t>> user(const char* name);
 
 /// The start of a command that runs as `runner`, with the groups `groups` or none of this process's.
 [[nodiscard]] std::vector<std::string> runAs(const std::pair<uid_t, gid_t>& runner, const std::string& groups = "");

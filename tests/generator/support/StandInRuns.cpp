@@ -4,6 +4,9 @@
 #include "generator/support/RunFolders.h"
 #include "tsvl/files/OutputFile.h"
 
+#include <gmock/gmock.h>
+
+#include <csignal>
 #include <unistd.h>
 
 namespace tsvl::test {
@@ -86,6 +89,72 @@ std::vector<std::string> temporariesIn(const Fingerprint& entries) {
         if (isTemporary(path))
             found.push_back(path);
     return found;
+}
+
+Fingerprint runsOn(const StandIn& standIn, std::string* errors) {
+    const EarlierRun work(standIn);
+    const CommandResult run = runOn(standIn, work.path(), {"later.yaml", "--trace", "trace.txt"});
+    EXPECT_TRUE(succeeded(run)) << standIn.behaviours;
+    if (errors)
+        *errors = run.err;
+    return withoutSeeds(fingerprint(work.path()));
+}
+
+const Fingerprint& plainRuns() {
+    static const Fingerprint files = runsOn({});
+    return files;
+}
+
+unsigned renamesOfALaterRun() {
+    const EarlierRun work;
+    const CommandResult run = runOn({"log-renames"}, work.path(), {"later.yaml"});
+    EXPECT_TRUE(succeeded(run));
+    return unsigned(renamesOntoOutputsIn(run.err));
+}
+
+unsigned middleRename() {
+    static const unsigned middle = renamesOfALaterRun() / 2;
+    return middle;
+}
+
+void killAtTheMiddleRename(const fs::path& work, const std::vector<std::string>& through) {
+    const CommandResult ended = runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = middleRename()}, work,
+                                      {"later.yaml"}, through);
+    EXPECT_TRUE(endedBy(ended, SIGKILL)) << ended.err;
+}
+
+fs::path recordIn(const fs::path& folder) {
+    return folder / ".vigil-gen.journal";
+}
+
+Fingerprint withoutLockFiles(Fingerprint entries) {
+    std::erase_if(entries, [](const auto& entry) { return fs::path(entry.first).filename() == ".vigil-gen.lock"; });
+    return entries;
+}
+
+size_t restorationsIn(const std::string& errors) {
+    return countOf(errors, "restored the earlier files of ");
+}
+
+CommandResult takeTheFolders(const fs::path& work, const std::vector<std::string>& through) {
+    const CommandResult run = runOn({"commit-fails"}, work, {"later.yaml"}, through);
+    EXPECT_TRUE(failedWith(run, {"cannot be put in place", "Input/output error"})) << run.err;
+    return run;
+}
+
+void expectTheNextRunPutsTheEarlierSetBack(const fs::path& work, const Fingerprint& before, const std::string& name,
+                                           const std::vector<std::string>& through) {
+    const CommandResult next = takeTheFolders(work, through);
+    EXPECT_EQ(restorationsIn(next.err), 1) << name << '\n' << next.err;
+    EXPECT_THAT(next.err, testing::HasSubstr("which an interrupted run had begun to replace\n")) << name;
+    EXPECT_THAT(differences(before, fingerprint(work)), testing::IsEmpty()) << name;
+
+    const CommandResult later = runOn({}, work, {"later.yaml", "--trace", "trace.txt"}, through);
+    EXPECT_TRUE(succeeded(later)) << name;
+    EXPECT_EQ(restorationsIn(later.err), 0) << name;
+    const Fingerprint after = withoutSeeds(fingerprint(work));
+    EXPECT_THAT(differences(plainRuns(), after), testing::IsEmpty()) << name;
+    EXPECT_THAT(temporariesIn(after), testing::IsEmpty()) << name;
 }
 
 } // namespace tsvl::test

@@ -60,4 +60,36 @@ public:
 /// The temporaries of a run among `entries`.
 [[nodiscard]] std::vector<std::string> temporariesIn(const Fingerprint& entries);
 
+/// What the earlier run and then the later one leave in a folder on `standIn`, seeds aside; `errors` gets what the
+/// later one wrote to its standard error.
+[[nodiscard]] Fingerprint runsOn(const StandIn& standIn, std::string* errors = nullptr);
+/// What a plain earlier run and then a plain later one leave, which a run that is ended by a signal after its renames
+/// or on another file system must leave too.
+[[nodiscard]] const Fingerprint& plainRuns();
+
+/// The renames onto outputs of a later run that replaces the earlier set: how many the stand-in counts.
+[[nodiscard]] unsigned renamesOfALaterRun();
+/// The rename onto an output in the middle of a later run's: a run killed there leaves each folder of its set between
+/// the two.
+[[nodiscard]] unsigned middleRename();
+/// Kills the later run in `work`, started through `through`, right after its middle rename onto an output: each folder
+/// of its set keeps the record of its commit.
+void killAtTheMiddleRename(const std::filesystem::path& work, const std::vector<std::string>& through = {});
+
+/// The record of a commit in `folder`.
+[[nodiscard]] std::filesystem::path recordIn(const std::filesystem::path& folder);
+/// `entries` without the lock files of the folders, which a killed run leaves and the next one that takes its folders
+/// removes.
+[[nodiscard]] Fingerprint withoutLockFiles(Fingerprint entries);
+/// The lines of `errors` that tell of earlier files put back.
+[[nodiscard]] size_t restorationsIn(const std::string& errors);
+
+/// A run of "later.yaml" in `work` that takes its folders, and so puts back what an interrupted run left there, and
+/// then puts nothing in place: its first rename fails, and it gives back nothing.
+CommandResult takeTheFolders(const std::filesystem::path& work, const std::vector<std::string>& through = {});
+/// After the later run ended in its commit: the next run, started through `through`, puts back every earlier file as it
+/// was, says so in one line, and then a run succeeds with the whole later set, and leaves no record and no temporary.
+void expectTheNextRunPutsTheEarlierSetBack(const std::filesystem::path& work, const Fingerprint& before,
+                                           const std::string& name, const std::vector<std::string>& through = {});
+
 } // namespace tsvl::test

@@ -1,0 +1,334 @@
+// A set whose commit was interrupted, met by what shares its folders: a run of another configuration that cannot take
+// every folder of the set, another user of a shared folder who gives a file of the runner's a second name or copies a
+// record, and a record that names a folder where its commit never was. None of them costs the runner an earlier file.
+
+#include "generator/support/GeneratorRun.h"
+#include "generator/support/RunFolders.h"
+#include "generator/support/StandInRuns.h"
+#include "tsvl/files/CommitRecord.h"
+#include "tsvl/files/OutputFile.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <optional>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tsvl::test {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+/// The pages of the later set alone: its VHDL goes into a folder of its own, and it writes no waveforms.
+constexpr std::string_view PAGES_ONLY = "synthesis_tool: ghdl\nvhdl: {path: pages_vhdl/}\nwaveforms: {disable: true}\n"
+                                        "fuzzing_test: {num_batches: 1, num_cycles_per_batch: 64}\n";
+
+/// The paths of `before` that `after` no longer holds as they were: what went or changed, and not what is new.
+std::vector<std::string> lostFrom(const Fingerprint& before, const Fingerprint& after) {
+    std::vector<std::string> lost = differences(before, after);
+    std::erase_if(lost, [](const std::string& difference) { return difference.ends_with(": new"); });
+    return lost;
+}
+
+/// The files of `earlier` whose content `now` holds nowhere: neither under their name nor under a temporary of theirs,
+/// in any folder.
+std::vector<std::string> earlierContentsGone(const Fingerprint& earlier, const Fingerprint& now) {
+    std::vector<std::string> gone;
+    for (const auto& [path, what] : earlier) {
+        const std::string name = fs::path(path).filename();
+        const bool kept =
+            what == "folder" || std::ranges::any_of(now, [&](const auto& entry) {
+                const std::string held = fs::path(entry.first).filename();
+                return entry.second == what &&
+                       (held == name || (isTemporary(held) && held.starts_with('.' + name + ".vigil-gen-")));
+            });
+        if (!kept)
+            gone.push_back(path);
+    }
+    return gone;
+}
+
+TEST(InterruptedSets, ARunThatCannotTakeEveryFolderOfAnInterruptedSetTouchesNoneAndTheSetIsPutBackOnceItCan) {
+    // The pages' run meets the record in doc/, whose set spans vhdl/ and waveforms/ too, which it does not write.
+    const TempDir configurations;
+    const fs::path pages = configurations / "pages.yaml";
+    utils::writeFile(pages, PAGES_ONLY);
+    for (const char* folder : {"vhdl", "waveforms"})
+        for (const bool moved : {false, true}) {
+            const std::string name = std::string(folder) + (moved ? " moved away" : " locked by another run");
+            const EarlierRun work;
+            const Fingerprint earlier = fingerprint(work.path());
+            killAtTheMiddleRename(work.path());
+            std::optional<AnotherRunsLock> lock;
+            if (moved)
+                fs::rename(work / folder, work / "away");
+            else
+                ASSERT_TRUE(lock.emplace(work / folder).held()) << name;
+            const Fingerprint crashed = withoutLockFiles(fingerprint(work.path()));
+
+            // Its own commit fails, so that once it can take the set's folders, what it leaves is the earlier set.
+            const TempDir logs;
+            const pid_t child = start({"commit-fails"}, work.path(), {pages.string()}, logs.path());
+            if (moved) {
+                const CommandResult run = finish(child, logs.path());
+                // A folder that is away may be one whose record an undo had removed already, as the last folders' go
+                // first: the others are then put back without it. Else the run touches none of them, and names it.
+                EXPECT_EQ(run.exitCode, 1) << name;
+                if (restorationsIn(run.err) == 0) {
+                    EXPECT_TRUE(failedWith(run, {"'" + (work / folder).string() + "'"})) << name;
+                }
+                EXPECT_THAT(earlierContentsGone(earlier, fingerprint(work.path())), IsEmpty()) << name;
+                fs::rename(work / "away", work / folder);
+                expectTheNextRunPutsTheEarlierSetBack(work.path(), earlier, name);
+                continue;
+            }
+            waitForText(logs / "err", "waiting for another run", std::chrono::seconds(60));
+            EXPECT_THAT(readFile(logs / "err"),
+                        HasSubstr("waiting for another run that writes into '" + (work / folder).string() + "'"))
+                << name;
+            EXPECT_THAT(lostFrom(crashed, withoutLockFiles(fingerprint(work.path()))), IsEmpty()) << name;
+            lock->release();
+            const CommandResult run = finish(child, logs.path());
+            EXPECT_TRUE(failedWith(run, {"cannot be put in place", "Input/output error"})) << name;
+            EXPECT_EQ(restorationsIn(run.err), 1) << name << '\n' << run.err;
+            EXPECT_THAT(differences(earlier, fingerprint(work.path())), IsEmpty()) << name;
+        }
+}
+
+/// Does `act` as `who` in a process of that user's: 0, or the errno with which `act` failed.
+int asUser(const std::pair<uid_t, gid_t>& who, const std::function<int()>& act) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(who.second) != 0 || setuid(who.first) != 0)
+            _exit(errno);
+        _exit(act());
+    }
+    return child < 0 ? errno : waitFor(child);
+}
+
+/// 0 if `done`, else errno.
+int errorOf(bool done) {
+    return done ? 0 : errno;
+}
+
+/// Gives everything below `work`, and `work` itself, to the user who then runs the program there; others may look in.
+void giveToTheRunner(const fs::path& work) {
+    ASSERT_EQ(chown(work.c_str(), RUNNER, RUNNER), 0);
+    fs::permissions(work, fs::perms(0755));
+    for (const auto& entry : fs::recursive_directory_iterator(work))
+        ASSERT_EQ(lchown(entry.path().c_str(), RUNNER, RUNNER), 0) << entry.path();
+}
+
+/// Makes `folder` one of `owner`'s that everybody may write into, and where only the owner of a file may move it.
+void shareSticky(const fs::path& folder, uid_t owner) {
+    ASSERT_EQ(chown(folder.c_str(), owner, owner), 0);
+    fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
+}
+
+/// The record that the later run left in vhdl/, and the first folder of its set, which holds the mark.
+std::pair<utils::CommitRecord, fs::path> recordAndFirstFolder(const fs::path& work) {
+    utils::CommitRecord record = utils::CommitRecord::decode(readFile(recordIn(work / "vhdl")));
+    fs::path first = (work / "vhdl" / record.folders.front()).lexically_normal();
+    if (!first.has_filename())
+        first = first.parent_path();
+    return {std::move(record), std::move(first)};
+}
+
+/// The outputs among `entries`, without the temporaries, lock files and records that the runs keep for themselves.
+Fingerprint outputsIn(Fingerprint entries) {
+    std::erase_if(entries, [](const auto& entry) {
+        return isTemporary(entry.first) || fs::path(entry.first).filename().string().starts_with(".vigil-gen.");
+    });
+    return entries;
+}
+
+/// The last step of a later run before it writes the first record of its commit: its folders' lock files then stand,
+/// and no record does.
+unsigned lastStepBeforeTheRecords() {
+    static const unsigned step = [] {
+        const EarlierRun probe;
+        const CommandResult run = runOn({"log-steps"}, probe.path(), {"later.yaml"});
+        EXPECT_TRUE(succeeded(run));
+        const std::string told = "standin: step ";
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with(told) && line.find(".vigil-gen.journal") != std::string::npos)
+                return unsigned(std::stoul(line.substr(told.size()))) - 1;
+        return 0U;
+    }();
+    return step;
+}
+
+/// Why this test cannot act as another user, if it cannot.
+std::optional<std::string> whyNoOtherUser() {
+    if (geteuid() != 0)
+        return "this test needs to be root, to give the folders to one user and act as another";
+    if (!user("nobody"))
+        return "this test needs the user nobody, to act as another user of a shared folder";
+    return std::nullopt;
+}
+
+TEST(InterruptedSets, AMarkThatIsASecondNameOfAFileOfTheRunnersIsRefusedAndTheSetPutBackOnceItGoes) {
+    if (const auto why = whyNoOtherUser())
+        GTEST_SKIP() << *why;
+    const auto runner = runAs({RUNNER, RUNNER});
+    const EarlierRun work;
+    const Fingerprint earlier = fingerprint(work.path());
+    giveToTheRunner(work.path());
+    killAtTheMiddleRename(work.path(), runner);
+    const auto [record, first] = recordAndFirstFolder(work.path());
+    const fs::path lock = first / ".vigil-gen.lock";
+    const fs::path mark = first / record.mark;
+    ASSERT_TRUE(fs::exists(lock)) << "the killed run left no lock file in '" << first << "'";
+    // The lock file is the runner's, and anyone who may lock it may also link it.
+    shareSticky(first, 0);
+    ASSERT_EQ(asUser(*user("nobody"), [&] { return errorOf(link(lock.c_str(), mark.c_str()) == 0); }), 0);
+    const Fingerprint crashed = withoutLockFiles(fingerprint(work.path()));
+
+    const CommandResult run = runOn({}, work.path(), {"later.yaml"}, runner);
+    EXPECT_TRUE(failedWith(run, {record.mark})) << run.err;
+    EXPECT_THAT(differences(crashed, withoutLockFiles(fingerprint(work.path()))), IsEmpty());
+
+    fs::remove(mark);
+    expectTheNextRunPutsTheEarlierSetBack(work.path(), earlier, "once the second name is gone", runner);
+}
+
+TEST(InterruptedSets, ARecordThatIsASecondNameOfAFileOfTheRunnersIsRefusedAndNoFileOfTheRunnersGoes) {
+    if (const auto why = whyNoOtherUser())
+        GTEST_SKIP() << *why;
+    const auto runner = runAs({RUNNER, RUNNER});
+    const EarlierRun work;
+    // The user's own file beside the outputs, which no run writes.
+    const fs::path mine = work / "vhdl/my_top.vhd";
+    utils::writeFile(mine, "entity my_top is\nend entity;\n");
+    giveToTheRunner(work.path());
+    shareSticky(work / "vhdl", 0);
+    const unsigned step = lastStepBeforeTheRecords();
+    ASSERT_GT(step, 0u);
+    const CommandResult killed = runOn({.behaviours = "kill-at-step", .at = step}, work.path(), {"later.yaml"}, runner);
+    ASSERT_TRUE(endedBy(killed, SIGKILL)) << killed.err;
+    const fs::path lock = work / "vhdl/.vigil-gen.lock";
+    const fs::path record = recordIn(work / "vhdl");
+    ASSERT_TRUE(fs::exists(lock)) << "the killed run left no lock file in vhdl/";
+    ASSERT_FALSE(fs::exists(record)) << "the killed run had begun its records";
+
+    // Anyone may write a whole record: this one tells of a commit that made the user's file afresh, so that putting
+    // back what it tells would remove it.
+    utils::CommitRecord forged;
+    forged.run = utils::RunIdentity::current();
+    forged.folders = {"."};
+    forged.mark = ".commit.vigil-gen-0123456789abcdef-0.tmp";
+    struct stat status {};
+    ASSERT_EQ(lstat(mine.c_str(), &status), 0);
+    forged.steps.push_back({.place = "my_top.vhd",
+                            .temporary = ".my_top.vhd.vigil-gen-0123456789abcdef-1.tmp",
+                            .aside = ".my_top.vhd.vigil-gen-0123456789abcdef-2.tmp",
+                            .written = {uint64_t(status.st_size), status.st_mtim.tv_sec,
+                                        uint32_t(status.st_mtim.tv_nsec), utils::checksumOf(readFile(mine))}});
+    const std::string bytes = forged.encode();
+    ASSERT_EQ(asUser(*user("nobody"),
+                     [&] {
+                         if (link(lock.c_str(), record.c_str()) != 0)
+                             return errno;
+                         const int fd = open(record.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+                         if (fd < 0)
+                             return errno;
+                         const bool whole = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+                         const int error = errorOf(whole);
+                         close(fd);
+                         return error;
+                     }),
+              0);
+    const Fingerprint crashed = outputsIn(fingerprint(work.path()));
+
+    const CommandResult run = runOn({}, work.path(), {"later.yaml"}, runner);
+    EXPECT_TRUE(failedWith(run, {"'" + record.string() + "'"})) << run.err;
+    EXPECT_THAT(differences(crashed, outputsIn(fingerprint(work.path()))), IsEmpty());
+    EXPECT_TRUE(fs::exists(mine));
+}
+
+TEST(InterruptedSets, ARecordAndAMarkOfAnotherUserInASharedFirstFolderAreRefusedAndThePrivateFoldersKeepTheirFiles) {
+    if (const auto why = whyNoOtherUser())
+        GTEST_SKIP() << *why;
+    const auto runner = runAs({RUNNER, RUNNER});
+    const auto nobody = *user("nobody");
+    const EarlierRun work;
+    giveToTheRunner(work.path());
+    killAtTheMiddleRename(work.path(), runner);
+    // The first folder is the other user's, shared with everybody; the rest stay the runner's own.
+    const auto [record, first] = recordAndFirstFolder(work.path());
+    shareSticky(first, nobody.first);
+    const fs::path copy = first / "copy";
+    utils::writeFile(copy, readFile(recordIn(first)));
+    ASSERT_EQ(lchown(copy.c_str(), nobody.first, nobody.second), 0);
+    fs::rename(copy, recordIn(first));
+    utils::writeFile(first / record.mark, "");
+    ASSERT_EQ(lchown((first / record.mark).c_str(), nobody.first, nobody.second), 0);
+    const Fingerprint crashed = withoutLockFiles(fingerprint(work.path()));
+
+    const CommandResult run = runOn({}, work.path(), {"later.yaml"}, runner);
+    // It names the other user's record or mark.
+    EXPECT_TRUE(failedWith(run, {"'" + first.string() + "/."})) << run.err;
+    EXPECT_THAT(differences(crashed, withoutLockFiles(fingerprint(work.path()))), IsEmpty());
+}
+
+TEST(InterruptedSets, ARecordOfAnotherUserActsOnlyInTheFoldersThatHoldARecordOfItsCommit) {
+    if (const auto why = whyNoOtherUser())
+        GTEST_SKIP() << *why;
+    const auto runner = runAs({RUNNER, RUNNER});
+    const auto nobody = *user("nobody");
+    const TempDir work;
+    utils::writeFile(work / "waves.yaml", "vhdl: {disable: true}\ndoc: {disable: true}\nwaveforms: {path: team/}\n"
+                                          "fuzzing_test: {num_batches: 1, num_cycles_per_batch: 64}\n");
+    const fs::path team = work / "team";
+    const fs::path other = work / "private/other";
+    fs::create_directories(other);
+    fs::create_directory(team);
+    giveToTheRunner(work.path());
+    // Anyone who may write into it may move any file in it anyway: the other user's record is obeyed there.
+    ASSERT_EQ(chown(team.c_str(), 0, 0), 0);
+    fs::permissions(team, fs::perms::all);
+
+    // The other user's commit gave team/notes.txt a new content, whose earlier one waits under a temporary; its list of
+    // folders names a folder of the runner's too, which holds nothing of it.
+    const fs::path holder = team / ".notes.txt.vigil-gen-0123456789abcdef-1.tmp";
+    utils::writeFile(holder, "earlier notes\n");
+    struct stat status {};
+    ASSERT_EQ(lstat(holder.c_str(), &status), 0);
+    utils::CommitRecord theirs;
+    theirs.run = utils::RunIdentity::current();
+    theirs.folders = {".", "../private/other"};
+    theirs.mark = ".commit.vigil-gen-0123456789abcdef-0.tmp";
+    theirs.steps.push_back({.place = "notes.txt",
+                            .temporary = holder.filename().string(),
+                            .aside = ".notes.txt.vigil-gen-0123456789abcdef-2.tmp",
+                            .replaces = true,
+                            .written = {4, 1, 0, utils::checksumOf("new\n")},
+                            .earlier = {uint64_t(status.st_size), status.st_mtim.tv_sec,
+                                        uint32_t(status.st_mtim.tv_nsec), utils::checksumOf("earlier notes\n")}});
+    utils::writeFile(recordIn(team), theirs.encode());
+    for (const fs::path& path : {holder, recordIn(team)})
+        ASSERT_EQ(lchown(path.c_str(), nobody.first, nobody.second), 0);
+    const Fingerprint untouched = fingerprint(work / "private");
+
+    // The stand-in tells each file made or removed, by its path.
+    const CommandResult run = runOn({"log-steps"}, work.path(), {"waves.yaml"}, runner);
+    EXPECT_TRUE(succeeded(run));
+    EXPECT_EQ(readFile(team / "notes.txt"), "earlier notes\n");
+    ASSERT_EQ(restorationsIn(run.err), 1) << run.err;
+    const size_t told = run.err.find("restored the earlier files of ");
+    EXPECT_THAT(run.err.substr(told, run.err.find('\n', told) - told), HasSubstr("'" + team.string() + "'"));
+    EXPECT_THAT(run.err, Not(HasSubstr((work / "private").string())));
+    EXPECT_THAT(differences(untouched, fingerprint(work / "private")), IsEmpty());
+}
+
+} // namespace
+} // namespace tsvl::test
