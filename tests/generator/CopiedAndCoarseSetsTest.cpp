@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -58,7 +59,8 @@ std::vector<unsigned> firstMiddleAndLast(unsigned renames) {
 
 /// A run of "later.yaml" in `work` that SIGKILL ends right after its `at`-th rename onto an output.
 void killAtRename(const fs::path& work, unsigned at) {
-    const CommandResult ended = runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = at}, work, {"later.yaml"});
+    const CommandResult ended =
+        runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = at}, work, {"later.yaml"});
     ASSERT_TRUE(endedBy(ended, SIGKILL)) << "at rename " << at << '\n' << ended.err;
 }
 
@@ -119,8 +121,8 @@ Sets setsOf(const EarlierRun& work) {
     return {outputsIn(fingerprint(work.path())), withoutSeeds(outputsIn(fingerprint(probe.path())))};
 }
 
-/// For a later run killed at its first, middle and last rename in a folder of the earlier set, `copy` copies that
-/// folder into another, where it is checked: empty if the runs there leave one whole set; else what went wrong.
+/// A later run is killed at its first, middle and last rename in a folder of the earlier set, which `copy` then copies
+/// into a new folder below `copies`: the runs in the copy leave one whole set there, and lose no earlier file.
 void expectOneWholeSetInEachCopy(const std::function<void(const fs::path& from, const fs::path& to)>& copy,
                                  const fs::path& copies) {
     const EarlierRun earlier;
@@ -139,8 +141,7 @@ void expectOneWholeSetInEachCopy(const std::function<void(const fs::path& from, 
 
 TEST(ACrashedFolderCopied, WithTarsTimesOfWholeSecondsLosesNoEarlierFileAndLeavesOneWholeSet) {
     const auto tar = [](const fs::path& from, const fs::path& to) {
-        const CommandResult run =
-            runCommand({"sh", "-c", "tar -cf - . | tar -xf - -C \"$0\"", to.string()}, from);
+        const CommandResult run = runCommand({"sh", "-c", "tar -cf - . | tar -xf - -C \"$0\"", to.string()}, from);
         ASSERT_EQ(run.exitCode, 0) << run.output();
         struct stat status {};
         ASSERT_EQ(stat((to / "vhdl/DavuRaviraVevo.vhd").c_str(), &status), 0);
@@ -282,9 +283,8 @@ OverlappingSets layOverlappingSets(const fs::path& work, bool sharedFirstInB) {
     for (const std::string& folder : order)
         for (const auto& entry : fs::directory_iterator(work / folder))
             fs::remove_all(entry.path());
-    OverlappingSets sets{.vhdlA = order.at(0),
-                         .shared = order.at(sharedFirstInB ? 1 : 2),
-                         .vhdlB = order.at(sharedFirstInB ? 2 : 1)};
+    OverlappingSets sets{
+        .vhdlA = order.at(0), .shared = order.at(sharedFirstInB ? 1 : 2), .vhdlB = order.at(sharedFirstInB ? 2 : 1)};
     utils::writeFile(work / "a-earlier.yaml", configurationInto(sets.vhdlA, sets.shared, false));
     utils::writeFile(work / "a-later.yaml", configurationInto(sets.vhdlA, sets.shared, true));
     utils::writeFile(work / "b-earlier.yaml", configurationInto(sets.vhdlB, sets.shared, false));
@@ -292,7 +292,8 @@ OverlappingSets layOverlappingSets(const fs::path& work, bool sharedFirstInB) {
     EXPECT_TRUE(succeeded(runOn({}, work, {"a-earlier.yaml"})));
     EXPECT_TRUE(succeeded(runOn({}, work, {"b-earlier.yaml"})));
     sets.start = fingerprint(work);
-    for (const auto& [configuration, later] : {std::pair{"a-later.yaml", &sets.laterA}, {"b-later.yaml", &sets.laterB}}) {
+    for (const auto& [configuration, later] :
+         {std::pair{"a-later.yaml", &sets.laterA}, {"b-later.yaml", &sets.laterB}}) {
         const TempDir probe;
         copyInto(work, probe.path());
         EXPECT_TRUE(succeeded(runOn({}, probe.path(), {configuration})));
@@ -341,8 +342,9 @@ void interruptBoth(const fs::path& work, const OverlappingSets& sets) {
 TEST(TwoInterruptedSetsWhoseFoldersOverlap, AreEachPutBackByARunOfEitherConfiguration) {
     for (const bool sharedFirstInB : {true, false})
         for (const bool runOfA : {true, false}) {
-            const std::string name = std::string(sharedFirstInB ? "the shared folder first" : "the shared folder last") +
-                                     " in B's order, a run of " + (runOfA ? "A" : "B") + " first";
+            const std::string name =
+                std::string(sharedFirstInB ? "the shared folder first" : "the shared folder last") +
+                " in B's order, a run of " + (runOfA ? "A" : "B") + " first";
             const TempDir work;
             const OverlappingSets sets = layOverlappingSets(work.path(), sharedFirstInB);
             interruptBoth(work.path(), sets);
