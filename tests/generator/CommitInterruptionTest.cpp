@@ -3,6 +3,8 @@
 // one set whole, the earlier or the later.
 
 #include "generator/support/GeneratorRun.h"
+#include "generator/support/InterruptedSets.h"
+#include "generator/support/LoopImages.h"
 #include "generator/support/RunFolders.h"
 #include "generator/support/StandInRuns.h"
 #include "tsvl/files/OutputFile.h"
@@ -15,14 +17,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <linux/loop.h>
 #include <linux/magic.h>
 #include <optional>
 #include <ranges>
 #include <set>
 #include <sstream>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <system_error>
@@ -64,53 +63,6 @@ const fs::path& scratch() {
         return fits ? fs::path("/dev/shm") : fs::temp_directory_path();
     }();
     return folder;
-}
-
-/// A call that changed a folder or made something last, as the stand-in told it, with its paths below the run's
-/// folder.
-struct Step {
-    unsigned number = 0;
-    std::string call{};
-    std::vector<std::string> paths{};
-};
-
-std::vector<Step> stepsIn(const std::string& errors, const fs::path& work) {
-    const std::string told = "standin: step ";
-    const std::string root = work.string() + '/';
-    std::vector<Step> steps;
-    std::istringstream lines(errors);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.starts_with(told))
-            continue;
-        Step step{.number = unsigned(std::stoul(line.substr(told.size())))};
-        const size_t call = line.find(": ", told.size()) + 2;
-        step.call = line.substr(call, line.find(' ', call) - call);
-        for (const std::string& path : quotedIn(line, call))
-            step.paths.push_back(path.starts_with(root) ? path.substr(root.size()) : path);
-        steps.push_back(std::move(step));
-    }
-    return steps;
-}
-
-std::string describe(const Step& step) {
-    std::string text = "step " + std::to_string(step.number) + " (" + step.call;
-    for (const std::string& path : step.paths)
-        text += " '" + path + "'";
-    return text + ")";
-}
-
-/// A file that the runs keep for themselves beside the outputs: a temporary, a lock file or a record.
-bool isBookkeeping(const fs::path& path) {
-    return isTemporary(path) || path.filename().string().starts_with(".vigil-gen.");
-}
-
-/// A record of a commit, or a temporary that one is written under: a file of the runs' own but a lock file, or a
-/// temporary of such a file.
-bool isRecordOrItsTemporary(const fs::path& path) {
-    std::string name = path.filename();
-    if (isTemporary(path))
-        name = name.substr(1, name.find(".vigil-gen-", 1) - 1);
-    return name.starts_with(".vigil-gen.") && name != ".vigil-gen.lock";
 }
 
 bool involvesRecord(const Step& step) {
@@ -174,103 +126,6 @@ unsigned stepAt(const std::vector<Step>& steps, Moment moment) {
         return 0;
     }
     return 0;
-}
-
-/// The outputs among `entries`, without what the runs keep for themselves.
-Fingerprint outputsIn(Fingerprint entries) {
-    std::erase_if(entries, [](const auto& entry) { return isBookkeeping(entry.first); });
-    return entries;
-}
-
-/// The two sets of outputs that a run's folders may hold once an interrupted replacement is over: the earlier set,
-/// byte for byte, or the later one, seeds aside.
-struct Sets {
-    Fingerprint earlier;
-    Fingerprint later;
-};
-
-std::optional<std::string> entryOf(const Fingerprint& entries, const std::string& path) {
-    const auto found = entries.find(path);
-    return found == entries.end() ? std::nullopt : std::optional(found->second);
-}
-
-/// The first `shown` of `words`, and how many more there are.
-std::string joined(const std::set<std::string>& words, size_t shown = 8) {
-    std::string text;
-    for (const std::string& word : words | std::views::take(shown))
-        text += (text.empty() ? "" : ", ") + word;
-    return words.size() > shown ? text + " and " + std::to_string(words.size() - shown) + " more" : text;
-}
-
-/// Empty if the outputs among `found` are one of the sets whole; else which folders hold files of which.
-std::string mixIn(const Fingerprint& found, const Sets& sets) {
-    const Fingerprint outputs = outputsIn(found);
-    const Fingerprint masked = withoutSeeds(outputs);
-    std::set<std::string> paths;
-    for (const Fingerprint* entries : {&outputs, &sets.earlier, &sets.later})
-        for (const auto& [path, what] : *entries)
-            paths.insert(path);
-    std::set<std::string> earlier;
-    std::set<std::string> later;
-    std::set<std::string> neither;
-    for (const std::string& path : paths) {
-        const auto now = entryOf(outputs, path);
-        const bool isEarlier = now == entryOf(sets.earlier, path);
-        // A file of the fuzzing holds a later seed only if it is not the earlier file.
-        const bool isLater =
-            entryOf(masked, path) == entryOf(sets.later, path) && !(isEarlier && entryOf(masked, path) != now);
-        const std::string folder = fs::path(path).parent_path().empty() ? "." : fs::path(path).parent_path().string();
-        if (isEarlier && !isLater)
-            earlier.insert(folder);
-        else if (isLater && !isEarlier)
-            later.insert(folder);
-        else if (!isEarlier && !isLater)
-            neither.insert(path + (now ? " (another content)" : " (gone)"));
-    }
-    if (neither.empty() && (earlier.empty() || later.empty()))
-        return "";
-    std::string mix = " a mix:";
-    if (!earlier.empty())
-        mix += " earlier files in " + joined(earlier) + ";";
-    if (!later.empty())
-        mix += " later files in " + joined(later) + ";";
-    if (!neither.empty())
-        mix += " neither in " + joined(neither) + ";";
-    return mix;
-}
-
-std::string errorLineOf(const CommandResult& run) {
-    const size_t error = run.err.find("error: ");
-    if (error == std::string::npos)
-        return "exit code " + std::to_string(run.exitCode) +
-               (run.signal ? std::string(", ") + strsignal(run.signal) : "");
-    return run.err.substr(error, run.err.find('\n', error) - error);
-}
-
-/// What goes wrong in `work` after a run there was interrupted: empty if nothing does. The next run takes every folder
-/// of the set and puts its own files in none, for its first rename fails and it gives back what it moved: it leaves
-/// one set whole. Then a plain run succeeds, and leaves the later set and nothing that the runs keep for themselves.
-std::string faultsAfterInterruption(const fs::path& work, const Sets& sets) {
-    std::string faults;
-    const CommandResult next = runOn({"commit-fails"}, work, {"later.yaml"});
-    if (!static_cast<bool>(failedWith(next, {"cannot be put in place", "Input/output error"})))
-        faults += " the next run did not end at its first rename, but with \"" + errorLineOf(next) + "\";";
-    faults += mixIn(fingerprint(work), sets);
-
-    const CommandResult plain = runOn({}, work, {"later.yaml"});
-    if (!static_cast<bool>(succeeded(plain)))
-        faults += " a plain run after it failed with \"" + errorLineOf(plain) + "\";";
-    const Fingerprint after = fingerprint(work);
-    std::set<std::string> kept;
-    for (const auto& [path, what] : after)
-        if (isBookkeeping(path))
-            kept.insert(path);
-    if (!kept.empty())
-        faults += " the plain run left " + joined(kept, 4) + ";";
-    if (const std::vector<std::string> changed = differences(sets.later, withoutSeeds(outputsIn(after)));
-        !changed.empty())
-        faults += " the plain run did not leave the later set: " + joined({changed.begin(), changed.end()}) + ";";
-    return faults;
 }
 
 /// A run of "later.yaml" that the stand-in was told to end by SIGKILL after a step.
@@ -439,96 +294,6 @@ TEST(ACrashedFolder, CopiedWithAllItsAttributesLeavesOneWholeSetInTheCopyForTheN
     }
 }
 
-/// The program `name` from the PATH or the folders of the administrator's programs, or empty.
-fs::path programNamed(const std::string& name) {
-    const char* path = getenv("PATH");
-    std::istringstream folders(std::string(path ? path : "") + ":/usr/sbin:/sbin");
-    for (std::string folder; std::getline(folders, folder, ':');)
-        if (!folder.empty() && access((fs::path(folder) / name).c_str(), X_OK) == 0)
-            return fs::path(folder) / name;
-    return {};
-}
-
-bool kernelHas(const std::string& type) {
-    std::istringstream systems(readFile("/proc/filesystems"));
-    for (std::string line; std::getline(systems, line);)
-        if (line.ends_with('\t' + type))
-            return true;
-    return false;
-}
-
-/// Why this machine cannot give a test a file system of `type` on a loop device of its own, if it cannot.
-std::optional<std::string> whyNoLoopFileSystem(const std::string& type) {
-    if (geteuid() != 0)
-        return "not root (user " + std::to_string(geteuid()) + "): only root may attach a loop device and mount it";
-    const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
-    const int free = control < 0 ? -1 : ioctl(control, LOOP_CTL_GET_FREE);
-    const int error = errno;
-    if (control >= 0)
-        ::close(control);
-    if (free < 0)
-        return "no loop device: /dev/loop-control: " + std::string(strerror(error));
-    if (programNamed("mkfs." + type).empty())
-        return "mkfs." + type + " is missing" + (type == "xfs" ? " (package xfsprogs)" : " (package e2fsprogs)");
-    if (!kernelHas(type))
-        return "the kernel has no " + type;
-    if (const int refusal = privateMounts(); refusal != 0)
-        return "this process cannot have mounts of its own: " + std::string(strerror(refusal));
-    return std::nullopt;
-}
-
-/// A loop device that holds an image while this lives and, once mounted, while the mount lasts: it lets go of the
-/// image by itself.
-class LoopDevice {
-public:
-    explicit LoopDevice(const fs::path& image) {
-        const Opened control("/dev/loop-control", O_RDWR);
-        const Opened backing(image, O_RDWR);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const int number = ioctl(control.fd(), LOOP_CTL_GET_FREE);
-            if (number < 0)
-                throw std::system_error(errno, std::generic_category(), "no free loop device");
-            m_path = "/dev/loop" + std::to_string(number);
-            m_fd = ::open(m_path.c_str(), O_RDWR | O_CLOEXEC);
-            if (m_fd < 0)
-                throw std::system_error(errno, std::generic_category(), m_path);
-            struct loop_config config {};
-            config.fd = unsigned(backing.fd());
-            config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
-            if (ioctl(m_fd, LOOP_CONFIGURE, &config) == 0)
-                return;
-            const int error = errno;
-            ::close(std::exchange(m_fd, -1));
-            // Another process took the same free device first.
-            if (error != EBUSY)
-                throw std::system_error(error, std::generic_category(), "cannot attach " + image.string());
-        }
-        throw std::runtime_error("every free loop device was taken by others");
-    }
-    ~LoopDevice() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    LoopDevice(const LoopDevice&) = delete;
-    LoopDevice& operator=(const LoopDevice&) = delete;
-
-    /// Mounts the image at `target`, which then alone holds it.
-    void mountAt(const fs::path& target, const std::string& type) {
-        if (mount(m_path.c_str(), target.c_str(), type.c_str(), 0, nullptr) != 0)
-            throw std::system_error(errno, std::generic_category(), "mount " + m_path + " on " + target.string());
-        ::close(std::exchange(m_fd, -1));
-    }
-
-private:
-    std::string m_path;
-    int m_fd = -1;
-};
-
-void unmount(const fs::path& target) {
-    if (umount2(target.c_str(), 0) != 0)
-        throw std::system_error(errno, std::generic_category(), "umount " + target.string());
-}
-
 dev_t deviceOf(const fs::path& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0)
@@ -542,16 +307,8 @@ class PreparedImage : public TempDir {
 public:
     explicit PreparedImage(std::string type) : TempDir(scratch()), m_type(std::move(type)) {
         create_directory(mountPoint());
-        {
-            const Opened image(this->image(), O_RDWR | O_CREAT | O_EXCL);
-            // mkfs.xfs makes none smaller; the holes cost nothing.
-            if (ftruncate(image.fd(), off_t(m_type == "xfs" ? 320 : 64) << 20) != 0)
-                throw std::system_error(errno, std::generic_category(), "ftruncate");
-        }
-        const CommandResult made =
-            runCommand({programNamed("mkfs." + m_type), "-q", m_type == "xfs" ? "-f" : "-F", this->image()});
-        if (made.exitCode != 0)
-            throw std::runtime_error("mkfs." + m_type + ": " + made.output());
+        // mkfs.xfs makes none smaller; the holes cost nothing.
+        makeImage(image(), m_type == "xfs" ? 320 : 64, {"mkfs." + m_type, "-q", m_type == "xfs" ? "-f" : "-F"});
         LoopDevice(this->image()).mountAt(mountPoint(), m_type);
         create_directory(work());
         layEarlierRun(work());

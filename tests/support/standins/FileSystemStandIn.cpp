@@ -72,6 +72,8 @@
 //     power-cut-at-step right after the STANDIN_AT-th step the file system of STANDIN_VICTIM is shut down without
 //                       writing its journal out, which loses all that a power cut would, and the process ends by
 //                       SIGKILL; where the file system cannot be shut down, it exits with 125 and says why
+//     log-reads         each read of a descriptor of the file named STANDIN_FILE (read, pread) is told with what it
+//                       gave: "standin: reads 1048576 bytes of 'PATH'"
 //   STANDIN_FILE    a file name, without its folder
 //   STANDIN_UNDO    a file name, without its folder
 //   STANDIN_VICTIM  a path
@@ -142,6 +144,7 @@ struct Settings {
     bool logSteps = false;
     bool killAtStep = false;
     bool powerCutAtStep = false;
+    bool logReads = false;
     char file[LONGEST] = {};
     char undo[LONGEST] = {};
     unsigned at = 0;
@@ -221,6 +224,7 @@ Settings& settings() {
         read.logSteps = hasWord(list, "log-steps");
         read.killAtStep = hasWord(list, "kill-at-step");
         read.powerCutAtStep = hasWord(list, "power-cut-at-step");
+        read.logReads = hasWord(list, "log-reads");
         copyVariable("STANDIN_FILE", read.file);
         copyVariable("STANDIN_UNDO", read.undo);
         if (const char* count = getenv("STANDIN_AT"))
@@ -359,6 +363,17 @@ void tellDescriptor(const char* what, int fd) {
         return;
     char path[LONGEST];
     tellPaths(what, pathOf(fd, path) ? path : "?");
+}
+
+/// `count`, what a read of `fd` gave: told if `fd` is a descriptor of the file that STANDIN_FILE names.
+ssize_t afterRead(int fd, ssize_t count) {
+    const Settings& current = settings();
+    char path[LONGEST];
+    if (!current.logReads || count < 0 || !pathOf(fd, path) || strcmp(baseName(path), current.file) != 0)
+        return count;
+    char line[LONGEST + 64];
+    writeLine(line, snprintf(line, sizeof line, "standin: reads %zd bytes of '%s'\n", count, path), sizeof line);
+    return count;
 }
 
 /// Whether `fd` is a descriptor of a temporary of the file that STANDIN_FILE names, or of any file if it names none.
@@ -937,6 +952,21 @@ ssize_t write(int fd, const void* data, size_t count) {
         return -1;
     }
     return next(fd, data, count);
+}
+
+ssize_t read(int fd, void* data, size_t count) {
+    static auto next = real<ssize_t (*)(int, void*, size_t)>("read");
+    return afterRead(fd, next(fd, data, count));
+}
+
+ssize_t pread(int fd, void* data, size_t count, off_t offset) {
+    static auto next = real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+    return afterRead(fd, next(fd, data, count, offset));
+}
+
+ssize_t pread64(int fd, void* data, size_t count, off64_t offset) {
+    static auto next = real<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
+    return afterRead(fd, next(fd, data, count, offset));
 }
 
 int close(int fd) {

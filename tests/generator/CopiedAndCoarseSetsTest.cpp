@@ -1,0 +1,384 @@
+// What tells an earlier content from a new one, where times are kept in whole seconds or copied so, or where the
+// record names one file many times; and two interrupted sets whose folders overlap. Whatever happened, the runs after
+// it leave in every folder one set whole and lose no earlier file.
+
+#include "generator/support/GeneratorRun.h"
+#include "generator/support/InterruptedSets.h"
+#include "generator/support/LoopImages.h"
+#include "generator/support/RunFolders.h"
+#include "generator/support/StandInRuns.h"
+#include "tsvl/files/CommitRecord.h"
+#include "tsvl/files/OutputFile.h"
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <functional>
+#include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace tsvl::test {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+/// An ext4 on a loop image whose inodes have no room for the parts of a second, as `mkfs.ext4 -I 128` makes it: every
+/// time of a file on it is whole seconds. Mounted while this lives.
+class WholeSecondsDisk : public TempDir {
+public:
+    WholeSecondsDisk() {
+        makeImage(*this / "seconds.img", 64, {"mkfs.ext4", "-q", "-F", "-I", "128"});
+        create_directory(mounted());
+        LoopDevice(*this / "seconds.img").mountAt(mounted(), "ext4");
+    }
+    ~WholeSecondsDisk() { (void)umount2(mounted().c_str(), 0); }
+    WholeSecondsDisk(const WholeSecondsDisk&) = delete;
+    WholeSecondsDisk& operator=(const WholeSecondsDisk&) = delete;
+
+    [[nodiscard]] fs::path mounted() const { return *this / "mounted"; }
+};
+
+/// The renames onto outputs of a run of "later.yaml" in a copy of `work`.
+unsigned renamesOfARunIn(const fs::path& work) {
+    const TempDir probe;
+    copyInto(work, probe.path());
+    const CommandResult run = runOn({"log-renames"}, probe.path(), {"later.yaml"});
+    EXPECT_TRUE(succeeded(run));
+    return unsigned(renamesOntoOutputsIn(run.err));
+}
+
+/// The first, the middle and the last of `renames`.
+std::vector<unsigned> firstMiddleAndLast(unsigned renames) {
+    return {1u, renames / 2, renames};
+}
+
+/// A run of "later.yaml" in `work` that SIGKILL ends right after its `at`-th rename onto an output.
+void killAtRename(const fs::path& work, unsigned at) {
+    const CommandResult ended =
+        runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = at}, work, {"later.yaml"});
+    ASSERT_TRUE(endedBy(ended, SIGKILL)) << "at rename " << at << '\n' << ended.err;
+}
+
+timespec now() {
+    timespec time{};
+    clock_gettime(CLOCK_REALTIME, &time);
+    return time;
+}
+
+/// Waits until a second has just begun, so that what follows has nearly all of it.
+void waitForANewSecond() {
+    const timespec start = now();
+    std::this_thread::sleep_for(std::chrono::nanoseconds(1'000'000'000 - start.tv_nsec + 20'000'000));
+}
+
+TEST(AClockOfWholeSeconds, RunsOfOneConfigurationInOneSecondKilledAmongTheRenamesLeaveOneWholeSetForTheNextRun) {
+    if (const auto why = whyNoLoopFileSystem("ext4"))
+        GTEST_SKIP() << "no file system of whole seconds can be made here: " << *why;
+    const WholeSecondsDisk disk;
+    unsigned renames = 0;
+    {
+        const TempDir probe(disk.mounted());
+        utils::writeFile(probe / "later.yaml", EARLIER);
+        ASSERT_TRUE(succeeded(runOn({}, probe.path(), {"later.yaml"})));
+        struct stat status {};
+        ASSERT_EQ(stat((probe / "vhdl/DavuRaviraVevo.vhd").c_str(), &status), 0);
+        ASSERT_EQ(status.st_mtim.tv_nsec, 0) << "the disk keeps the parts of a second";
+        renames = renamesOfARunIn(probe.path());
+    }
+    ASSERT_GT(renames, 40u);
+    for (const unsigned at : firstMiddleAndLast(renames)) {
+        // The second run must write its files within the second of the first, or their times tell them apart.
+        bool inOneSecond = false;
+        for (int attempt = 0; attempt < 10 && !inOneSecond; ++attempt) {
+            const TempDir work(disk.mounted());
+            utils::writeFile(work / "later.yaml", EARLIER);
+            waitForANewSecond();
+            const timespec start = now();
+            ASSERT_TRUE(succeeded(runOn({}, work.path(), {"later.yaml"})));
+            const Fingerprint earlier = outputsIn(fingerprint(work.path()));
+            killAtRename(work.path(), at);
+            const timespec end = now();
+            if (end.tv_sec != start.tv_sec || end.tv_nsec > 980'000'000)
+                continue;
+            inOneSecond = true;
+            EXPECT_EQ(faultsAfterInterruption(work.path(), {earlier, withoutSeeds(earlier)}), "")
+                << "killed at rename " << at << " of " << renames;
+        }
+        EXPECT_TRUE(inOneSecond) << "no two runs fitted into one second, killed at rename " << at;
+    }
+}
+
+/// The earlier set of a folder, and the later one that a plain run of "later.yaml" leaves there.
+Sets setsOf(const EarlierRun& work) {
+    const TempDir probe;
+    copyInto(work.path(), probe.path());
+    EXPECT_TRUE(succeeded(runOn({}, probe.path(), {"later.yaml"})));
+    return {outputsIn(fingerprint(work.path())), withoutSeeds(outputsIn(fingerprint(probe.path())))};
+}
+
+/// A later run is killed at its first, middle and last rename in a folder of the earlier set, which `copy` then copies
+/// into a new folder below `copies`: the runs in the copy leave one whole set there, and lose no earlier file.
+void expectOneWholeSetInEachCopy(const std::function<void(const fs::path& from, const fs::path& to)>& copy,
+                                 const fs::path& copies) {
+    const EarlierRun earlier;
+    const Sets sets = setsOf(earlier);
+    const unsigned renames = renamesOfARunIn(earlier.path());
+    ASSERT_GT(renames, 40u);
+    for (const unsigned at : firstMiddleAndLast(renames)) {
+        const TempDir work;
+        copyInto(earlier.path(), work.path());
+        killAtRename(work.path(), at);
+        const TempDir copied(copies);
+        copy(work.path(), copied.path());
+        EXPECT_EQ(faultsAfterInterruption(copied.path(), sets), "") << "killed at rename " << at << " of " << renames;
+    }
+}
+
+TEST(ACrashedFolderCopied, WithTarsTimesOfWholeSecondsLosesNoEarlierFileAndLeavesOneWholeSet) {
+    const auto tar = [](const fs::path& from, const fs::path& to) {
+        const CommandResult run = runCommand({"sh", "-c", "tar -cf - . | tar -xf - -C \"$0\"", to.string()}, from);
+        ASSERT_EQ(run.exitCode, 0) << run.output();
+        struct stat status {};
+        ASSERT_EQ(stat((to / "vhdl/DavuRaviraVevo.vhd").c_str(), &status), 0);
+        ASSERT_EQ(status.st_mtim.tv_nsec, 0) << "tar kept the parts of a second";
+    };
+    expectOneWholeSetInEachCopy(tar, fs::temp_directory_path());
+}
+
+TEST(ACrashedFolderCopied, WithCpOntoAnExt4OfWholeSecondsLosesNoEarlierFileAndLeavesOneWholeSet) {
+    if (const auto why = whyNoLoopFileSystem("ext4"))
+        GTEST_SKIP() << "no file system of whole seconds can be made here: " << *why;
+    const WholeSecondsDisk disk;
+    expectOneWholeSetInEachCopy(copyInto, disk.mounted());
+}
+
+/// The bytes that the stand-in told of reading from `file`.
+uint64_t bytesReadFrom(const std::string& errors, const fs::path& file) {
+    const std::string told = "standin: reads ";
+    const std::string of = " bytes of '" + file.string() + "'";
+    uint64_t bytes = 0;
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(told) && line.ends_with(of))
+            bytes += std::stoull(line.substr(told.size()));
+    return bytes;
+}
+
+TEST(ARecordOfTheUsersOwn, WhoseStepsNameOneLargeFileManyTimesIsRefusedNamingItAndReadsItAtMostOnce) {
+    const EarlierRun work;
+    // The user's own file beside the outputs, which no run writes, and a record that gives it as made afresh by each
+    // of its steps: obeyed, it is read for each, and removed.
+    const fs::path large = work / "vhdl/large.bin";
+    std::string content(4 << 20, '\0');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7 % 251);
+    utils::writeFile(large, content);
+    struct stat status {};
+    ASSERT_EQ(lstat(large.c_str(), &status), 0);
+    utils::CommitRecord record;
+    record.run = utils::RunIdentity::current();
+    record.folders = {"."};
+    record.mark = ".commit.vigil-gen-0123456789abcdef-0.tmp";
+    for (unsigned i = 0; i < 2000; ++i) {
+        const std::string holder = ".large.bin.vigil-gen-0123456789abcdef-";
+        record.steps.push_back({.place = "large.bin",
+                                .temporary = holder + std::to_string(2 * i + 1) + ".tmp",
+                                .aside = holder + std::to_string(2 * i + 2) + ".tmp",
+                                .written = {uint64_t(status.st_size), status.st_mtim.tv_sec,
+                                            uint32_t(status.st_mtim.tv_nsec), utils::checksumOf(content)}});
+    }
+    const fs::path recordFile = work / "vhdl/.vigil-gen.journal";
+    utils::writeFile(recordFile, record.encode());
+    const Fingerprint before = fingerprint(work.path());
+
+    const CommandResult run = runOn({.behaviours = "log-reads", .file = "large.bin"}, work.path(), {"later.yaml"});
+    EXPECT_TRUE(failedWith(run, {"'" + recordFile.string() + "'"})) << run.err.substr(0, 2000);
+    EXPECT_LE(bytesReadFrom(run.err, large), content.size());
+    EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty());
+}
+
+/// The settings of a run whose VHDL goes into `vhdl`, its waveforms into `waveforms` and its pages into `doc`, or
+/// nowhere; the later one's core differs in each file.
+std::string configurationInto(const std::string& vhdl, const std::string& waveforms, bool later,
+                              const std::string& doc = "") {
+    return "synthesis_tool: ghdl\nfuzzing_test: {num_batches: 1, num_cycles_per_batch: 64}\n"
+           "vhdl: {path: " +
+           vhdl + "}\nwaveforms: {path: " + waveforms + "}\n" +
+           (doc.empty() ? "doc: {disable: true}\n" : "doc: {path: " + doc + "}\n") +
+           (later ? "instance: {/: {connection_addr_width: 3}}\n" : "");
+}
+
+/// The folders into which a run of `configuration` in `work` places its records, in the order in which it places
+/// them, among `candidates`.
+std::vector<std::string> orderOfRecords(const fs::path& work, const std::string& configuration,
+                                        const std::vector<std::string>& candidates) {
+    utils::writeFile(work / "probe.yaml", configuration);
+    const CommandResult run = runOn({"log-steps"}, work, {"probe.yaml"});
+    EXPECT_TRUE(succeeded(run));
+    fs::remove(work / "probe.yaml");
+    std::vector<std::string> order;
+    for (const Step& step : stepsIn(run.err, work))
+        if (step.call.starts_with("rename") && step.paths.size() == 2 &&
+            fs::path(step.paths[1]).filename() == ".vigil-gen.journal")
+            if (const std::string folder = fs::path(step.paths[1]).parent_path();
+                std::ranges::find(candidates, folder) != candidates.end() &&
+                std::ranges::find(order, folder) == order.end())
+                order.push_back(folder);
+    return order;
+}
+
+/// The entries of `entries` below the folders `folders`, seeds aside, without what the runs keep for themselves.
+Fingerprint within(const Fingerprint& entries, const std::vector<std::string>& folders) {
+    Fingerprint found;
+    for (const auto& [path, what] : withoutSeeds(outputsIn(entries)))
+        for (const std::string& folder : folders)
+            if (path.starts_with(folder + "/"))
+                found.emplace(path, what);
+    return found;
+}
+
+/// The first line of `text` that holds `part`, or nothing.
+std::string lineWith(const std::string& text, const std::string& part) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) != std::string::npos)
+            return line;
+    return {};
+}
+
+/// The records and temporaries among `entries`.
+std::vector<std::string> recordsAndTemporariesIn(const Fingerprint& entries) {
+    std::vector<std::string> found;
+    for (const auto& [path, what] : entries)
+        if (isTemporary(path) || fs::path(path).filename() == ".vigil-gen.journal")
+            found.push_back(path);
+    return found;
+}
+
+/// Two sets over the folders of `work`: A over its own VHDL and the shared waveforms, B over the same waveforms and a
+/// VHDL of its own. A comes first in the order of A's folders, so that a run killed once its first record stands has
+/// none in the shared one; where the shared folder comes in B's order is for the test to choose.
+struct OverlappingSets {
+    std::string vhdlA;
+    std::string shared;
+    std::string vhdlB;
+    /// The folders as the earlier runs left them, and those of each set as a plain later run of it leaves them.
+    Fingerprint start{};
+    Fingerprint laterA{};
+    Fingerprint laterB{};
+};
+
+OverlappingSets layOverlappingSets(const fs::path& work, bool sharedFirstInB) {
+    for (const char* folder : {"one", "two", "three"})
+        fs::create_directory(work / folder);
+    // The runs take the folders in an order of their own, which a run into all three tells.
+    const std::vector<std::string> order =
+        orderOfRecords(work, configurationInto("one", "two", false, "three"), {"one", "two", "three"});
+    EXPECT_EQ(order.size(), 3u);
+    for (const std::string& folder : order)
+        for (const auto& entry : fs::directory_iterator(work / folder))
+            fs::remove_all(entry.path());
+    OverlappingSets sets{
+        .vhdlA = order.at(0), .shared = order.at(sharedFirstInB ? 1 : 2), .vhdlB = order.at(sharedFirstInB ? 2 : 1)};
+    utils::writeFile(work / "a-earlier.yaml", configurationInto(sets.vhdlA, sets.shared, false));
+    utils::writeFile(work / "a-later.yaml", configurationInto(sets.vhdlA, sets.shared, true));
+    utils::writeFile(work / "b-earlier.yaml", configurationInto(sets.vhdlB, sets.shared, false));
+    utils::writeFile(work / "b-later.yaml", configurationInto(sets.vhdlB, sets.shared, true));
+    EXPECT_TRUE(succeeded(runOn({}, work, {"a-earlier.yaml"})));
+    EXPECT_TRUE(succeeded(runOn({}, work, {"b-earlier.yaml"})));
+    sets.start = fingerprint(work);
+    for (const auto& [configuration, later] :
+         {std::pair{"a-later.yaml", &sets.laterA}, {"b-later.yaml", &sets.laterB}}) {
+        const TempDir probe;
+        copyInto(work, probe.path());
+        EXPECT_TRUE(succeeded(runOn({}, probe.path(), {configuration})));
+        *later = fingerprint(probe.path());
+    }
+    return sets;
+}
+
+/// Kills a run of A in `work` once its first record stands, in its own VHDL folder, and then a run of B among its
+/// renames: the shared folder holds B's record, and A's names it.
+void interruptBoth(const fs::path& work, const OverlappingSets& sets) {
+    unsigned firstRecord = 0;
+    {
+        const TempDir probe;
+        copyInto(work, probe.path());
+        const CommandResult run = runOn({"log-steps"}, probe.path(), {"a-later.yaml"});
+        ASSERT_TRUE(succeeded(run));
+        for (const Step& step : stepsIn(run.err, probe.path()))
+            if (firstRecord == 0 && step.call.starts_with("rename") && step.paths.size() == 2 &&
+                fs::path(step.paths[1]).filename() == ".vigil-gen.journal")
+                firstRecord = step.number;
+    }
+    ASSERT_NE(firstRecord, 0u);
+    const CommandResult a = runOn({.behaviours = "kill-at-step,log-steps", .at = firstRecord}, work, {"a-later.yaml"});
+    ASSERT_TRUE(endedBy(a, SIGKILL)) << a.err;
+    const std::vector<Step> steps = stepsIn(a.err, work);
+    ASSERT_FALSE(steps.empty());
+    ASSERT_EQ(steps.back().paths.back(), sets.vhdlA + "/.vigil-gen.journal") << describe(steps.back());
+
+    unsigned renames = 0;
+    {
+        const TempDir probe;
+        copyInto(work, probe.path());
+        const CommandResult run = runOn({"log-renames"}, probe.path(), {"b-later.yaml"});
+        ASSERT_TRUE(succeeded(run));
+        renames = unsigned(renamesOntoOutputsIn(run.err));
+    }
+    const CommandResult b =
+        runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = renames / 2}, work, {"b-later.yaml"});
+    ASSERT_TRUE(endedBy(b, SIGKILL)) << b.err;
+    ASSERT_TRUE(fs::exists(work / sets.vhdlA / ".vigil-gen.journal"));
+    ASSERT_TRUE(fs::exists(work / sets.vhdlB / ".vigil-gen.journal"));
+    ASSERT_TRUE(fs::exists(work / sets.shared / ".vigil-gen.journal"));
+}
+
+TEST(TwoInterruptedSetsWhoseFoldersOverlap, AreEachPutBackByARunOfEitherConfiguration) {
+    for (const bool sharedFirstInB : {true, false})
+        for (const bool runOfA : {true, false}) {
+            const std::string name =
+                std::string(sharedFirstInB ? "the shared folder first" : "the shared folder last") +
+                " in B's order, a run of " + (runOfA ? "A" : "B") + " first";
+            const TempDir work;
+            const OverlappingSets sets = layOverlappingSets(work.path(), sharedFirstInB);
+            interruptBoth(work.path(), sets);
+            if (HasFatalFailure())
+                return;
+
+            const CommandResult first = runOn({}, work.path(), {runOfA ? "a-later.yaml" : "b-later.yaml"});
+            EXPECT_TRUE(succeeded(first)) << name;
+            // B had moved files in its own VHDL folder: those are put back, and told.
+            EXPECT_THAT(lineWith(first.err, "restored the earlier files of "),
+                        HasSubstr("'" + (work / sets.vhdlB).string() + "'"))
+                << name << '\n'
+                << first.err;
+            const Fingerprint afterFirst = fingerprint(work.path());
+            const std::string other = runOfA ? sets.vhdlB : sets.vhdlA;
+            EXPECT_THAT(differences(within(sets.start, {other}), within(afterFirst, {other})), IsEmpty()) << name;
+            const Fingerprint& ranLater = runOfA ? sets.laterA : sets.laterB;
+            const std::vector<std::string> ran = {runOfA ? sets.vhdlA : sets.vhdlB, sets.shared};
+            EXPECT_THAT(differences(within(ranLater, ran), within(afterFirst, ran)), IsEmpty()) << name;
+            if (runOfA) {
+                EXPECT_THAT(recordsAndTemporariesIn(afterFirst), IsEmpty()) << name;
+            }
+
+            const CommandResult second = runOn({}, work.path(), {runOfA ? "b-later.yaml" : "a-later.yaml"});
+            EXPECT_TRUE(succeeded(second)) << name;
+            const Fingerprint afterSecond = fingerprint(work.path());
+            const Fingerprint& ranLast = runOfA ? sets.laterB : sets.laterA;
+            const std::vector<std::string> last = {runOfA ? sets.vhdlB : sets.vhdlA, sets.shared};
+            EXPECT_THAT(differences(within(ranLast, last), within(afterSecond, last)), IsEmpty()) << name;
+            const std::string kept = runOfA ? sets.vhdlA : sets.vhdlB;
+            EXPECT_THAT(differences(within(ranLater, {kept}), within(afterSecond, {kept})), IsEmpty()) << name;
+            EXPECT_THAT(recordsAndTemporariesIn(afterSecond), IsEmpty()) << name;
+        }
+}
+
+} // namespace
+} // namespace tsvl::test

@@ -1,0 +1,142 @@
+#include "generator/support/InterruptedSets.h"
+
+#include "generator/support/GeneratorRun.h"
+#include "generator/support/RunFolders.h"
+#include "generator/support/StandInRuns.h"
+
+#include <cstring>
+#include <optional>
+#include <ranges>
+#include <set>
+#include <sstream>
+
+namespace tsvl::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> entryOf(const Fingerprint& entries, const std::string& path) {
+    const auto found = entries.find(path);
+    return found == entries.end() ? std::nullopt : std::optional(found->second);
+}
+
+/// The first `shown` of `words`, and how many more there are.
+std::string joined(const std::set<std::string>& words, size_t shown = 8) {
+    std::string text;
+    for (const std::string& word : words | std::views::take(shown))
+        text += (text.empty() ? "" : ", ") + word;
+    return words.size() > shown ? text + " and " + std::to_string(words.size() - shown) + " more" : text;
+}
+
+} // namespace
+
+std::vector<Step> stepsIn(const std::string& errors, const fs::path& work) {
+    const std::string told = "standin: step ";
+    const std::string root = work.string() + '/';
+    std::vector<Step> steps;
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with(told))
+            continue;
+        Step step{.number = unsigned(std::stoul(line.substr(told.size())))};
+        const size_t call = line.find(": ", told.size()) + 2;
+        step.call = line.substr(call, line.find(' ', call) - call);
+        for (const std::string& path : quotedIn(line, call))
+            step.paths.push_back(path.starts_with(root) ? path.substr(root.size()) : path);
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+std::string describe(const Step& step) {
+    std::string text = "step " + std::to_string(step.number) + " (" + step.call;
+    for (const std::string& path : step.paths)
+        text += " '" + path + "'";
+    return text + ")";
+}
+
+bool isBookkeeping(const fs::path& path) {
+    return isTemporary(path) || path.filename().string().starts_with(".vigil-gen.");
+}
+
+bool isRecordOrItsTemporary(const fs::path& path) {
+    std::string name = path.filename();
+    if (isTemporary(path))
+        name = name.substr(1, name.find(".vigil-gen-", 1) - 1);
+    return name.starts_with(".vigil-gen.") && name != ".vigil-gen.lock";
+}
+
+Fingerprint outputsIn(Fingerprint entries) {
+    std::erase_if(entries, [](const auto& entry) { return isBookkeeping(entry.first); });
+    return entries;
+}
+
+std::string mixIn(const Fingerprint& found, const Sets& sets) {
+    const Fingerprint outputs = outputsIn(found);
+    const Fingerprint masked = withoutSeeds(outputs);
+    std::set<std::string> paths;
+    for (const Fingerprint* entries : {&outputs, &sets.earlier, &sets.later})
+        for (const auto& [path, what] : *entries)
+            paths.insert(path);
+    std::set<std::string> earlier;
+    std::set<std::string> later;
+    std::set<std::string> neither;
+    for (const std::string& path : paths) {
+        const auto now = entryOf(outputs, path);
+        const bool isEarlier = now == entryOf(sets.earlier, path);
+        // A file of the fuzzing holds a later seed only if it is not the earlier file.
+        const bool isLater =
+            entryOf(masked, path) == entryOf(sets.later, path) && !(isEarlier && entryOf(masked, path) != now);
+        const std::string folder = fs::path(path).parent_path().empty() ? "." : fs::path(path).parent_path().string();
+        if (isEarlier && !isLater)
+            earlier.insert(folder);
+        else if (isLater && !isEarlier)
+            later.insert(folder);
+        else if (!isEarlier && !isLater)
+            neither.insert(path + (now ? " (another content)" : " (gone)"));
+    }
+    if (neither.empty() && (earlier.empty() || later.empty()))
+        return "";
+    std::string mix = " a mix:";
+    if (!earlier.empty())
+        mix += " earlier files in " + joined(earlier) + ";";
+    if (!later.empty())
+        mix += " later files in " + joined(later) + ";";
+    if (!neither.empty())
+        mix += " neither in " + joined(neither) + ";";
+    return mix;
+}
+
+std::string errorLineOf(const CommandResult& run) {
+    const size_t error = run.err.find("error: ");
+    if (error == std::string::npos)
+        return "exit code " + std::to_string(run.exitCode) +
+               (run.signal ? std::string(", ") + strsignal(run.signal) : "");
+    return run.err.substr(error, run.err.find('\n', error) - error);
+}
+
+std::string faultsAfterInterruption(const fs::path& work, const Sets& sets) {
+    std::string faults;
+    const CommandResult next = runOn({"commit-fails"}, work, {"later.yaml"});
+    if (!static_cast<bool>(failedWith(next, {"cannot be put in place", "Input/output error"})))
+        faults += " the next run did not end at its first rename, but with \"" + errorLineOf(next) + "\";";
+    faults += mixIn(fingerprint(work), sets);
+
+    const CommandResult plain = runOn({}, work, {"later.yaml"});
+    if (!static_cast<bool>(succeeded(plain)))
+        faults += " a plain run after it failed with \"" + errorLineOf(plain) + "\";";
+    const Fingerprint after = fingerprint(work);
+    std::set<std::string> kept;
+    for (const auto& [path, what] : after)
+        if (isBookkeeping(path))
+            kept.insert(path);
+    if (!kept.empty())
+        faults += " the plain run left " + joined(kept, 4) + ";";
+    if (const std::vector<std::string> changed = differences(sets.later, withoutSeeds(outputsIn(after)));
+        !changed.empty())
+        faults += " the plain run did not leave the later set: " + joined({changed.begin(), changed.end()}) + ";";
+    return faults;
+}
+
+} // namespace tsvl::test

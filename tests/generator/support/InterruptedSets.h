@@ -1,0 +1,53 @@
+#pragma once
+
+#include "support/Command.h"
+#include "support/Files.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tsvl::test {
+
+/// A call that changed a folder or made something last, as the stand-in told it, with its paths below the run's
+/// folder.
+struct Step {
+    unsigned number = 0;
+    std::string call{};
+    std::vector<std::string> paths{};
+};
+
+/// The steps that the stand-in told of in `errors`, of a run in `work`.
+[[nodiscard]] std::vector<Step> stepsIn(const std::string& errors, const std::filesystem::path& work);
+/// "step 7 (renameat2 'FROM' 'TO')".
+[[nodiscard]] std::string describe(const Step& step);
+
+/// A file that the runs keep for themselves beside the outputs: a temporary, a lock file or a record.
+[[nodiscard]] bool isBookkeeping(const std::filesystem::path& path);
+/// A record of a commit, or a temporary that one is written under: a file of the runs' own but a lock file, or a
+/// temporary of such a file.
+[[nodiscard]] bool isRecordOrItsTemporary(const std::filesystem::path& path);
+
+/// The outputs among `entries`, without what the runs keep for themselves.
+[[nodiscard]] Fingerprint outputsIn(Fingerprint entries);
+
+/// The two sets of outputs that a run's folders may hold once an interrupted replacement is over: the earlier set,
+/// byte for byte, or the later one, seeds aside.
+struct Sets {
+    Fingerprint earlier;
+    Fingerprint later;
+};
+
+/// Empty if the outputs among `found` are one of the sets whole; else which folders hold files of which.
+[[nodiscard]] std::string mixIn(const Fingerprint& found, const Sets& sets);
+
+/// The error line of `run`, or how it ended.
+[[nodiscard]] std::string errorLineOf(const CommandResult& run);
+
+/// What goes wrong in `work` after a run there was interrupted: empty if nothing does. The next run takes every folder
+/// of the set and puts its own files in none, for its first rename fails and it gives back what it moved: it leaves
+/// one set whole. Then a plain run succeeds, and leaves the later set and nothing that the runs keep for themselves.
+/// Both runs are of "later.yaml".
+[[nodiscard]] std::string faultsAfterInterruption(const std::filesystem::path& work, const Sets& sets);
+
+} // namespace tsvl::test

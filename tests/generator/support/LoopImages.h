@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tsvl::test {
+
+/// The program `name` from the PATH or the folders of the administrator's programs, or empty.
+[[nodiscard]] std::filesystem::path programNamed(const std::string& name);
+
+/// Why this machine cannot give a test a file system of `type` on a loop device of its own, if it cannot. Where it
+/// can, this process has mounts of its own from then on.
+[[nodiscard]] std::optional<std::string> whyNoLoopFileSystem(const std::string& type);
+
+/// A loop device that holds an image while this lives and, once mounted, while the mount lasts: it lets go of the
+/// image by itself.
+class LoopDevice {
+public:
+    explicit LoopDevice(const std::filesystem::path& image);
+    ~LoopDevice();
+    LoopDevice(const LoopDevice&) = delete;
+    LoopDevice& operator=(const LoopDevice&) = delete;
+
+    /// Mounts the image at `target`, which then alone holds it.
+    void mountAt(const std::filesystem::path& target, const std::string& type);
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
+
+void unmount(const std::filesystem::path& target);
+
+/// A new image of `megabytes` at `image`, holes kept, with a file system that `mkfs` makes of it: the program, then
+/// its options. Throws if it cannot.
+void makeImage(const std::filesystem::path& image, unsigned megabytes, const std::vector<std::string>& mkfs);
+
+} // namespace tsvl::test
