@@ -10,6 +10,7 @@
 #include "tsvl/utils/Text.h"
 
 #include <algorithm>
+#include <set>
 #include <cerrno>
 #include <fcntl.h>
 #include <stdexcept>
@@ -38,50 +39,55 @@ fs::path resolve(const fs::path& base, const std::string& relative) {
     return joined;
 }
 
-/// What a name of a step holds now.
-enum class Holds {
-    NOTHING,
+/// What a name of a step holds now. The new and the earlier content of a file may be the same bytes: a name that holds
+/// them holds both.
+struct Holds {
+    bool nothing = false;
     /// The content that the commit wrote.
-    WRITTEN,
+    bool written = false;
     /// The content that stood in the place when the commit began.
-    EARLIER,
+    bool earlier = false;
+
     /// Anything else: a file that somebody changed or put there since.
-    OTHER,
+    [[nodiscard]] bool other() const { return !nothing && !written && !earlier; }
 };
 
-/// Whether what `holds` says is content that the commit moved: the new or the earlier one.
-bool holdsTheCommits(Holds holds) {
-    return holds == Holds::WRITTEN || holds == Holds::EARLIER;
+/// Whether `seen` is the content `identity`: by its bytes, or at its size and time where either does not know them.
+bool isContent(const ContentIdentity& seen, const ContentIdentity& identity) {
+    if (seen.size != identity.size)
+        return false;
+    if (seen.checksum != 0 && identity.checksum != 0)
+        return seen.checksum == identity.checksum;
+    return seen.seconds == identity.seconds && seen.nanoseconds == identity.nanoseconds;
 }
 
-bool hasSizeAndTime(const struct stat& status, const ContentIdentity& identity) {
-    ContentIdentity seen = sizeAndTimeOf(status);
-    seen.checksum = identity.checksum;
-    return S_ISREG(status.st_mode) && seen == identity;
-}
-
-/// Whether the bytes of `path` are those that `identity` sums. One that the user may not read, as another user's file
-/// can be for a colleague who recovers it, is taken at its size and time.
-bool hasChecksum(const fs::path& path, const struct stat& status, const ContentIdentity& identity) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EACCES;
-    struct stat opened {};
-    const bool same = fstat(fd, &opened) == 0 && isSameInode(opened, status);
-    const bool matches = same && checksumOfFile(fd, identity.size) == identity.checksum;
-    ::close(fd);
-    return matches;
-}
-
+/// Reads the file at `path` once at most, and only where its size is that of a content of `step`.
 Holds whatHolds(const fs::path& path, const CommitStep& step) {
     struct stat status {};
     if (lstat(path.c_str(), &status) != 0)
-        return errno == ENOENT ? Holds::NOTHING : Holds::OTHER;
-    if (hasSizeAndTime(status, step.written) && hasChecksum(path, status, step.written))
-        return Holds::WRITTEN;
-    if (step.replaces && hasSizeAndTime(status, step.earlier))
-        return Holds::EARLIER;
-    return Holds::OTHER;
+        return {.nothing = errno == ENOENT};
+    const auto size = uint64_t(status.st_size);
+    if (!S_ISREG(status.st_mode) || (size != step.written.size && (!step.replaces || size != step.earlier.size)))
+        return {};
+    const ContentIdentity seen = contentOf(path, status);
+    return {.written = isContent(seen, step.written), .earlier = step.replaces && isContent(seen, step.earlier)};
+}
+
+/// Whether a file that `status` describes counts as what a run made: it has one name, and only its owner may write it.
+/// Anyone may give a file that they can see another name, and a file that others may write holds what they wrote.
+std::optional<std::string> whyNotAsMade(const struct stat& status) {
+    if (status.st_nlink != 1)
+        return "it has " + std::to_string(status.st_nlink) + " names, where a run gives it one";
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "others than its owner may write it, which a run allows nobody";
+    return std::nullopt;
+}
+
+/// Whether a file of `owner` in the folder that `folder` describes moves files as its writer could have: anyone who may
+/// write a folder that is not sticky may remove or rename any file in it anyway; in a sticky one, only the owner of a
+/// file, or of the folder.
+bool mayActIn(uid_t owner, const struct stat& folder) {
+    return owner == geteuid() || owner == folder.st_uid || (folder.st_mode & S_ISVTX) == 0;
 }
 
 /// Why the run that `run` describes may still be under way, or nothing if it surely is not.
@@ -110,6 +116,11 @@ struct Act {
 
 } // namespace
 
+std::string notReached(const fs::path& folder) {
+    return "cannot put back or keep the files of an interrupted run, one of whose folders is '" +
+           printable(folder.string()) + "'";
+}
+
 std::string cannotPutBack(const fs::path& folder) {
     return "cannot put back the earlier files of '" + printable(folder.string()) +
            "' that an interrupted run had begun to replace";
@@ -132,7 +143,7 @@ CommitJournal::CommitJournal(JournalNames names, const std::vector<fs::path>& fo
 
 CommitJournal::CommitJournal(CommitJournal&& other) noexcept
     : m_names(std::move(other.m_names)), m_folders(std::move(other.m_folders)), m_removals(other.m_removals),
-      m_undecided(other.m_undecided) {
+      m_found(other.m_found), m_committed(other.m_committed), m_undecided(other.m_undecided) {
     other.m_folders.clear();
 }
 
@@ -152,22 +163,31 @@ FileError CommitJournal::unwritten(const Folder& folder, int error) const {
                      systemReason(error));
 }
 
-FileError CommitJournal::refusal(const Folder& folder, const std::string& reason) const {
+FileError CommitJournal::refusal(const Folder& folder, const std::string& reason, std::string_view end) const {
     return FileError(recordOf(folder), cannotPutBack(folder.path),
-                     "its record '" + printable(recordOf(folder).string()) + "': " + reason);
+                     "its record '" + printable(recordOf(folder).string()) + "': " + reason + std::string(end));
 }
 
 void CommitJournal::check(const Folder& folder, const RecordFile& file) const {
-    // Anyone who may write a folder that is not sticky may remove or rename any file in it anyway; in a sticky one, a
-    // record moves files only as its writer could have.
-    if (file.owner != geteuid() && file.owner != file.folder.st_uid && (file.folder.st_mode & S_ISVTX) != 0)
+    // In a sticky folder a record moves files only as its writer could have.
+    if (!mayActIn(file.owner, file.folder))
         throw refusal(folder, "it belongs to " + userName(file.owner) +
-                                  ", whose record is not obeyed in a folder where only the owner of a file may move "
-                                  "it, so nothing was changed");
+                                  ", whose record is not obeyed in a folder where only the owner of a file may move it");
+    struct stat status {};
+    status.st_nlink = file.links;
+    status.st_mode = file.mode;
+    if (const auto why = whyNotAsMade(status))
+        throw refusal(folder, *why);
     const TemporaryNames& temporaries = *m_names.temporaries;
     const CommitRecord& record = folder.record;
     const auto refuseName = [&](const std::string& name) {
-        return refusal(folder, "it names a file that no run writes, '" + printable(name) + "', so nothing was changed");
+        return refusal(folder, "it names a file that no run writes, '" + printable(name) + "'");
+    };
+    // Each name once, so that no file is read or moved twice for one record.
+    std::set<std::string_view> named{record.mark};
+    const auto once = [&](const std::string& name) {
+        if (!named.insert(name).second)
+            throw refusal(folder, "it names '" + printable(name) + "' twice, which no run does");
     };
     for (const CommitStep& step : record.steps) {
         if (!isPlainName(step.place) || temporaries.matches(step.place) || step.place == m_names.record ||
@@ -176,12 +196,14 @@ void CommitJournal::check(const Folder& folder, const RecordFile& file) const {
         for (const std::string* holder : {&step.temporary, &step.aside})
             if (!isPlainName(*holder) || !temporaries.matches(*holder))
                 throw refuseName(*holder);
+        for (const std::string* name : {&step.place, &step.temporary, &step.aside})
+            once(*name);
     }
     if (!isPlainName(record.mark) || !temporaries.matches(record.mark))
         throw refuseName(record.mark);
     for (const std::string& relative : record.folders)
         if (relative.empty() || relative.find('\0') != std::string::npos)
-            throw refusal(folder, "it is cut short or damaged, so nothing was changed");
+            throw refusal(folder, "it is cut short or damaged");
 }
 
 bool CommitJournal::readInto(Folder& folder) const {
@@ -192,12 +214,19 @@ bool CommitJournal::readInto(Folder& folder) const {
             return false;
         folder.record = CommitRecord::decode(file.bytes);
     } catch (const std::runtime_error& error) {
-        throw refusal(folder, std::string(error.what()) + ", so nothing was changed");
+        throw refusal(folder, error.what());
     }
     folder.recorded = true;
     folder.owner = file.owner;
     check(folder, file);
     return true;
+}
+
+std::vector<fs::path> CommitJournal::listedBy(const Folder& folder) {
+    std::vector<fs::path> listed;
+    for (const std::string& relative : folder.record.folders)
+        listed.push_back(resolve(folder.path, relative));
+    return listed;
 }
 
 std::optional<CommitJournal> CommitJournal::find(JournalNames names, const fs::path& folder) {
@@ -208,19 +237,20 @@ std::optional<CommitJournal> CommitJournal::find(JournalNames names, const fs::p
         return std::nullopt;
     // Its own folder is in its list once.
     std::optional<size_t> own;
-    for (const std::string& relative : found.record.folders) {
-        Folder each;
-        each.path = resolve(folder, relative);
-        if (each.path == folder) {
+    for (fs::path& path : listedBy(found)) {
+        if (path == folder) {
             if (own)
-                throw journal.refusal(found, "it is cut short or damaged, so nothing was changed");
+                throw journal.refusal(found, "it is cut short or damaged");
             own = journal.m_folders.size();
         }
+        Folder each;
+        each.path = std::move(path);
         journal.m_folders.push_back(std::move(each));
     }
     if (!own)
-        throw journal.refusal(found, "it is cut short or damaged, so nothing was changed");
+        throw journal.refusal(found, "it is cut short or damaged");
     journal.m_folders[*own] = std::move(found);
+    journal.m_found = *own;
     return journal;
 }
 
@@ -231,43 +261,105 @@ std::vector<fs::path> CommitJournal::folders() const {
     return paths;
 }
 
-void CommitJournal::readOthers(bool locksKept) {
-    const auto first = std::ranges::find_if(m_folders, [](const Folder& folder) { return folder.recorded; });
-    const std::vector<fs::path> paths = folders();
-    for (Folder& folder : m_folders) {
-        if (&folder == &*first)
-            continue;
-        if (!readInto(folder))
-            continue;
-        std::vector<fs::path> listed;
-        for (const std::string& relative : folder.record.folders)
-            listed.push_back(resolve(folder.path, relative));
-        if (folder.record.mark != first->record.mark || listed != paths)
-            throw refusal(folder, "it is of another commit than the record '" + printable(recordOf(*first).string()) +
-                                      "', so nothing was changed");
+std::vector<fs::path> CommitJournal::recordedFolders() const {
+    std::vector<fs::path> paths;
+    for (const Folder& folder : m_folders)
+        if (folder.recorded)
+            paths.push_back(folder.path);
+    return paths;
+}
+
+std::optional<std::string> CommitJournal::whyMarkDoesNotCount(const struct stat& status) const {
+    const Folder& found = m_folders[m_found];
+    if (!S_ISREG(status.st_mode))
+        return "it is not a regular file, which every mark is";
+    if (const auto why = whyNotAsMade(status))
+        return why;
+    struct stat folder {};
+    if (status.st_uid != found.owner || stat(m_folders.front().path.c_str(), &folder) != 0 ||
+        !mayActIn(status.st_uid, folder))
+        return "it belongs to " + userName(status.st_uid) + ", and the record '" +
+               printable(recordOf(found).string()) + "' to " + userName(found.owner);
+    return std::nullopt;
+}
+
+bool CommitJournal::mayHoldPartIn(const fs::path& folder) const {
+    const auto at = std::ranges::find_if(m_folders, [&](const Folder& each) { return each.path == folder; });
+    if (at == m_folders.end())
+        return false;
+    struct stat status {};
+    if (at->recorded || lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return true;
+    if (at == m_folders.begin() && lstat(markPath().c_str(), &status) == 0 && !whyMarkDoesNotCount(status))
+        return true;
+    Folder read;
+    read.path = folder;
+    try {
+        return readInto(read) && read.owner == m_folders[m_found].owner && read.record.mark == m_folders[m_found].record.mark;
+    } catch (const FileError&) {
+        // Only a lock tells what a record that cannot be read now is.
+        return true;
     }
+}
+
+void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs::path&)>& held) {
+    const Folder& found = m_folders[m_found];
+    for (Folder& folder : m_folders) {
+        if (&folder == &found || (held && !held(folder.path)))
+            continue;
+        Folder read;
+        read.path = folder.path;
+        if (!readInto(read))
+            continue;
+        // Each folder holds one record: one of another set tells that this commit has none there. Of two commits of
+        // one set, the later would have dealt with the earlier first.
+        const bool sameFolders = listedBy(read) == folders();
+        if (read.record.mark != found.record.mark && !sameFolders)
+            continue;
+        if (read.record.mark != found.record.mark || !sameFolders)
+            throw refusal(read, "it is of another commit than the record '" + printable(recordOf(found).string()) + "'");
+        if (read.owner != found.owner)
+            throw refusal(read, "it belongs to " + userName(read.owner) + ", and the record '" +
+                                    printable(recordOf(found).string()) + "' of its commit to " +
+                                    userName(found.owner));
+        folder = std::move(read);
+    }
+
+    // The mark commits the set only as the writer of the records made it.
+    struct stat status {};
+    m_committed = false;
+    if (lstat(markPath().c_str(), &status) == 0) {
+        if (const auto why = whyMarkDoesNotCount(status))
+            throw refusal(found, "its mark '" + printable(markPath().string()) + "': " + *why);
+        m_committed = true;
+    }
+
+    // The records are placed from the first folder on, and removed the other way: a folder before one that holds a
+    // record holds one too, or is not the folder that the commit wrote, as an empty mount point where its disk was.
+    const auto confirmed = [&](size_t i) { return m_folders[i].recorded || (i == 0 && m_committed); };
+    size_t last = m_folders.size();
+    while (last > 0 && !confirmed(last - 1))
+        --last;
+    for (size_t i = 0; i + 1 < last; ++i)
+        if (!confirmed(i))
+            throw FileError(m_folders[i].path, notReached(m_folders[i].path),
+                            "the record '" + printable(recordOf(found).string()) +
+                                "' names it, but it holds no record of that run, as the folder that the run wrote "
+                                "would: it may be another folder, or its disk not mounted; nothing was changed");
     if (locksKept)
         return;
     for (const Folder& folder : m_folders)
         if (folder.recorded)
             if (const auto why = whyMayLive(folder.record.run))
-                throw refusal(folder, "it was written by " + *why + ", so nothing was changed");
+                throw refusal(folder, "it was written by " + *why);
 }
 
 fs::path CommitJournal::markPath() const {
-    // Every record that stands names the same mark: `readOthers` checked that.
-    const auto recorded = std::ranges::find_if(m_folders, [](const Folder& folder) { return folder.recorded; });
-    const Folder& named = recorded == m_folders.end() ? m_folders.front() : *recorded;
-    return m_folders.front().path / named.record.mark;
+    return m_folders.front().path / m_folders[m_found].record.mark;
 }
 
 bool CommitJournal::committed() const {
-    struct stat status {};
-    if (m_folders.empty() || lstat(markPath().c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    // Only the writer of the records can have made it.
-    return std::ranges::any_of(m_folders,
-                               [&](const Folder& folder) { return folder.recorded && folder.owner == status.st_uid; });
+    return m_committed;
 }
 
 void CommitJournal::writeRecords(TemporaryNames& names, RemovalList& removals) {
@@ -307,9 +399,9 @@ void CommitJournal::placeRecords() {
     // answers. So no rename outlasts the record before it.
     for (Folder& folder : m_folders) {
         if (const int error = renameNoReplace(folder.temporary, recordOf(folder)); error != 0) {
-            for (Folder& placed : m_folders)
-                if (placed.recorded && unlink(recordOf(placed).c_str()) == 0)
-                    placed.recorded = false;
+            for (auto placed = m_folders.rbegin(); placed != m_folders.rend(); ++placed)
+                if (placed->recorded && unlink(recordOf(*placed).c_str()) == 0)
+                    placed->recorded = false;
             throw unwritten(folder, error);
         }
         m_removals->removeFile(folder.temporary.string());
@@ -352,28 +444,39 @@ std::string CommitJournal::undo() {
             const Holds placed = whatHolds(place, *step);
             const fs::path holders[] = {folder.path / step->temporary, folder.path / step->aside};
             const Holds held[] = {whatHolds(holders[0], *step), whatHolds(holders[1], *step)};
-            const fs::path* earlier = held[0] == Holds::EARLIER   ? &holders[0]
-                                      : held[1] == Holds::EARLIER ? &holders[1]
-                                                                  : nullptr;
-            if (step->replaces && placed != Holds::EARLIER && !earlier) {
-                // Somebody else removed the earlier content, or put something in its place, before it moved: that
-                // stays as it is. Only the run's own content would be left without what it replaced.
-                if (placed == Holds::WRITTEN)
+            // Where the place holds the earlier content, a name that holds the same bytes is no longer needed.
+            const fs::path* earlier = placed.earlier ? nullptr
+                                      : held[0].earlier ? &holders[0]
+                                      : held[1].earlier ? &holders[1]
+                                                        : nullptr;
+            if (step->replaces && !placed.earlier && !earlier) {
+                // Only the run's own content would be left without what it replaced, and a name of the run's that
+                // holds a file it cannot tell may hold the earlier content: both stay, with the record that names
+                // them. Otherwise somebody else removed the earlier content, or put something in its place, before it
+                // moved: that stays as it is.
+                if (placed.written)
                     throw refusal(folder, "'" + printable(place.string()) +
                                               "' cannot be given back its earlier content, which no file holds any "
-                                              "longer, so nothing was changed");
-            } else if (step->replaces && placed != Holds::EARLIER) {
+                                              "longer");
+                for (size_t i = 0; i < 2; ++i)
+                    if (held[i].other())
+                        throw refusal(folder, "'" + printable(holders[i].string()) +
+                                                  "' holds a file that is neither the earlier nor the new content of '" +
+                                                  printable(place.string()) + "', and may be the only copy of one");
+            } else if (step->replaces && !placed.earlier) {
                 // Neither run wrote what stands there now: whoever did keeps it, and the earlier content waits.
-                if (placed == Holds::OTHER)
-                    throw refusal(folder, "'" + printable(place.string()) +
-                                              "' was changed since, so its earlier content is kept in '" +
-                                              printable(earlier->string()) + "', and nothing was changed");
-                acts.push_back({Act::Kind::GIVE_BACK, *earlier, place, placed == Holds::WRITTEN});
-            } else if (!step->replaces && placed == Holds::WRITTEN) {
+                if (placed.other())
+                    throw refusal(folder,
+                                  "'" + printable(place.string()) +
+                                      "' was changed since, so its earlier content is kept in '" +
+                                      printable(earlier->string()) + "'",
+                                  ", and nothing was changed");
+                acts.push_back({Act::Kind::GIVE_BACK, *earlier, place, placed.written});
+            } else if (!step->replaces && placed.written) {
                 acts.push_back({Act::Kind::REMOVE_NEW, place, {}});
             }
             for (size_t i = 0; i < 2; ++i)
-                if (held[i] == Holds::WRITTEN)
+                if (held[i].written && &holders[i] != earlier)
                     acts.push_back({Act::Kind::REMOVE_HOLDER, holders[i], {}});
         }
     }
@@ -406,10 +509,11 @@ std::string CommitJournal::undo() {
                                 "' cannot be made to last (" + systemReason(error) + ")";
     if (!notGivenBack.empty())
         return notGivenBack;
-    // Once every earlier file is back, a record that outlasts its removal finds nothing to do.
-    for (Folder& folder : m_folders)
-        if (folder.recorded && unlink(recordOf(folder).c_str()) == 0)
-            folder.recorded = false;
+    // Once every earlier file is back, a record that outlasts its removal finds nothing to do. The first folder's goes
+    // last, as in a completion: a folder that holds a record has one before it that holds one too.
+    for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder)
+        if (folder->recorded && unlink(recordOf(*folder).c_str()) == 0)
+            folder->recorded = false;
     return {};
 }
 
@@ -419,9 +523,11 @@ void CommitJournal::complete() {
     for (const Folder& folder : m_folders)
         if (folder.recorded)
             for (const CommitStep& step : folder.record.steps)
-                for (const std::string* holder : {&step.temporary, &step.aside})
-                    if (const fs::path path = folder.path / *holder; holdsTheCommits(whatHolds(path, step)))
+                for (const std::string* holder : {&step.temporary, &step.aside}) {
+                    const fs::path path = folder.path / *holder;
+                    if (const Holds held = whatHolds(path, step); held.written || held.earlier)
                         (void)unlink(path.c_str());
+                }
 
     const auto fail = [&](const fs::path& path, int error) {
         return FileError(path, "cannot remove the record '" + printable(path.string()) + "' of a commit",
@@ -429,10 +535,12 @@ void CommitJournal::complete() {
     };
     // The first folder's record and the mark go last. Before the mark goes, the others' removals last: on the first
     // folder's file system they are kept in their order anyway, as `placeRecords` tells; on another one, they are
-    // synced.
+    // synced. A folder whose removal is not known to last stops the completion there: the mark and the first folder's
+    // record stay, and every later run completes the set alike.
     Folder& first = m_folders.front();
     struct stat firstStatus {};
-    (void)stat(first.path.c_str(), &firstStatus);
+    if (stat(first.path.c_str(), &firstStatus) != 0)
+        throw fail(recordOf(first), errno);
     for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) {
         if (!folder->recorded)
             continue;
@@ -440,8 +548,12 @@ void CommitJournal::complete() {
         if (unlink(record.c_str()) != 0 && errno != ENOENT)
             throw fail(record, errno);
         folder->recorded = false;
+        if (&*folder == &first)
+            continue;
         struct stat status {};
-        if (&*folder != &first && stat(folder->path.c_str(), &status) == 0 && status.st_dev != firstStatus.st_dev)
+        if (stat(folder->path.c_str(), &status) != 0)
+            throw fail(record, errno);
+        if (status.st_dev != firstStatus.st_dev)
             if (const int error = syncFolder(folder->path); error != 0)
                 throw fail(record, error);
     }

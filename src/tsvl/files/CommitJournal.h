@@ -4,8 +4,10 @@
 #include "tsvl/files/FileError.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tsvl::utils {
@@ -26,6 +28,9 @@ struct JournalNames {
 
 /// What a refusal to put back the earlier files of `folder` says first.
 [[nodiscard]] std::string cannotPutBack(const std::filesystem::path& folder);
+/// What a refusal to touch an interrupted set, one of whose folders is `folder`, says first: the run cannot take it, or
+/// it is not the folder that the set was written into.
+[[nodiscard]] std::string notReached(const std::filesystem::path& folder);
 
 /// The records of one commit across the folders of its set. Each folder's record is on disk before the first file
 /// moves; the set is committed at one moment, when the mark that every record names is made in the first folder, once
@@ -55,10 +60,19 @@ public:
 
     /// Every folder of the set, in the order in which runs lock them.
     [[nodiscard]] std::vector<std::filesystem::path> folders() const;
-    /// Reads the records of the other folders of the set, whose locks the caller holds, as `find` does, and checks
-    /// that they are of this commit. Where no locks are kept, `locksKept` is false, and a record of a run that may
-    /// still be under way is refused, naming that run. Throws a FileError.
-    void readOthers(bool locksKept);
+    /// Whether `folder`, one of `folders`, may hold a part of this commit: a record of it by the same owner, or, the
+    /// first folder, its mark; also where that cannot be told, as for a folder that is not there. Read without the
+    /// folder's lock: a folder that holds none is no business of this commit's, to be neither locked nor touched.
+    [[nodiscard]] bool mayHoldPartIn(const std::filesystem::path& folder) const;
+    /// Reads the records of the other folders of the set, those for which `held` holds (every one without it), whose
+    /// locks the caller holds, as `find` does. One of another commit tells that the folder holds none of this one.
+    /// Refuses records of this commit that name other folders or have another owner, a mark that its writer did not
+    /// make, and a folder that holds no record where it must hold one: one before a folder that holds one, since the
+    /// records are placed from the first folder on and removed the other way. Where no locks are kept, `locksKept` is
+    /// false, and a record of a run that may still be under way is refused, naming that run. Throws a FileError.
+    void readOthers(bool locksKept, const std::function<bool(const std::filesystem::path&)>& held = {});
+    /// The folders that hold a record of this commit, as `readOthers` found them.
+    [[nodiscard]] std::vector<std::filesystem::path> recordedFolders() const;
 
     /// Writes each folder's record under a temporary name that `removals` lists, and starts writing it to the disk.
     void writeRecords(TemporaryNames& names, RemovalList& removals);
@@ -71,7 +85,7 @@ public:
     void markCommitted();
     [[nodiscard]] bool undecided() const { return m_undecided; }
 
-    /// Whether the set was committed: whether the mark stands.
+    /// Whether the set was committed: whether the mark stood, as `readOthers` found it.
     [[nodiscard]] bool committed() const;
     /// Gives every folder of the set its earlier files, makes that last, and removes the records. Every step is decided
     /// before the first is taken: if one cannot be, it throws a FileError naming the record and the file, and changes
@@ -97,18 +111,26 @@ private:
 
     [[nodiscard]] std::filesystem::path recordOf(const Folder& folder) const { return folder.path / m_names.record; }
     [[nodiscard]] std::filesystem::path markPath() const;
-    [[nodiscard]] FileError refusal(const Folder& folder, const std::string& reason) const;
+    [[nodiscard]] FileError refusal(const Folder& folder, const std::string& reason,
+                                    std::string_view end = ", so nothing was changed") const;
     /// That the record of `folder` cannot be written, for `error`.
     [[nodiscard]] FileError unwritten(const Folder& folder, int error) const;
     /// Reads and checks the record of `folder`, as `find` tells, if one stands there.
     [[nodiscard]] bool readInto(Folder& folder) const;
     /// Checks what `folder` says as input, and fills in its owner.
     void check(const Folder& folder, const RecordFile& file) const;
+    /// The folders that the record of `folder` lists, as paths.
+    [[nodiscard]] static std::vector<std::filesystem::path> listedBy(const Folder& folder);
+    /// Why the mark that `status` describes was not made by the writer of the records, if it was not.
+    [[nodiscard]] std::optional<std::string> whyMarkDoesNotCount(const struct stat& status) const;
 
     JournalNames m_names;
     std::vector<Folder> m_folders;
     /// Lists the records' temporaries while they are written.
     RemovalList* m_removals = nullptr;
+    /// The folder whose record `find` read; the first for a commit being written.
+    size_t m_found = 0;
+    bool m_committed = false;
     bool m_undecided = false;
 };
 

@@ -1,6 +1,7 @@
 #include "tsvl/files/CommitRecord.h"
 
 #include "tsvl/files/FileError.h"
+#include "tsvl/files/FilePlaces.h"
 #include "tsvl/files/UserNames.h"
 #include "tsvl/utils/Text.h"
 
@@ -209,6 +210,18 @@ uint64_t checksumOfFile(int fd, uint64_t size) {
     return checksum.sum();
 }
 
+ContentIdentity contentOf(const fs::path& path, const struct stat& status) {
+    ContentIdentity identity = sizeAndTimeOf(status);
+    const int fd = openAsInput(path);
+    if (fd < 0)
+        return identity;
+    struct stat opened {};
+    if (fstat(fd, &opened) == 0 && isSameInode(opened, status) && S_ISREG(opened.st_mode))
+        identity.checksum = checksumOfFile(fd, identity.size);
+    ::close(fd);
+    return identity;
+}
+
 std::string CommitRecord::encode() const {
     std::string bytes(HEADER);
     bytes += "run ";
@@ -284,7 +297,7 @@ RecordFile readRecordFile(const fs::path& path) {
     if (stat(path.parent_path().c_str(), &found.folder) != 0)
         throw std::runtime_error("its folder: " + systemReason(errno));
     // Not blocking: a pipe in its place gives nothing rather than waiting for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openAsInput(path);
     if (fd < 0 && errno == ENOENT)
         return found;
     struct stat status {};
@@ -305,6 +318,8 @@ RecordFile readRecordFile(const fs::path& path) {
     if (fstat(fd, &status) != 0)
         fail(systemReason(errno));
     found.owner = status.st_uid;
+    found.links = status.st_nlink;
+    found.mode = status.st_mode;
     if (!S_ISREG(status.st_mode))
         fail("it is not a regular file, which every record is");
     if (uint64_t(status.st_size) > LONGEST_RECORD)

@@ -11,14 +11,15 @@
 
 namespace tsvl::utils {
 
-/// What tells one content of a file from another, under any name, on any disk it is copied or mounted to: its size,
-/// its time of last change, and, for the content that a run wrote, a checksum of its bytes. No device or inode number,
-/// which a reboot, a new mount or a copy changes.
+/// What tells one content of a file from another, under any name, on any disk it is copied or mounted to: its size and
+/// a checksum of its bytes. Its time of last change counts only where the bytes cannot be read: a copy may cut it to
+/// whole seconds, or not keep it at all. No device or inode number, which a reboot, a new mount or a copy changes.
 struct ContentIdentity {
     uint64_t size = 0;
     int64_t seconds = 0;
     uint32_t nanoseconds = 0;
-    /// Of the bytes; 0 where they are not kept, as for the earlier content, which the run does not read.
+    /// Of the bytes; 0 where they are not known: for an earlier content that the run could not read, and in a record of
+    /// an older version, which took the earlier content at its size and time.
     uint64_t checksum = 0;
 
     bool operator==(const ContentIdentity&) const = default;
@@ -97,6 +98,9 @@ struct RecordFile {
     /// Its owner, and that of the folder, which also tells whether the folder is sticky.
     uid_t owner = 0;
     struct stat folder {};
+    /// Its names, and its permissions: a record counts only as its owner wrote it.
+    nlink_t links = 0;
+    mode_t mode = 0;
 };
 
 /// Reads the record `path` without following a link and without waiting for a writer, as input from anyone: throws a
@@ -107,5 +111,9 @@ struct RecordFile {
 /// the file cannot be read, or is shorter.
 [[nodiscard]] uint64_t checksumOf(std::string_view bytes);
 [[nodiscard]] uint64_t checksumOfFile(int fd, uint64_t size);
+
+/// The content of the regular file that `status` describes at `path`, with the checksum of its bytes, or 0 for it where
+/// this user may not read them or the file is no longer the one described.
+[[nodiscard]] ContentIdentity contentOf(const std::filesystem::path& path, const struct stat& status);
 
 } // namespace tsvl::utils

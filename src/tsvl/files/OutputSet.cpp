@@ -257,6 +257,7 @@ void OutputSet::takeFolders(const fs::path& folder) {
         if (auto lock = tryLock(each))
             held.try_emplace(identityOfPlace(each), HeldFolder{each, std::move(lock)});
     // Never before the records are obeyed: the stale temporaries of a dead run hold the earlier files that they list.
+    // None of a set that is left: every folder of it keeps what it holds, in whatever order this met them.
     std::set<std::string> left;
     try {
         left = recoverInterrupted(held);
@@ -266,9 +267,13 @@ void OutputSet::takeFolders(const fs::path& folder) {
             m_takenFolders.erase(each.string());
         throw;
     }
-    for (const auto& [identity, each] : held)
-        if (!left.contains(identity))
+    // A folder that still holds a record, of a set left for later or refused, keeps its temporaries: they may hold the
+    // only copy of an earlier file.
+    for (const auto& [identity, each] : held) {
+        struct stat record {};
+        if (!left.contains(identity) && lstat((each.path / m_recordName).c_str(), &record) != 0 && errno == ENOENT)
             removeStaleTemporaries(each.path, m_names);
+    }
 }
 
 std::unique_ptr<FolderLock> OutputSet::tryLock(const fs::path& folder) {
@@ -296,15 +301,12 @@ OutputSet::HeldFolders OutputSet::lockFolders(const std::map<std::string, fs::pa
                 if (own.contains(identity))
                     throw;
                 // Touching no folder of an interrupted commit beats giving back only some of them.
-                throw FileError(error.path(),
-                                "cannot put back or keep the files of an interrupted run, one of whose folders is '" +
-                                    printable(folder.string()) + "'",
-                                error.what());
+                throw FileError(error.path(), notReached(folder), error.what());
             }
         }
         // A run that died in its commit since this took the folders, or while another held them, left its records. Its
-        // set may have folders that this one does not write: they are locked too, in the same order, before any is
-        // touched.
+        // set may have folders that this one does not write: those that hold a part of it are locked too, in the same
+        // order, before any is touched. The others are no business of that commit's.
         std::map<std::string, fs::path> more;
         bool recorded = false;
         for (const auto& [identity, folder] : folders)
@@ -312,7 +314,7 @@ OutputSet::HeldFolders OutputSet::lockFolders(const std::map<std::string, fs::pa
                 recorded = true;
                 for (const fs::path& other : journal->folders())
                     if (const std::string otherIdentity = m_places.fileIdentity(other);
-                        !folders.contains(otherIdentity))
+                        !folders.contains(otherIdentity) && journal->mayHoldPartIn(other))
                         more.try_emplace(otherIdentity, other);
             }
         if (more.empty()) {
@@ -329,29 +331,37 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
     std::set<std::string> left;
     std::vector<fs::path> restored;
     std::vector<fs::path> completed;
+    // Each folder holds one record; commits whose folders overlap are each dealt with in turn.
     for (auto each = held.begin(); each != held.end(); ++each) {
         std::optional<CommitJournal> journal = CommitJournal::find(journalNames(), each->second.path);
         if (!journal)
             continue;
-        // Every folder of its set, or none of them: one that another run holds is left for the lock at the commit.
+        // Every folder that holds a part of its set, or none of them: one that another run holds is left for the lock
+        // at the commit, with every folder of the set.
         bool whole = true;
         bool locksKept = true;
+        std::vector<std::string> identities;
         for (const fs::path& folder : journal->folders()) {
-            const std::string identity = m_places.fileIdentity(folder);
+            const std::string& identity = identities.emplace_back(m_places.fileIdentity(folder));
             auto lock = held.find(identity);
+            if (lock == held.end() && !journal->mayHoldPartIn(folder))
+                continue;
             if (lock == held.end())
                 if (auto taken = tryLock(folder))
                     lock = held.try_emplace(identity, HeldFolder{folder, std::move(taken)}).first;
-            whole = lock != held.end();
-            if (!whole)
-                break;
-            locksKept = locksKept && lock->second.lock->keepsOut();
+            whole = whole && lock != held.end();
+            if (lock != held.end())
+                locksKept = locksKept && lock->second.lock->keepsOut();
         }
         if (!whole) {
-            left.insert(each->first);
+            left.insert(identities.begin(), identities.end());
             continue;
         }
-        journal->readOthers(locksKept);
+        journal->readOthers(locksKept, [&](const fs::path& folder) {
+            return held.contains(m_places.fileIdentity(folder));
+        });
+        // Told are the folders where files were put back or kept.
+        const std::vector<fs::path> recorded = journal->recordedFolders();
         const bool committed = journal->committed();
         std::vector<fs::path>& told = committed ? completed : restored;
         if (committed) {
@@ -360,7 +370,7 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
             throw FileError(each->second.path, cannotPutBack(each->second.path),
                             notGivenBack.substr(std::string_view(", and ").size()));
         }
-        for (const fs::path& folder : journal->folders())
+        for (const fs::path& folder : recorded)
             if (std::ranges::find(told, folder) == told.end())
                 told.push_back(folder);
     }
@@ -496,7 +506,7 @@ CommitJournal OutputSet::journalOf(const std::vector<Entry*>& chosen, const std:
         struct stat earlier {};
         if (lstat(entry.place.c_str(), &earlier) == 0) {
             step.replaces = true;
-            step.earlier = sizeAndTimeOf(earlier);
+            step.earlier = contentOf(entry.place, earlier);
         }
         steps[indexOf.at(folderOf[i])].push_back(std::move(step));
     }

@@ -1,6 +1,7 @@
 #include "tsvl/files/PlacementChecks.h"
 
 #include "tsvl/files/FileError.h"
+#include "tsvl/files/FilePlaces.h"
 #include "tsvl/files/TemporaryFile.h"
 #include "tsvl/utils/Text.h"
 
@@ -31,7 +32,7 @@ std::optional<struct statx> statusOf(const fs::path& path) {
 
 /// Whether the flags of the file at `path` say "chattr +i" or "+a", asked of the file itself.
 bool hasUnchangeableFlags(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openAsInput(path);
     if (fd < 0)
         return false;
     int flags = 0;

@@ -42,7 +42,7 @@ void removeStaleTemporaries(const fs::path& folder, const TemporaryNames& names)
             candidates.emplace_back(item->d_name);
     const int folderFd = dirfd(directory);
     for (const std::string& name : candidates) {
-        const int fd = openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = openAsInput(name, folderFd);
         if (fd < 0)
             continue;
         struct stat own {};

@@ -121,7 +121,7 @@ ContentIdentity TemporaryFile::content(const fs::path& shownAs) const {
 }
 
 std::vector<NotKept> TemporaryFile::keepAttributesOf(const fs::path& earlier) const {
-    int fd = ::open(earlier.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = openAsInput(earlier);
     // A file that the user may write but not read, or that another process holds a lease on, still has a mode and a
     // group to keep.
     if (fd < 0)
