@@ -3,6 +3,7 @@
 // one set whole, the earlier or the later.
 
 #include "generator/support/GeneratorRun.h"
+#include "generator/support/LoopDisks.h"
 #include "generator/support/RunFolders.h"
 #include "generator/support/StandInRuns.h"
 #include "tsvl/files/OutputFile.h"
@@ -50,20 +51,6 @@ constexpr unsigned CUT_STRIDE = SANITIZED ? 2 : 1;
 
 bool inPart(unsigned step, unsigned part) {
     return (step - 1) % PARTS == part && ((step - 1) / PARTS + part) % STRIDE == 0;
-}
-
-/// Where the tries keep their folders and images: a tmpfs with room for the images of several tests at once where
-/// there is one, so that the syncs of thousands of runs wait for no disk. What a kill or a cut leaves does not depend
-/// on it: a cut is made on a file system of its own.
-const fs::path& scratch() {
-    static const fs::path folder = [] {
-        constexpr unsigned long long ROOM = 2ULL << 30;
-        struct statfs status {};
-        const bool fits = statfs("/dev/shm", &status) == 0 && status.f_type == TMPFS_MAGIC &&
-                          static_cast<unsigned long long>(status.f_bavail) * status.f_bsize >= ROOM;
-        return fits ? fs::path("/dev/shm") : fs::temp_directory_path();
-    }();
-    return folder;
 }
 
 /// A call that changed a folder or made something last, as the stand-in told it, with its paths below the run's
@@ -437,96 +424,6 @@ TEST(ACrashedFolder, CopiedWithAllItsAttributesLeavesOneWholeSetInTheCopyForTheN
         copyInto(work.path(), copy.path());
         EXPECT_EQ(faultsAfterInterruption(copy.path(), earlier.sets()), "") << "killed after " << killed.after;
     }
-}
-
-/// The program `name` from the PATH or the folders of the administrator's programs, or empty.
-fs::path programNamed(const std::string& name) {
-    const char* path = getenv("PATH");
-    std::istringstream folders(std::string(path ? path : "") + ":/usr/sbin:/sbin");
-    for (std::string folder; std::getline(folders, folder, ':');)
-        if (!folder.empty() && access((fs::path(folder) / name).c_str(), X_OK) == 0)
-            return fs::path(folder) / name;
-    return {};
-}
-
-bool kernelHas(const std::string& type) {
-    std::istringstream systems(readFile("/proc/filesystems"));
-    for (std::string line; std::getline(systems, line);)
-        if (line.ends_with('\t' + type))
-            return true;
-    return false;
-}
-
-/// Why this machine cannot give a test a file system of `type` on a loop device of its own, if it cannot.
-std::optional<std::string> whyNoLoopFileSystem(const std::string& type) {
-    if (geteuid() != 0)
-        return "not root (user " + std::to_string(geteuid()) + "): only root may attach a loop device and mount it";
-    const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
-    const int free = control < 0 ? -1 : ioctl(control, LOOP_CTL_GET_FREE);
-    const int error = errno;
-    if (control >= 0)
-        ::close(control);
-    if (free < 0)
-        return "no loop device: /dev/loop-control: " + std::string(strerror(error));
-    if (programNamed("mkfs." + type).empty())
-        return "mkfs." + type + " is missing" + (type == "xfs" ? " (package xfsprogs)" : " (package e2fsprogs)");
-    if (!kernelHas(type))
-        return "the kernel has no " + type;
-    if (const int refusal = privateMounts(); refusal != 0)
-        return "this process cannot have mounts of its own: " + std::string(strerror(refusal));
-    return std::nullopt;
-}
-
-/// A loop device that holds an image while this lives and, once mounted, while the mount lasts: it lets go of the
-/// image by itself.
-class LoopDevice {
-public:
-    explicit LoopDevice(const fs::path& image) {
-        const Opened control("/dev/loop-control", O_RDWR);
-        const Opened backing(image, O_RDWR);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const int number = ioctl(control.fd(), LOOP_CTL_GET_FREE);
-            if (number < 0)
-                throw std::system_error(errno, std::generic_category(), "no free loop device");
-            m_path = "/dev/loop" + std::to_string(number);
-            m_fd = ::open(m_path.c_str(), O_RDWR | O_CLOEXEC);
-            if (m_fd < 0)
-                throw std::system_error(errno, std::generic_category(), m_path);
-            struct loop_config config {};
-            config.fd = unsigned(backing.fd());
-            config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
-            if (ioctl(m_fd, LOOP_CONFIGURE, &config) == 0)
-                return;
-            const int error = errno;
-            ::close(std::exchange(m_fd, -1));
-            // Another process took the same free device first.
-            if (error != EBUSY)
-                throw std::system_error(error, std::generic_category(), "cannot attach " + image.string());
-        }
-        throw std::runtime_error("every free loop device was taken by others");
-    }
-    ~LoopDevice() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    LoopDevice(const LoopDevice&) = delete;
-    LoopDevice& operator=(const LoopDevice&) = delete;
-
-    /// Mounts the image at `target`, which then alone holds it.
-    void mountAt(const fs::path& target, const std::string& type) {
-        if (mount(m_path.c_str(), target.c_str(), type.c_str(), 0, nullptr) != 0)
-            throw std::system_error(errno, std::generic_category(), "mount " + m_path + " on " + target.string());
-        ::close(std::exchange(m_fd, -1));
-    }
-
-private:
-    std::string m_path;
-    int m_fd = -1;
-};
-
-void unmount(const fs::path& target) {
-    if (umount2(target.c_str(), 0) != 0)
-        throw std::system_error(errno, std::generic_category(), "umount " + target.string());
 }
 
 dev_t deviceOf(const fs::path& path) {
