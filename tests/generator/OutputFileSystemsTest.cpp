@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <linux/magic.h>
+#include <memory>
 #include <optional>
 #include <pwd.h>
 #include <set>
@@ -23,6 +24,7 @@
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace tsvl::test {
@@ -399,7 +401,22 @@ TEST(OutputFileSystems, ARunInterruptedInItsWaitForALockOrInAWriteGoesOnAndLeave
     EXPECT_TRUE(succeeded(waited)) << waited.err;
     EXPECT_THAT(differences(plainRuns(), withoutSeeds(fingerprint(work.path()))), IsEmpty());
 
-    EXPECT_THAT(differences(plainRuns(), runsOn({"eintr-at-write"})), IsEmpty());
+    // The first sync of a folder, and on NFS that of a file.
+    for (const char* behaviours : {"eintr-at-write", "eintr-at-sync", "nfs,eintr-at-sync"})
+        EXPECT_THAT(differences(plainRuns(), runsOn({behaviours})), IsEmpty()) << behaviours;
+}
+
+TEST(OutputFileSystems, AFileSystemWhoseSyncFailsFailsTheRunAndLeavesEveryEarlierFile) {
+    // Before the first rename, and after the last, where the records give every file back.
+    for (const unsigned sync : {1u, 2u}) {
+        const EarlierRun work;
+        const Fingerprint before = fingerprint(work.path());
+        const CommandResult run = runOn({.behaviours = "syncfs-fails", .at = sync}, work.path(), {"later.yaml"});
+        EXPECT_TRUE(failedWith(run, {"the files of the run cannot be made to last", "Input/output error"}))
+            << sync << '\n'
+            << run.err;
+        EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << sync;
+    }
 }
 
 TEST(OutputFileSystems, AFileWhoseDataDoesNotReachTheDiskFailsTheRunAndLeavesEveryEarlierFile) {
@@ -410,7 +427,8 @@ TEST(OutputFileSystems, AFileWhoseDataDoesNotReachTheDiskFailsTheRunAndLeavesEve
         {MIDDLE_FILE, PATHS.at(MIDDLE_FILE)},
         {LAST_FILE, PATHS.at(LAST_FILE)},
     };
-    for (const char* behaviours : {"close-fails", "fsync-fails"})
+    // On NFS each file is synced on its own.
+    for (const char* behaviours : {"close-fails", "fsync-fails", "nfs,fsync-fails"})
         for (const auto& [file, path] : files) {
             const std::string name = std::string(behaviours) + ' ' + file;
             const EarlierRun work;
@@ -785,16 +803,16 @@ size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, s
         const size_t wholeBefore = findCallWhere(calls, from, first, isWholeSync);
         EXPECT_LT(wholeBefore, firstRecord) << name << ": the file system is not synced before the first record";
         for (const size_t sync : dataSyncs)
-            EXPECT_LT(sync, wholeBefore)
-                << name << ": '" << calls[sync][1] << "' is written after the file system's sync";
+            EXPECT_LT(sync, wholeBefore) << name << ": '" << calls[sync][1]
+                                         << "' is written after the file system's sync";
     }
     if (keeps == Keeps::NO_ORDER)
         expectEachRecordStepSynced(calls, firstRecord, first, name);
     size_t syncsBefore = 0;
     for (size_t i = from; i < first; ++i)
         syncsBefore += isSync(calls[i]);
-    const size_t expectedBefore = placed.size() + folders.size() + (asAWhole ? 1 : 0) +
-                                  (keeps == Keeps::NO_ORDER ? folders.size() : 0);
+    const size_t expectedBefore =
+        placed.size() + folders.size() + (asAWhole ? 1 : 0) + (keeps == Keeps::NO_ORDER ? folders.size() : 0);
     // On NFS, the folders above those that the run made are synced too.
     if (!asAWhole && createsFolders)
         EXPECT_GT(syncsBefore, expectedBefore) << name;
@@ -863,7 +881,8 @@ void expectLastingRuns(const fs::path& parent, const std::string& behaviours, Ke
             layEarlierRun(work.path());
         else
             utils::writeFile(work / "later.yaml", LATER);
-        const CommandResult run = runOn({behaviours + "log-syncs"}, work.path(), {"later.yaml", "--trace", "trace.txt"});
+        const CommandResult run =
+            runOn({behaviours + "log-syncs"}, work.path(), {"later.yaml", "--trace", "trace.txt"});
         ASSERT_TRUE(succeeded(run)) << each;
         const std::vector<std::vector<std::string>> calls = syncLogOf(run.err);
         const std::set<std::string> set = placedIn(calls, work / "trace.txt");
@@ -906,6 +925,63 @@ TEST(OutputFileSystems, ARunOnExt4SyncsEachChangeOfARecordOnlyWhereNoJournalKeep
                           journal ? "ext4" : "ext4 without a journal");
         unmount(mounted);
     }
+}
+
+TEST(OutputFileSystems, ARunOverTwoFileSystemsSyncsEachAndOrdersItsRecordsFromOneToTheOther) {
+    if (const int refusal = privateMounts(); refusal != 0)
+        GTEST_SKIP() << "this process cannot have mounts of its own: " << strerror(refusal);
+    // Two tmpfs, each of which keeps its own order: only a change from one to the other needs a sync.
+    const TempDir work(scratch());
+    create_directory(work / "doc");
+    ASSERT_EQ(mount("tmpfs", (work / "doc").c_str(), "tmpfs", 0, nullptr), 0) << strerror(errno);
+    const std::unique_ptr<const char, void (*)(const char*)> mounted(
+        (work / "doc").c_str(), [](const char* target) { (void)umount2(target, MNT_DETACH); });
+    layEarlierRun(work.path());
+    const CommandResult run = runOn({"log-syncs"}, work.path(), {"later.yaml"});
+    ASSERT_TRUE(succeeded(run)) << run.err;
+    const std::vector<std::vector<std::string>> calls = syncLogOf(run.err);
+    const std::string doc = (work / "doc").string();
+    const auto onDoc = [&](const std::string& path) { return path == doc || path.starts_with(doc + '/'); };
+    const auto firstRename = findCallWhere(calls, 0, calls.size(), [&](const std::vector<std::string>& call) {
+        return call[0] == "moves" && !isTemporary(call[2]) && !isRecordOrMark(call[2]);
+    });
+    size_t lastRename = firstRename;
+    for (size_t i = firstRename; i < calls.size(); ++i)
+        if (calls[i][0] == "moves" && !isTemporary(calls[i][2]) && !isRecordOrMark(calls[i][2]))
+            lastRename = i;
+    const size_t made = findCallWhere(calls, lastRename, calls.size(), [](const std::vector<std::string>& call) {
+        return call[0] == "creates" && isRecordOrMark(call[1]);
+    });
+    ASSERT_LT(made, calls.size());
+    // Each file system as a whole, before the first rename and after the last.
+    for (const auto& [from, to, when] : {std::tuple{size_t(0), firstRename, "before the first rename"},
+                                         std::tuple{lastRename, made, "before the mark"}})
+        for (const bool second : {true, false})
+            EXPECT_LT(findCallWhere(calls, from, to,
+                                    [&](const std::vector<std::string>& call) {
+                                        return isWholeSync(call) && onDoc(call[1]) == second;
+                                    }),
+                      to)
+                << (second ? "doc/'s" : "the first") << " file system is not synced " << when;
+    // From a record on one file system to the next on the other, the first lasts before the next is placed or goes.
+    std::vector<size_t> steps;
+    for (size_t i = nextRecordStep(calls, 0, calls.size()); i < calls.size();
+         i = nextRecordStep(calls, i + 1, calls.size()))
+        if (!isTemporary(calls[i][0] == "moves" ? calls[i][2] : calls[i][1]))
+            steps.push_back(i);
+    size_t switches = 0;
+    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+        const std::string& path = calls[steps[i]][0] == "moves" ? calls[steps[i]][2] : calls[steps[i]][1];
+        const std::string& next = calls[steps[i + 1]][0] == "moves" ? calls[steps[i + 1]][2] : calls[steps[i + 1]][1];
+        if (onDoc(path) == onDoc(next))
+            continue;
+        ++switches;
+        const std::string folder = fs::path(path).parent_path().string();
+        EXPECT_LT(findCall(calls, steps[i], steps[i + 1], {"syncs", folder}), steps[i + 1])
+            << "'" << path << "' is not synced before '" << next << "'";
+    }
+    // Placed and removed, through the mark in the first folder.
+    EXPECT_GE(switches, 2u);
 }
 
 /// After the calls that give earlier files back, from `from` on, each folder of `folders` is synced before its record

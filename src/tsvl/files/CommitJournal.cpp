@@ -440,7 +440,8 @@ void CommitJournal::complete() {
                          systemReason(failure.error));
     };
     // The first folder's record and the mark go last, and each removal lasts before the next, through the order that
-    // the file system keeps or a sync: what a power cut leaves of them is the records of the first folders, and the mark.
+    // the file system keeps or a sync: what a power cut leaves of them is the records of the first folders, and the
+    // mark.
     NameOrder order;
     for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) {
         if (!folder->recorded)
