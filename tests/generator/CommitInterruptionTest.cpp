@@ -51,20 +51,6 @@ bool inPart(unsigned step, unsigned part) {
     return (step - 1) % PARTS == part && ((step - 1) / PARTS + part) % STRIDE == 0;
 }
 
-/// Where the tries keep their folders and images: a tmpfs with room for the images of several tests at once where
-/// there is one, so that the syncs of thousands of runs wait for no disk. What a kill or a cut leaves does not depend
-/// on it: a cut is made on a file system of its own.
-const fs::path& scratch() {
-    static const fs::path folder = [] {
-        constexpr unsigned long long ROOM = 2ULL << 30;
-        struct statfs status {};
-        const bool fits = statfs("/dev/shm", &status) == 0 && status.f_type == TMPFS_MAGIC &&
-                          static_cast<unsigned long long>(status.f_bavail) * status.f_bsize >= ROOM;
-        return fits ? fs::path("/dev/shm") : fs::temp_directory_path();
-    }();
-    return folder;
-}
-
 bool involvesRecord(const Step& step) {
     return std::ranges::any_of(step.paths, [](const fs::path& path) { return isRecordOrItsTemporary(path); });
 }

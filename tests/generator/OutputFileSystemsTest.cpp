@@ -1,4 +1,5 @@
 #include "generator/support/GeneratorRun.h"
+#include "generator/support/LoopImages.h"
 #include "generator/support/RunFolders.h"
 #include "generator/support/StandInRuns.h"
 #include "tsvl/files/CommitRecord.h"
@@ -12,14 +13,18 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <linux/magic.h>
+#include <memory>
 #include <optional>
 #include <pwd.h>
 #include <set>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace tsvl::test {
@@ -379,7 +384,22 @@ TEST(OutputFileSystems, ARunInterruptedInItsWaitForALockOrInAWriteGoesOnAndLeave
     EXPECT_TRUE(succeeded(waited)) << waited.err;
     EXPECT_THAT(differences(plainRuns(), withoutSeeds(fingerprint(work.path()))), IsEmpty());
 
-    EXPECT_THAT(differences(plainRuns(), runsOn({"eintr-at-write"})), IsEmpty());
+    // The first sync of a folder, and on NFS that of a file.
+    for (const char* behaviours : {"eintr-at-write", "eintr-at-sync", "nfs,eintr-at-sync"})
+        EXPECT_THAT(differences(plainRuns(), runsOn({behaviours})), IsEmpty()) << behaviours;
+}
+
+TEST(OutputFileSystems, AFileSystemWhoseSyncFailsFailsTheRunAndLeavesEveryEarlierFile) {
+    // Before the first rename, and after the last, where the records give every file back.
+    for (const unsigned sync : {1u, 2u}) {
+        const EarlierRun work;
+        const Fingerprint before = fingerprint(work.path());
+        const CommandResult run = runOn({.behaviours = "syncfs-fails", .at = sync}, work.path(), {"later.yaml"});
+        EXPECT_TRUE(failedWith(run, {"the files of the run cannot be made to last", "Input/output error"}))
+            << sync << '\n'
+            << run.err;
+        EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << sync;
+    }
 }
 
 TEST(OutputFileSystems, AFileWhoseDataDoesNotReachTheDiskFailsTheRunAndLeavesEveryEarlierFile) {
@@ -390,7 +410,8 @@ TEST(OutputFileSystems, AFileWhoseDataDoesNotReachTheDiskFailsTheRunAndLeavesEve
         {MIDDLE_FILE, PATHS.at(MIDDLE_FILE)},
         {LAST_FILE, PATHS.at(LAST_FILE)},
     };
-    for (const char* behaviours : {"close-fails", "fsync-fails"})
+    // On NFS each file is synced on its own.
+    for (const char* behaviours : {"close-fails", "fsync-fails", "nfs,fsync-fails"})
         for (const auto& [file, path] : files) {
             const std::string name = std::string(behaviours) + ' ' + file;
             const EarlierRun work;
@@ -645,13 +666,49 @@ bool isWholeSync(const std::vector<std::string>& call) {
     return call[0] == "syncs-all";
 }
 
+/// What the file system under a run keeps of the order of its changes of names across a power cut, which tells the
+/// syncs that a commit needs there.
+enum class Keeps {
+    /// A local one that keeps that order, as tmpfs or ext4 with a journal, and is synced as a whole.
+    ORDER,
+    /// A local one that keeps no order, as ext4 without a journal: each change of names of the commit is synced
+    /// before the next.
+    NO_ORDER,
+    /// NFS, which keeps the order, and where each file and folder is synced on its own.
+    EACH_ON_ITS_OWN,
+};
+
+/// The index of the first call in [from, end) that moves a file onto a record or the mark, or unlinks one; or `end`.
+size_t nextRecordStep(const std::vector<std::vector<std::string>>& calls, size_t from, size_t end) {
+    return std::min(end, findCallWhere(calls, from, end, [](const std::vector<std::string>& call) {
+                        return (call[0] == "moves" && isRecordOrMark(call[2])) ||
+                               (call[0] == "unlinks" && isRecordOrMark(call[1]));
+                    }));
+}
+
+/// Each step on a record or the mark in [from, end) is followed by a sync of its folder before the next such step,
+/// or before `end`.
+void expectEachRecordStepSynced(const std::vector<std::vector<std::string>>& calls, size_t from, size_t end,
+                                const std::string& name) {
+    for (size_t step = nextRecordStep(calls, from, end); step < end;) {
+        const std::string& path = calls[step][0] == "moves" ? calls[step][2] : calls[step][1];
+        const size_t next = nextRecordStep(calls, step + 1, end);
+        EXPECT_LT(findCall(calls, step, next, {"syncs", fs::path(path).parent_path().string()}), next)
+            << name << ": '" << path << "' is not synced before the next step";
+        step = next;
+    }
+}
+
 /// The calls of one commit of the files `placed`, found in `calls` from `from` on, make it last, and no more than
 /// that: before the first rename onto an output, the data of every new file and of each folder's record, which is
 /// then put in its place, are written out, and the file system, a local one, is synced once; after the last, it is
 /// synced once again; then the mark that commits the set is made and its folder synced; and the records and the mark
-/// go without a sync. Returns where the commit's calls end.
+/// go without a sync. Where the order is not kept, each record's folder is synced once it takes its place and once it
+/// goes; on NFS, each file and folder is synced on its own instead of the file system. Returns where the commit's calls
+/// end.
 size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, size_t from,
-                           const std::set<std::string>& placed, const std::string& name) {
+                           const std::set<std::string>& placed, const std::string& name, Keeps keeps,
+                           bool createsFolders) {
     std::vector<size_t> moves;
     std::set<std::string> folders;
     for (size_t i = from; i < calls.size(); ++i)
@@ -664,12 +721,14 @@ size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, s
         return from;
     const size_t first = moves.front();
     const size_t last = moves.back();
+    const bool asAWhole = keeps != Keeps::EACH_ON_ITS_OWN;
     std::vector<size_t> dataSyncs;
     for (const size_t move : moves) {
         dataSyncs.push_back(findCall(calls, from, first, {"syncs", calls[move][1]}));
         EXPECT_LT(dataSyncs.back(), first)
             << name << ": the data of '" << calls[move][2] << "' is not written before the first rename";
     }
+    size_t firstRecord = first;
     for (const std::string& folder : folders) {
         const std::string record = folder + "/.vigil-gen.journal";
         size_t placedRecord = first;
@@ -677,6 +736,7 @@ size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, s
             if (calls[i][0] == "moves" && calls[i][2] == record)
                 placedRecord = i;
         EXPECT_LT(placedRecord, first) << name << ": no record in '" << folder << "' before the first rename";
+        firstRecord = std::min(firstRecord, placedRecord);
         if (placedRecord < first) {
             dataSyncs.push_back(findCall(calls, from, placedRecord, {"syncs", calls[placedRecord][1]}));
             EXPECT_LT(dataSyncs.back(), placedRecord)
@@ -684,22 +744,41 @@ size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, s
         }
     }
     // The whole file system once, after all of it is written and before the records take their places.
-    const size_t wholeBefore = findCallWhere(calls, from, first, isWholeSync);
-    EXPECT_LT(wholeBefore, first) << name << ": the file system is not synced before the first rename";
-    for (const size_t sync : dataSyncs)
-        EXPECT_LT(sync, wholeBefore) << name << ": '" << calls[sync][1] << "' is written after the file system's sync";
+    if (asAWhole) {
+        const size_t wholeBefore = findCallWhere(calls, from, first, isWholeSync);
+        EXPECT_LT(wholeBefore, firstRecord) << name << ": the file system is not synced before the first record";
+        for (const size_t sync : dataSyncs)
+            EXPECT_LT(sync, wholeBefore) << name << ": '" << calls[sync][1]
+                                         << "' is written after the file system's sync";
+    }
+    if (keeps == Keeps::NO_ORDER)
+        expectEachRecordStepSynced(calls, firstRecord, first, name);
     size_t syncsBefore = 0;
     for (size_t i = from; i < first; ++i)
         syncsBefore += isSync(calls[i]);
-    EXPECT_EQ(syncsBefore, placed.size() + folders.size() + 1) << name;
+    const size_t expectedBefore =
+        placed.size() + folders.size() + (asAWhole ? 1 : 0) + (keeps == Keeps::NO_ORDER ? folders.size() : 0);
+    // On NFS, the folders above those that the run made are synced too.
+    if (!asAWhole && createsFolders)
+        EXPECT_GT(syncsBefore, expectedBefore) << name;
+    else
+        EXPECT_EQ(syncsBefore, expectedBefore) << name;
 
-    // After the last, the file system once more, then the mark.
-    const size_t wholeAfter = findCallWhere(calls, last, calls.size(), isWholeSync);
-    EXPECT_LT(wholeAfter, calls.size()) << name << ": the renames are not synced";
+    // After the last, the file system once more, or each folder, then the mark.
     const size_t made = findCallWhere(calls, last, calls.size(), [](const std::vector<std::string>& call) {
         return call[0] == "creates" && isRecordOrMark(call[1]);
     });
-    EXPECT_LT(wholeAfter, made) << name << ": the mark is made before every rename is synced";
+    if (asAWhole) {
+        const size_t wholeAfter = findCallWhere(calls, last, calls.size(), isWholeSync);
+        EXPECT_LT(wholeAfter, calls.size()) << name << ": the renames are not synced";
+        EXPECT_LT(wholeAfter, made) << name << ": the mark is made before every rename is synced";
+    } else {
+        EXPECT_EQ(findCallWhere(calls, from, calls.size(), isWholeSync), calls.size())
+            << name << ": NFS is synced as a whole";
+        for (const std::string& folder : folders)
+            EXPECT_LT(findCall(calls, last, made, {"syncs", folder}), made)
+                << name << ": '" << folder << "' is not synced before the mark is made";
+    }
     if (made == calls.size())
         return calls.size();
     const std::string mark = calls[made][1];
@@ -708,18 +787,23 @@ size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, s
     size_t syncsAfter = 0;
     for (size_t i = last + 1; i <= std::min(moment, calls.size() - 1); ++i)
         syncsAfter += isSync(calls[i]);
-    EXPECT_EQ(syncsAfter, 2u) << name;
+    EXPECT_EQ(syncsAfter, asAWhole ? 2u : folders.size() + 1) << name;
 
     // The records go once the set is committed, and the mark after them, with no sync: whatever of that a power cut
-    // undoes, the next run does again.
+    // undoes, the next run does again. Where the order is not kept, each removal lasts before the next.
     const size_t markRemoved = findCall(calls, moment, calls.size(), {"unlinks", mark});
     EXPECT_LT(markRemoved, calls.size()) << name << ": the mark stays";
     for (const std::string& folder : folders) {
         const size_t removed = findCall(calls, moment, calls.size(), {"unlinks", folder + "/.vigil-gen.journal"});
         EXPECT_LT(removed, markRemoved) << name << ": the record of '" << folder << "' does not go before the mark";
     }
+    if (keeps == Keeps::NO_ORDER)
+        expectEachRecordStepSynced(calls, moment + 1, markRemoved, name);
+    size_t syncsAtTheEnd = 0;
     for (size_t i = moment + 1; i < std::min(markRemoved, calls.size()); ++i)
-        EXPECT_FALSE(isSync(calls[i])) << name << ": '" << calls[i][1] << "' is synced after the set was committed";
+        syncsAtTheEnd += isSync(calls[i]);
+    EXPECT_EQ(syncsAtTheEnd, keeps == Keeps::NO_ORDER ? folders.size() : 0u)
+        << name << ": the syncs after the set was committed";
     return markRemoved;
 }
 
@@ -732,25 +816,117 @@ std::set<std::string> placedIn(const std::vector<std::vector<std::string>>& call
     return set;
 }
 
+/// That a later run in a folder below `parent`, replacing an earlier one or into an empty folder, with `behaviours`,
+/// makes its set and its trace last as `expectLastingCommit` tells.
+void expectLastingRuns(const fs::path& parent, const std::string& behaviours, Keeps keeps, const std::string& name) {
+    for (const bool replacing : {true, false}) {
+        const std::string each = name + (replacing ? " replacing" : " into an empty folder");
+        const TempDir work(parent);
+        if (replacing)
+            layEarlierRun(work.path());
+        else
+            utils::writeFile(work / "later.yaml", LATER);
+        const CommandResult run =
+            runOn({behaviours + "log-syncs"}, work.path(), {"later.yaml", "--trace", "trace.txt"});
+        ASSERT_TRUE(succeeded(run)) << each;
+        const std::vector<std::vector<std::string>> calls = syncLogOf(run.err);
+        const std::set<std::string> set = placedIn(calls, work / "trace.txt");
+        EXPECT_GT(set.size(), 80u) << each;
+        const size_t end = expectLastingCommit(calls, 0, set, each + " set", keeps, !replacing);
+        expectLastingCommit(calls, end, {(work / "trace.txt").string()}, each + " trace", keeps, false);
+    }
+}
+
 TEST(OutputFileSystems, ARunThatSucceedsHasItsFilesOnDiskBeforeTheMomentThatCommitsThemAndSyncsNoMore) {
     // A power cut cannot be made here: the order of the calls that make files last is what tells that one would leave
-    // a whole set.
-    for (const char* system : {"", "nfs,"})
-        for (const bool replacing : {true, false}) {
-            const std::string name = std::string(system) + (replacing ? "replacing" : "into an empty folder");
-            const TempDir empty;
-            utils::writeFile(empty / "later.yaml", LATER);
-            const EarlierRun used;
-            const fs::path work = replacing ? used.path() : empty.path();
-            const CommandResult run =
-                runOn({std::string(system) + "log-syncs"}, work, {"later.yaml", "--trace", "trace.txt"});
-            ASSERT_TRUE(succeeded(run)) << name;
-            const std::vector<std::vector<std::string>> calls = syncLogOf(run.err);
-            const std::set<std::string> set = placedIn(calls, work / "trace.txt");
-            EXPECT_GT(set.size(), 80u) << name;
-            const size_t end = expectLastingCommit(calls, 0, set, name + " set");
-            expectLastingCommit(calls, end, {(work / "trace.txt").string()}, name + " trace");
+    // a whole set. tmpfs keeps the order of its changes of names, as a journal does, and an NFS server makes each last.
+    struct statfs system {};
+    if (statfs(scratch().c_str(), &system) != 0 || system.f_type != TMPFS_MAGIC)
+        GTEST_SKIP() << "no tmpfs at /dev/shm with room for the runs";
+    expectLastingRuns(scratch(), "", Keeps::ORDER, "tmpfs");
+    expectLastingRuns(scratch(), "nfs,", Keeps::EACH_ON_ITS_OWN, "nfs");
+}
+
+TEST(OutputFileSystems, ARunOnExt4SyncsEachChangeOfARecordOnlyWhereNoJournalKeepsTheirOrder) {
+    if (const auto why = whyNoLoopFileSystem("ext4"))
+        GTEST_SKIP() << *why;
+    for (const bool journal : {true, false}) {
+        const TempDir disk(scratch());
+        const fs::path image = disk / "disk.img";
+        {
+            const Opened file(image, O_RDWR | O_CREAT | O_EXCL);
+            ASSERT_EQ(ftruncate(file.fd(), off_t(64) << 20), 0);
         }
+        std::vector<std::string> mkfs = {programNamed("mkfs.ext4").string(), "-q", "-F"};
+        if (!journal)
+            mkfs.insert(mkfs.end(), {"-O", "^has_journal"});
+        mkfs.push_back(image.string());
+        const CommandResult made = runCommand(mkfs);
+        ASSERT_EQ(made.exitCode, 0) << made.output();
+        const fs::path mounted = disk / "mounted";
+        create_directory(mounted);
+        LoopDevice(image).mountAt(mounted, "ext4");
+        expectLastingRuns(mounted, "", journal ? Keeps::ORDER : Keeps::NO_ORDER,
+                          journal ? "ext4" : "ext4 without a journal");
+        unmount(mounted);
+    }
+}
+
+TEST(OutputFileSystems, ARunOverTwoFileSystemsSyncsEachAndOrdersItsRecordsFromOneToTheOther) {
+    if (const int refusal = privateMounts(); refusal != 0)
+        GTEST_SKIP() << "this process cannot have mounts of its own: " << strerror(refusal);
+    // Two tmpfs, each of which keeps its own order: only a change from one to the other needs a sync.
+    const TempDir work(scratch());
+    create_directory(work / "doc");
+    ASSERT_EQ(mount("tmpfs", (work / "doc").c_str(), "tmpfs", 0, nullptr), 0) << strerror(errno);
+    const std::unique_ptr<const char, void (*)(const char*)> mounted(
+        (work / "doc").c_str(), [](const char* target) { (void)umount2(target, MNT_DETACH); });
+    layEarlierRun(work.path());
+    const CommandResult run = runOn({"log-syncs"}, work.path(), {"later.yaml"});
+    ASSERT_TRUE(succeeded(run)) << run.err;
+    const std::vector<std::vector<std::string>> calls = syncLogOf(run.err);
+    const std::string doc = (work / "doc").string();
+    const auto onDoc = [&](const std::string& path) { return path == doc || path.starts_with(doc + '/'); };
+    const auto firstRename = findCallWhere(calls, 0, calls.size(), [&](const std::vector<std::string>& call) {
+        return call[0] == "moves" && !isTemporary(call[2]) && !isRecordOrMark(call[2]);
+    });
+    size_t lastRename = firstRename;
+    for (size_t i = firstRename; i < calls.size(); ++i)
+        if (calls[i][0] == "moves" && !isTemporary(calls[i][2]) && !isRecordOrMark(calls[i][2]))
+            lastRename = i;
+    const size_t made = findCallWhere(calls, lastRename, calls.size(), [](const std::vector<std::string>& call) {
+        return call[0] == "creates" && isRecordOrMark(call[1]);
+    });
+    ASSERT_LT(made, calls.size());
+    // Each file system as a whole, before the first rename and after the last.
+    for (const auto& [from, to, when] : {std::tuple{size_t(0), firstRename, "before the first rename"},
+                                         std::tuple{lastRename, made, "before the mark"}})
+        for (const bool second : {true, false})
+            EXPECT_LT(findCallWhere(calls, from, to,
+                                    [&](const std::vector<std::string>& call) {
+                                        return isWholeSync(call) && onDoc(call[1]) == second;
+                                    }),
+                      to)
+                << (second ? "doc/'s" : "the first") << " file system is not synced " << when;
+    // From a record on one file system to the next on the other, the first lasts before the next is placed or goes.
+    std::vector<size_t> steps;
+    for (size_t i = nextRecordStep(calls, 0, calls.size()); i < calls.size();
+         i = nextRecordStep(calls, i + 1, calls.size()))
+        if (!isTemporary(calls[i][0] == "moves" ? calls[i][2] : calls[i][1]))
+            steps.push_back(i);
+    size_t switches = 0;
+    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+        const std::string& path = calls[steps[i]][0] == "moves" ? calls[steps[i]][2] : calls[steps[i]][1];
+        const std::string& next = calls[steps[i + 1]][0] == "moves" ? calls[steps[i + 1]][2] : calls[steps[i + 1]][1];
+        if (onDoc(path) == onDoc(next))
+            continue;
+        ++switches;
+        const std::string folder = fs::path(path).parent_path().string();
+        EXPECT_LT(findCall(calls, steps[i], steps[i + 1], {"syncs", folder}), steps[i + 1])
+            << "'" << path << "' is not synced before '" << next << "'";
+    }
+    // Placed and removed, through the mark in the first folder.
+    EXPECT_GE(switches, 2u);
 }
 
 /// After the calls that give earlier files back, from `from` on, each folder of `folders` is synced before its record

@@ -393,22 +393,29 @@ void CommitJournal::syncRecords(SyncBatch& batch) {
 }
 
 void CommitJournal::placeRecords() {
-    // No record stands here: the holder of the lock has put back or completed any before. No folder is synced between
-    // the records and the renames that they undo: a journaling file system keeps the changes of names of one folder
-    // in the order in which they were made, across a power cut too, and an NFS server makes each one last before it
-    // answers. So no rename outlasts the record before it.
+    // No record stands here: the holder of the lock has put back or completed any before. Each record lasts before the
+    // next one and before the renames that it undoes, through the order that the file system keeps or a sync, so that
+    // the records that a power cut leaves are always those of the first folders.
+    const auto fail = [&](const fs::path& at, int error) {
+        for (auto placed = m_folders.rbegin(); placed != m_folders.rend(); ++placed)
+            if (placed->recorded && unlink(recordOf(*placed).c_str()) == 0)
+                placed->recorded = false;
+        const auto named = std::ranges::find(m_folders, at, &Folder::path);
+        return unwritten(named == m_folders.end() ? m_folders.front() : *named, error);
+    };
+    NameOrder order;
     for (Folder& folder : m_folders) {
-        if (const int error = renameNoReplace(folder.temporary, recordOf(folder)); error != 0) {
-            for (auto placed = m_folders.rbegin(); placed != m_folders.rend(); ++placed)
-                if (placed->recorded && unlink(recordOf(*placed).c_str()) == 0)
-                    placed->recorded = false;
-            throw unwritten(folder, error);
-        }
+        if (const auto failure = order.before(folder.path))
+            throw fail(failure->folder, failure->error);
+        if (const int error = renameNoReplace(folder.temporary, recordOf(folder)); error != 0)
+            throw fail(folder.path, error);
         m_removals->removeFile(folder.temporary.string());
         folder.temporary.clear();
         folder.recorded = true;
         folder.owner = geteuid();
     }
+    if (const auto failure = order.settle())
+        throw fail(failure->folder, failure->error);
 }
 
 void CommitJournal::markCommitted() {
@@ -510,9 +517,13 @@ std::string CommitJournal::undo() {
     if (!notGivenBack.empty())
         return notGivenBack;
     // Once every earlier file is back, a record that outlasts its removal finds nothing to do. The first folder's goes
-    // last, as in a completion: a folder that holds a record has one before it that holds one too.
+    // last, and each removal lasts before the next, as in a completion: a folder that holds a record has one before it
+    // that holds one too. One that cannot be made to last leaves the rest for the next run.
+    NameOrder order;
     for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder)
-        if (folder->recorded && unlink(recordOf(*folder).c_str()) == 0)
+        if (folder->recorded && (order.before(folder->path) || unlink(recordOf(*folder).c_str()) != 0))
+            break;
+        else
             folder->recorded = false;
     return {};
 }
@@ -533,30 +544,27 @@ void CommitJournal::complete() {
         return FileError(path, "cannot remove the record '" + printable(path.string()) + "' of a commit",
                          systemReason(error));
     };
-    // The first folder's record and the mark go last. Before the mark goes, the others' removals last: on the first
-    // folder's file system they are kept in their order anyway, as `placeRecords` tells; on another one, they are
-    // synced. A folder whose removal is not known to last stops the completion there: the mark and the first folder's
-    // record stay, and every later run completes the set alike.
-    Folder& first = m_folders.front();
-    struct stat firstStatus {};
-    if (stat(first.path.c_str(), &firstStatus) != 0)
-        throw fail(recordOf(first), errno);
+    const auto unsynced = [&](const NameOrder::Failure& failure) {
+        return FileError(failure.folder,
+                         "cannot make the removal of the record in '" + printable(failure.folder.string()) + "' last",
+                         systemReason(failure.error));
+    };
+    // The first folder's record and the mark go last, and each removal lasts before the next, through the order that
+    // the file system keeps or a sync: what a power cut leaves of them is the records of the first folders, and the
+    // mark.
+    NameOrder order;
     for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) {
         if (!folder->recorded)
             continue;
+        if (const auto failure = order.before(folder->path))
+            throw unsynced(*failure);
         const fs::path record = recordOf(*folder);
         if (unlink(record.c_str()) != 0 && errno != ENOENT)
             throw fail(record, errno);
         folder->recorded = false;
-        if (&*folder == &first)
-            continue;
-        struct stat status {};
-        if (stat(folder->path.c_str(), &status) != 0)
-            throw fail(record, errno);
-        if (status.st_dev != firstStatus.st_dev)
-            if (const int error = syncFolder(folder->path); error != 0)
-                throw fail(record, error);
     }
+    if (const auto failure = order.before(m_folders.front().path))
+        throw unsynced(*failure);
     if (unlink(mark.c_str()) != 0 && errno != ENOENT)
         throw fail(mark, errno);
 }

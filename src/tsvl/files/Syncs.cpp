@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -43,7 +46,71 @@ bool syncsAsAWhole(decltype(statfs::f_type) type) {
     }
 }
 
+/// Whether the ext2, ext3 or ext4 file system on the device `device` writes a journal. One whose journal cannot be
+/// found counts as keeping none.
+bool hasJournal(dev_t device) {
+    std::error_code error;
+    const std::filesystem::path block = std::filesystem::read_symlink(
+        "/sys/dev/block/" + std::to_string(major(device)) + ':' + std::to_string(minor(device)), error);
+    if (error || !block.has_filename())
+        return false;
+    const std::string name = block.filename().string();
+    // The process that writes the journal out, or "<none>"; older kernels tell only of a journal within the file
+    // system, which is its inode 8.
+    std::ifstream task("/sys/fs/ext4/" + name + "/journal_task");
+    std::string told;
+    if (task >> told)
+        return told != "<none>";
+    return std::filesystem::is_directory("/proc/fs/jbd2/" + name + "-8", error);
+}
+
+/// Whether the file system of type `type` on `device` keeps its changes of names in order: see NameOrder.
+bool keepsOrderOfNames(decltype(statfs::f_type) type, dev_t device) {
+    switch (type) {
+    case 0xEF53: return hasJournal(device); // ext2, ext3, ext4
+    case 0x58465342:                        // xfs
+    case 0x9123683E:                        // btrfs
+    case 0xF2F52010:                        // f2fs
+    case 0x01021994:                        // tmpfs
+    case 0x6969:                            // NFS
+        return true;
+    default: return false;
+    }
+}
+
 } // namespace
+
+std::optional<NameOrder::Failure> NameOrder::before(const std::filesystem::path& folder) {
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0)
+        return Failure{folder, errno};
+    auto known = m_known.find(status.st_dev);
+    if (known == m_known.end()) {
+        struct statfs system {};
+        if (statfs(folder.c_str(), &system) != 0)
+            return Failure{folder, errno};
+        known = m_known.emplace(status.st_dev, keepsOrderOfNames(system.f_type, status.st_dev)).first;
+    }
+    if (!m_last.empty() && (status.st_dev != m_device || !m_keepsOrder))
+        if (auto failure = syncLast())
+            return failure;
+    m_last = folder;
+    m_device = status.st_dev;
+    m_keepsOrder = known->second;
+    return std::nullopt;
+}
+
+std::optional<NameOrder::Failure> NameOrder::settle() {
+    return m_last.empty() || m_keepsOrder ? std::nullopt : syncLast();
+}
+
+std::optional<NameOrder::Failure> NameOrder::syncLast() {
+    if (const int error = syncFolder(m_last); error != 0)
+        return Failure{m_last, error};
+    // Synced: what comes next follows it on any file system.
+    m_keepsOrder = true;
+    return std::nullopt;
+}
 
 int syncFolder(const std::filesystem::path& folder) noexcept {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sys/types.h>
 
 namespace tsvl::utils {
@@ -12,6 +13,37 @@ void startWriteBack(int fd) noexcept;
 /// Makes the names in `folder` last: its renames, creations and removals. Returns 0 or the error; a file system that
 /// cannot sync a folder counts as done.
 [[nodiscard]] int syncFolder(const std::filesystem::path& folder) noexcept;
+
+/// Keeps the changes of names of a commit, each in one folder, in the order in which they are made, across a power cut
+/// too, so that none outlasts one made before it. A file system that keeps that order by itself needs nothing between
+/// two changes on it: ext3 and ext4 with a journal, xfs, btrfs and f2fs, whose journals or checkpoints bring back a
+/// prefix of their changes; tmpfs, which keeps none; and NFS, whose server makes each change last before it answers.
+/// Anywhere else, as on ext2, ext4 without a journal, FAT, exFAT or FUSE, and from one file system to another, the
+/// folder of a change is synced before the next is made.
+class NameOrder {
+public:
+    struct Failure {
+        /// The folder that could not be synced or looked at.
+        std::filesystem::path folder;
+        int error = 0;
+    };
+
+    /// To be called before each change, with the folder that it changes. Returns what failed, if anything: the change
+    /// must not be made then.
+    [[nodiscard]] std::optional<Failure> before(const std::filesystem::path& folder);
+    /// Makes the last change last where nothing keeps it before what comes next. Returns what failed, if anything.
+    [[nodiscard]] std::optional<Failure> settle();
+
+private:
+    [[nodiscard]] std::optional<Failure> syncLast();
+
+    /// The folder of the last change, its file system, and whether that keeps the order.
+    std::filesystem::path m_last;
+    dev_t m_device = 0;
+    bool m_keepsOrder = true;
+    /// Whether each file system seen keeps the order, by device.
+    std::map<dev_t, bool> m_known;
+};
 
 /// Makes many files and folders last together. On a local file system, which makes everything on it last when it is
 /// synced as a whole, the data of each file is only waited for as it is added, which tells what could not be written

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/loop.h>
+#include <linux/magic.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/vfs.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -20,6 +22,17 @@
 namespace tsvl::test {
 
 namespace fs = std::filesystem;
+
+const fs::path& scratch() {
+    static const fs::path folder = [] {
+        constexpr unsigned long long ROOM = 2ULL << 30;
+        struct statfs status {};
+        const bool fits = statfs("/dev/shm", &status) == 0 && status.f_type == TMPFS_MAGIC &&
+                          static_cast<unsigned long long>(status.f_bavail) * status.f_bsize >= ROOM;
+        return fits ? fs::path("/dev/shm") : fs::temp_directory_path();
+    }();
+    return folder;
+}
 
 namespace {
 

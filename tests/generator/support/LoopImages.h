@@ -7,6 +7,11 @@
 
 namespace tsvl::test {
 
+/// Where the tries keep their folders and images: a tmpfs with room for the images of several tests at once where
+/// there is one, so that the syncs of thousands of runs wait for no disk. What a kill or a cut leaves does not depend
+/// on it: a cut is made on a file system of its own.
+[[nodiscard]] const std::filesystem::path& scratch();
+
 /// The program `name` from the PATH or the folders of the administrator's programs, or empty.
 [[nodiscard]] std::filesystem::path programNamed(const std::string& name);
 

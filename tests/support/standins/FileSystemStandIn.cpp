@@ -5,7 +5,7 @@
 //   STANDIN         a list of behaviours, joined by commas:
 //     nfs               as an NFS client: an exclusive lock needs a descriptor open for writing, a shared one a
 //                       descriptor open for reading (EBADF), and a rename takes no flags (EINVAL), so that two names
-//                       can neither be exchanged nor a rename be told not to replace
+//                       can neither be exchanged nor a rename be told not to replace; statfs and fstatfs tell NFS
 //     no-noreplace      a rename told not to replace is refused (EINVAL), as by many FUSE file systems
 //     no-links          every hard link is refused (EPERM), as on FAT
 //     no-locks          every lock is refused with ENOLCK
@@ -50,6 +50,10 @@
 //                       then fails with EIO, as NFS reports at a close the data that it could not write
 //     fsync-fails       each fsync, fdatasync or waiting sync_file_range of a descriptor of a temporary of the file
 //                       named STANDIN_FILE fails with EIO, as a disk that cannot write the data does
+//     eintr-at-sync     the first fsync returns EINTR and syncs nothing, as a signal whose handler returns can
+//                       interrupt one on NFS or FUSE
+//     syncfs-fails      the STANDIN_AT-th syncfs (counted from 1), or each if STANDIN_AT is 0, fails with EIO and
+//                       syncs nothing, as the sync of a file system whose disk cannot write does
 //     eintr-at-wait     the first lock request that waits returns EINTR at once, as a signal whose handler returns
 //                       interrupts it
 //     eintr-at-write    the first write into a temporary, of the file named STANDIN_FILE if it names one, returns EINTR
@@ -78,7 +82,7 @@
 //   STANDIN_UNDO    a file name, without its folder
 //   STANDIN_VICTIM  a path
 //   STANDIN_SIGNAL  a signal's number
-//   STANDIN_AT      a count of renames, or of steps
+//   STANDIN_AT      a count of renames, of steps, or of syncs of a file system
 //
 // An output is any name but a temporary's, ".NAME.vigil-gen-….tmp", and the record of a commit, ".vigil-gen.journal";
 // a link onto one is a rename onto it too. Only what libc's exported functions do is seen: enough for a program that
@@ -96,6 +100,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #ifndef FS_IOC_GOINGDOWN
@@ -135,6 +140,8 @@ struct Settings {
     bool logSyncs = false;
     bool closeFails = false;
     bool fsyncFails = false;
+    bool eintrAtSync = false;
+    bool syncfsFails = false;
     bool eintrAtWait = false;
     bool eintrAtWrite = false;
     bool signalAtTemporary = false;
@@ -163,6 +170,8 @@ struct Settings {
     bool commitFailed = false;
     unsigned renamesOntoOutputs = 0;
     bool closeFailed = false;
+    bool syncInterrupted = false;
+    unsigned syncsOfSystems = 0;
     bool waitInterrupted = false;
     bool writeInterrupted = false;
     bool lockWaited = false;
@@ -215,6 +224,8 @@ Settings& settings() {
         read.logSyncs = hasWord(list, "log-syncs");
         read.closeFails = hasWord(list, "close-fails");
         read.fsyncFails = hasWord(list, "fsync-fails");
+        read.eintrAtSync = hasWord(list, "eintr-at-sync");
+        read.syncfsFails = hasWord(list, "syncfs-fails");
         read.eintrAtWait = hasWord(list, "eintr-at-wait");
         read.eintrAtWrite = hasWord(list, "eintr-at-write");
         read.signalAtTemporary = hasWord(list, "signal-at-temporary");
@@ -723,6 +734,14 @@ mode_t modeOf(int flags, va_list arguments) {
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int)) : 0;
 }
 
+/// What `result`, a look at a file system that filled in `system`, gives: with nfs, that it is NFS.
+template<typename System>
+int asSystem(int result, System* system) {
+    if (result == 0 && settings().nfs)
+        system->f_type = 0x6969;
+    return result;
+}
+
 } // namespace
 
 extern "C" {
@@ -864,6 +883,11 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
 
 int fsync(int fd) {
     static auto next = real<int (*)(int)>("fsync");
+    Settings& current = settings();
+    if (once(current.eintrAtSync, current.syncInterrupted, [] { return true; })) {
+        errno = EINTR;
+        return -1;
+    }
     tellDescriptor("syncs", fd);
     if (refusesSync(fd)) {
         errno = EIO;
@@ -884,8 +908,34 @@ int fdatasync(int fd) {
 
 int syncfs(int fd) {
     static auto next = real<int (*)(int)>("syncfs");
+    Settings& current = settings();
+    ++current.syncsOfSystems;
+    if (current.syncfsFails && (current.at == 0 || current.at == current.syncsOfSystems)) {
+        errno = EIO;
+        return -1;
+    }
     tellDescriptor("syncs all of", fd);
     return steppedOn(next(fd), "syncfs", fd);
+}
+
+int statfs(const char* path, struct statfs* system) {
+    static auto next = real<int (*)(const char*, struct statfs*)>("statfs");
+    return asSystem(next(path, system), system);
+}
+
+int statfs64(const char* path, struct statfs64* system) {
+    static auto next = real<int (*)(const char*, struct statfs64*)>("statfs64");
+    return asSystem(next(path, system), system);
+}
+
+int fstatfs(int fd, struct statfs* system) {
+    static auto next = real<int (*)(int, struct statfs*)>("fstatfs");
+    return asSystem(next(fd, system), system);
+}
+
+int fstatfs64(int fd, struct statfs64* system) {
+    static auto next = real<int (*)(int, struct statfs64*)>("fstatfs64");
+    return asSystem(next(fd, system), system);
 }
 
 int sync_file_range(int fd, off64_t offset, off64_t count, unsigned flags) {
