@@ -69,6 +69,11 @@
 //     power-cut-at-step right after the STANDIN_AT-th step the file system of STANDIN_VICTIM is shut down without
 //                       writing its journal out, which loses all that a power cut would, and the process ends by
 //                       SIGKILL; where the file system cannot be shut down, it exits with 125 and says why
+//     disk-fails-at-step  right after the STANDIN_AT-th step the file system of STANDIN_VICTIM is shut down without
+//                       writing its journal out, as a disk that fails does, and the process goes on: every call on it
+//                       fails with EIO from then on; where it cannot be shut down, as with power-cut-at-step
+//     disk-fails-with-log-at-step  the same, but what its journal holds is written out first: only what is not yet in
+//                       the journal is lost
 //   STANDIN_FILE    a file name, without its folder
 //   STANDIN_UNDO    a file name, without its folder
 //   STANDIN_VICTIM  a path
@@ -95,6 +100,9 @@
 
 #ifndef FS_IOC_GOINGDOWN
 #define FS_IOC_GOINGDOWN _IOR('X', 125, __u32)
+#endif
+#ifndef FS_GOING_DOWN_LOGFLUSH
+#define FS_GOING_DOWN_LOGFLUSH 1
 #endif
 #ifndef FS_GOING_DOWN_NOLOGFLUSH
 #define FS_GOING_DOWN_NOLOGFLUSH 2
@@ -138,6 +146,8 @@ struct Settings {
     bool logSteps = false;
     bool killAtStep = false;
     bool powerCutAtStep = false;
+    bool diskFailsAtStep = false;
+    bool diskFailsWithLogAtStep = false;
     char file[LONGEST] = {};
     char undo[LONGEST] = {};
     unsigned at = 0;
@@ -215,6 +225,8 @@ Settings& settings() {
         read.logSteps = hasWord(list, "log-steps");
         read.killAtStep = hasWord(list, "kill-at-step");
         read.powerCutAtStep = hasWord(list, "power-cut-at-step");
+        read.diskFailsAtStep = hasWord(list, "disk-fails-at-step");
+        read.diskFailsWithLogAtStep = hasWord(list, "disk-fails-with-log-at-step");
         copyVariable("STANDIN_FILE", read.file);
         copyVariable("STANDIN_UNDO", read.undo);
         if (const char* count = getenv("STANDIN_AT"))
@@ -377,7 +389,8 @@ bool refusesSync(int fd) {
 /// Whether each step is counted: that costs a look at the file system before each open that may create a file.
 bool countsSteps() {
     const Settings& current = settings();
-    return current.logSteps || current.killAtStep || current.powerCutAtStep;
+    return current.logSteps || current.killAtStep || current.powerCutAtStep || current.diskFailsAtStep ||
+           current.diskFailsWithLogAtStep;
 }
 
 /// `path` as a call on `folder` saw it, from the root where the folder's descriptor tells where it is; an empty one
@@ -399,14 +412,17 @@ void tellStep(unsigned number, const char* call, const char* first, const char* 
     writeLine(line, length, sizeof line);
 }
 
-/// Shuts the file system that holds STANDIN_VICTIM down at once: what its journal does not hold yet is lost, as in a
-/// power cut.
-void cutPower() {
+/// Shuts the file system that holds STANDIN_VICTIM down at once, in the way `how` of FS_IOC_GOINGDOWN tells: with
+/// FS_GOING_DOWN_NOLOGFLUSH, what its journal does not hold yet is lost, as in a power cut.
+void shutDown(__u32 how) {
     const Settings& current = settings();
+    const int savedErrno = errno;
     const int fd = open(current.victim, O_RDONLY | O_CLOEXEC);
-    __u32 how = FS_GOING_DOWN_NOLOGFLUSH;
-    if (fd >= 0 && ioctl(fd, FS_IOC_GOINGDOWN, &how) == 0)
+    if (fd >= 0 && ioctl(fd, FS_IOC_GOINGDOWN, &how) == 0) {
+        close(fd);
+        errno = savedErrno;
         return;
+    }
     char line[LONGEST + 128];
     const int length = snprintf(line, sizeof line, "standin: cannot shut down the file system of '%s': %s\n",
                                 current.victim, strerror(errno));
@@ -433,9 +449,11 @@ void afterStep(const char* call, int folder, const char* path, int otherFolder =
     if (number != current.at)
         return;
     if (current.powerCutAtStep) {
-        cutPower();
+        shutDown(FS_GOING_DOWN_NOLOGFLUSH);
         raise(SIGKILL);
     }
+    if (current.diskFailsAtStep || current.diskFailsWithLogAtStep)
+        shutDown(current.diskFailsAtStep ? FS_GOING_DOWN_NOLOGFLUSH : FS_GOING_DOWN_LOGFLUSH);
     if (current.killAtStep)
         raise(current.signal > 0 ? current.signal : SIGKILL);
 }
