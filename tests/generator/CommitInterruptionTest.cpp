@@ -898,10 +898,10 @@ bool warnsOf(const std::string& errors, const fs::path& folder) {
 /// A folder of the set is a disk of its own, the first folder or another, which fails after a step of the completion
 /// of a commit, from the sync that makes the mark last on: the file system is shut down, and the run goes on. It ends 0, warning of that folder where something
 /// of the commit was still to last there, and once the disk is checked and mounted again, the set is whole.
-class ADiskThatFailsInTheCompletion : public TestWithParam<std::tuple<size_t, unsigned>> {};
+class ADiskThatFailsInTheCompletion : public TestWithParam<std::tuple<size_t, std::string, unsigned>> {};
 
 TEST_P(ADiskThatFailsInTheCompletion, LeavesTheSetWholeOnceItIsBack) {
-    const auto [failing, part] = GetParam();
+    const auto& [failing, failure, part] = GetParam();
     if (const auto why = whyNoDisks())
         GTEST_SKIP() << "no folder can be a disk of its own here: " << *why;
     const PreparedDisks prepared;
@@ -917,7 +917,7 @@ TEST_P(ADiskThatFailsInTheCompletion, LeavesTheSetWholeOnceItIsBack) {
         SetOnDisks set = prepared.set();
         const fs::path disk = set.disk(failing);
         const CommandResult run = runOn(
-            {.behaviours = "log-steps,disk-fails-at-step", .victim = disk.string(), .at = chosen[i].number},
+            {.behaviours = "log-steps," + failure, .victim = disk.string(), .at = chosen[i].number},
             set.work(), {"later.yaml"});
         std::string fault = markMisplacedIn(stepsIn(run.err, set.work()));
         if (!static_cast<bool>(succeeded(run)))
@@ -934,8 +934,14 @@ TEST_P(ADiskThatFailsInTheCompletion, LeavesTheSetWholeOnceItIsBack) {
     expectNoFaults(faults, tries, "of the " + std::to_string(chosen.size()) + " steps from the mark on");
 }
 
-INSTANTIATE_TEST_SUITE_P(OnLoopImages, ADiskThatFailsInTheCompletion, Combine(Values(0u, 1u), Range(0u, DISK_PARTS)),
-                         diskName);
+// Where the disk is gone, not even what the kernel holds of its folders can be looked at any longer.
+INSTANTIATE_TEST_SUITE_P(OnLoopImages, ADiskThatFailsInTheCompletion,
+                         Combine(Values(0u, 1u), Values("disk-fails-at-step", "disk-gone-at-step"),
+                                 Range(0u, DISK_PARTS)),
+                         [](const TestParamInfo<std::tuple<size_t, std::string, unsigned>>& info) {
+                             return diskName({{std::get<0>(info.param), std::get<2>(info.param)}, info.index}) +
+                                    (std::get<1>(info.param) == "disk-gone-at-step" ? "_Gone" : "_Failing");
+                         });
 
 TEST(ACompletion, SyncsEachFolderOnAnotherFileSystemThanTheFirstOnceItsRecordWentAndBeforeTheMarkGoes) {
     if (const auto why = whyNoDisks())

@@ -74,6 +74,8 @@
 //                       fails with EIO from then on; where it cannot be shut down, as with power-cut-at-step
 //     disk-fails-with-log-at-step  the same, but what its journal holds is written out first: only what is not yet in
 //                       the journal is lost
+//     disk-gone-at-step  as disk-fails-at-step, and each stat or lstat of a path on that file system fails with EIO
+//                       from then on too, as where nothing of the disk is left in memory
 //   STANDIN_FILE    a file name, without its folder
 //   STANDIN_UNDO    a file name, without its folder
 //   STANDIN_VICTIM  a path
@@ -148,6 +150,7 @@ struct Settings {
     bool powerCutAtStep = false;
     bool diskFailsAtStep = false;
     bool diskFailsWithLogAtStep = false;
+    bool diskGoneAtStep = false;
     char file[LONGEST] = {};
     char undo[LONGEST] = {};
     unsigned at = 0;
@@ -170,6 +173,9 @@ struct Settings {
     bool lockWaited = false;
     bool swappedAtCleanUp = false;
     unsigned steps = 0;
+    /// The file system that disk-gone-at-step took away, once it did.
+    bool diskGone = false;
+    dev_t goneDevice = 0;
 };
 
 bool hasWord(const char* list, const char* word) {
@@ -227,6 +233,7 @@ Settings& settings() {
         read.powerCutAtStep = hasWord(list, "power-cut-at-step");
         read.diskFailsAtStep = hasWord(list, "disk-fails-at-step");
         read.diskFailsWithLogAtStep = hasWord(list, "disk-fails-with-log-at-step");
+        read.diskGoneAtStep = hasWord(list, "disk-gone-at-step");
         copyVariable("STANDIN_FILE", read.file);
         copyVariable("STANDIN_UNDO", read.undo);
         if (const char* count = getenv("STANDIN_AT"))
@@ -390,7 +397,7 @@ bool refusesSync(int fd) {
 bool countsSteps() {
     const Settings& current = settings();
     return current.logSteps || current.killAtStep || current.powerCutAtStep || current.diskFailsAtStep ||
-           current.diskFailsWithLogAtStep;
+           current.diskFailsWithLogAtStep || current.diskGoneAtStep;
 }
 
 /// `path` as a call on `folder` saw it, from the root where the folder's descriptor tells where it is; an empty one
@@ -452,8 +459,15 @@ void afterStep(const char* call, int folder, const char* path, int otherFolder =
         shutDown(FS_GOING_DOWN_NOLOGFLUSH);
         raise(SIGKILL);
     }
-    if (current.diskFailsAtStep || current.diskFailsWithLogAtStep)
-        shutDown(current.diskFailsAtStep ? FS_GOING_DOWN_NOLOGFLUSH : FS_GOING_DOWN_LOGFLUSH);
+    if (current.diskGoneAtStep) {
+        struct stat victim {};
+        const int savedErrno = errno;
+        current.diskGone = stat(current.victim, &victim) == 0;
+        current.goneDevice = victim.st_dev;
+        errno = savedErrno;
+    }
+    if (current.diskFailsAtStep || current.diskGoneAtStep || current.diskFailsWithLogAtStep)
+        shutDown(current.diskFailsWithLogAtStep ? FS_GOING_DOWN_LOGFLUSH : FS_GOING_DOWN_NOLOGFLUSH);
     if (current.killAtStep)
         raise(current.signal > 0 ? current.signal : SIGKILL);
 }
@@ -707,6 +721,15 @@ mode_t modeOf(int flags, va_list arguments) {
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int)) : 0;
 }
 
+/// `result`, of a stat that found `status`: EIO where that is on the file system that disk-gone-at-step took away.
+int ofAGoneDisk(int result, const struct stat& status) {
+    const Settings& current = settings();
+    if (result != 0 || !current.diskGone || status.st_dev != current.goneDevice)
+        return result;
+    errno = EIO;
+    return -1;
+}
+
 } // namespace
 
 extern "C" {
@@ -954,7 +977,12 @@ int lstat(const char* path, struct stat* status) {
     static auto next = real<int (*)(const char*, struct stat*)>("lstat");
     const Settings& current = settings();
     raiseOnce(current.signalAfterWait && current.lockWaited && isLockFile(path));
-    return next(path, status);
+    return ofAGoneDisk(next(path, status), *status);
+}
+
+int stat(const char* path, struct stat* status) {
+    static auto next = real<int (*)(const char*, struct stat*)>("stat");
+    return ofAGoneDisk(next(path, status), *status);
 }
 
 ssize_t flistxattr(int fd, char* names, size_t size) {
