@@ -261,8 +261,9 @@ std::string faultsAfterInterruption(const fs::path& work, const Sets& sets, bool
     faults += mixIn(recovered, sets);
     if (const std::vector<std::string> earlier = differences(sets.later, withoutSeeds(outputsIn(recovered)));
         committed && !earlier.empty())
-        faults += " the set was committed, yet the next run did not keep it: " +
-                  joined({earlier.begin(), earlier.end()}) + ";";
+        faults +=
+            " the set was committed, yet the next run did not keep it: " + joined({earlier.begin(), earlier.end()}) +
+            ";";
 
     const CommandResult plain = runOn({}, work, {"later.yaml"});
     if (!static_cast<bool>(succeeded(plain)))
@@ -874,8 +875,8 @@ unsigned lastStepOfTheCommitOn(const std::vector<Step>& steps, size_t disk) {
     unsigned last = 0;
     bool recordGone = false;
     for (const Step& step : steps) {
-        const bool here = !step.paths.empty() && (step.paths[0] == DISKS[disk] ||
-                                                  fs::path(step.paths[0]).parent_path() == DISKS[disk]);
+        const bool here = !step.paths.empty() &&
+                          (step.paths[0] == DISKS[disk] || fs::path(step.paths[0]).parent_path() == DISKS[disk]);
         if (disk == 0 && isOfTheMark(step) && step.call.starts_with("unlink"))
             last = step.number;
         if (disk != 0 && here && isRemovalOfARecord(step))
@@ -896,8 +897,9 @@ bool warnsOf(const std::string& errors, const fs::path& folder) {
 }
 
 /// A folder of the set is a disk of its own, the first folder or another, which fails after a step of the completion
-/// of a commit, from the sync that makes the mark last on: the file system is shut down, and the run goes on. It ends 0, warning of that folder where something
-/// of the commit was still to last there, and once the disk is checked and mounted again, the set is whole.
+/// of a commit, from the sync that makes the mark last on: the file system is shut down, and the run goes on. It ends
+/// 0, warning of that folder where something of the commit was still to last there, and once the disk is checked and
+/// mounted again, the set is whole.
 class ADiskThatFailsInTheCompletion : public TestWithParam<std::tuple<size_t, std::string, unsigned>> {};
 
 TEST_P(ADiskThatFailsInTheCompletion, LeavesTheSetWholeOnceItIsBack) {
@@ -916,9 +918,9 @@ TEST_P(ADiskThatFailsInTheCompletion, LeavesTheSetWholeOnceItIsBack) {
     for (size_t i = part; i < chosen.size(); i += DISK_PARTS * CUT_STRIDE, ++tries) {
         SetOnDisks set = prepared.set();
         const fs::path disk = set.disk(failing);
-        const CommandResult run = runOn(
-            {.behaviours = "log-steps," + failure, .victim = disk.string(), .at = chosen[i].number},
-            set.work(), {"later.yaml"});
+        const CommandResult run =
+            runOn({.behaviours = "log-steps," + failure, .victim = disk.string(), .at = chosen[i].number}, set.work(),
+                  {"later.yaml"});
         std::string fault = markMisplacedIn(stepsIn(run.err, set.work()));
         if (!static_cast<bool>(succeeded(run)))
             fault += " the run did not end 0, but with \"" + errorLineOf(run) + "\";";
@@ -949,9 +951,8 @@ TEST(ACompletion, SyncsEachFolderOnAnotherFileSystemThanTheFirstOnceItsRecordWen
     const PreparedDisks prepared;
     const std::vector<Step> completion = stepsFromTheMark(prepared.steps());
     ASSERT_FALSE(completion.empty());
-    const auto markRemoved = std::ranges::find_if(completion, [](const Step& step) {
-        return isOfTheMark(step) && step.call.starts_with("unlink");
-    });
+    const auto markRemoved = std::ranges::find_if(
+        completion, [](const Step& step) { return isOfTheMark(step) && step.call.starts_with("unlink"); });
     ASSERT_NE(markRemoved, completion.end());
     // The folders whose records go, but the first's, are the second disk's and those of the scratch file system.
     std::set<std::string> recorded;
@@ -982,8 +983,8 @@ TEST(AMark, ThatCanNeitherBeMadeToLastNorBeRemovedAgainLeavesItToTheNextRunWhich
     for (const char* failure : {"disk-fails-at-step", "disk-fails-with-log-at-step"}) {
         SetOnDisks set = prepared.set();
         const CommandResult run =
-            runOn({.behaviours = failure, .victim = set.disk(0).string(), .at = fromTheMark.front().number},
-                  set.work(), {"later.yaml"});
+            runOn({.behaviours = failure, .victim = set.disk(0).string(), .at = fromTheMark.front().number}, set.work(),
+                  {"later.yaml"});
         EXPECT_TRUE(failedWith(run, {"the files of the run cannot be made to last",
                                      "the next run into its folders either puts the earlier files back or keeps "
                                      "these"}))
