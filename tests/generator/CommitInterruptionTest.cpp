@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -120,13 +121,15 @@ struct Killed {
     std::string after;
     /// Empty if it ended so.
     std::string fault{};
+    /// Every step that it took.
+    std::vector<Step> steps{};
 };
 
 Killed killedRun(const fs::path& work, StandIn how) {
     how.behaviours += ",log-steps";
     const CommandResult run = runOn(how, work, {"later.yaml"});
     const std::vector<Step> steps = stepsIn(run.err, work);
-    Killed killed{.after = steps.empty() ? "before its first step" : describe(steps.back())};
+    Killed killed{.after = steps.empty() ? "before its first step" : describe(steps.back()), .steps = steps};
     if (run.signal != SIGKILL)
         killed.fault = " the run was not killed: it ended with \"" + errorLineOf(run) + "\";";
     return killed;
@@ -423,6 +426,309 @@ TEST(AFileSystemMountedAgain, WithAnotherDeviceNumberAfterAKillLeavesOneWholeSet
         ASSERT_NE(step, 0u) << nameOf(moment);
         EXPECT_EQ(faultsAfterACrashOnImage(prepared, {.behaviours = "kill-at-step", .at = step}), "")
             << "killed " << nameOf(moment);
+    }
+}
+
+/// The folders of the set that are each a disk of their own in `PreparedDisks`, in the order of a commit's records:
+/// the devices of loop images sort before that of the scratch file system, and the one attached first before the other.
+/// So the first is the folder of the mark, and the second another.
+constexpr std::array<std::string_view, 2> DISKS = {"vhdl", "waveforms"};
+
+/// Mounts each of `images` at its folder of `DISKS` in `work`, each through a loop device of its own, attached in that
+/// order.
+void mountDisks(const std::array<fs::path, 2>& images, const fs::path& work) {
+    LoopDevice first(images[0]);
+    LoopDevice second(images[1]);
+    first.mountAt(work / DISKS[0], "ext4");
+    second.mountAt(work / DISKS[1], "ext4");
+}
+
+/// A set of outputs whose folders `DISKS` are each a disk of its own, mounted for one try: a copy of a folder of the
+/// scratch file system and of its images. A disk can be taken away, which leaves its empty mount point, and brought
+/// back, checked first as after a failure, through another loop device.
+class SetOnDisks {
+public:
+    SetOnDisks(const fs::path& folder, const std::array<fs::path, 2>& images) {
+        copyInto(folder, work());
+        for (size_t i = 0; i < images.size(); ++i) {
+            m_images[i] = m_copies / ("disk-" + std::to_string(i) + ".img");
+            const CommandResult copied =
+                runCommand({"cp", "--sparse=always", images[i].string(), m_images[i].string()});
+            if (copied.exitCode != 0)
+                throw std::runtime_error("cannot copy the image: " + copied.err);
+        }
+        mountDisks(m_images, work());
+        m_mounted = {true, true};
+    }
+    ~SetOnDisks() {
+        for (size_t i = m_mounted.size(); i-- > 0;)
+            if (m_mounted[i])
+                (void)umount2(disk(i).c_str(), MNT_DETACH);
+    }
+    SetOnDisks(const SetOnDisks&) = delete;
+    SetOnDisks& operator=(const SetOnDisks&) = delete;
+
+    [[nodiscard]] const fs::path& work() const { return m_work.path(); }
+    /// The folder that the disk `i` is mounted at.
+    [[nodiscard]] fs::path disk(size_t i) const { return work() / DISKS[i]; }
+
+    void takeAway(size_t i) {
+        unmount(disk(i));
+        m_mounted[i] = false;
+    }
+    void bringBack(size_t i) {
+        const CommandResult checked = runCommand({programNamed("e2fsck"), "-fy", m_images[i]});
+        // 1: errors were corrected.
+        if (checked.exitCode > 1)
+            throw std::runtime_error("e2fsck: " + checked.output());
+        LoopDevice(m_images[i]).mountAt(disk(i), "ext4");
+        m_mounted[i] = true;
+    }
+
+private:
+    TempDir m_copies{scratch()};
+    TempDir m_work{scratch()};
+    std::array<fs::path, 2> m_images;
+    std::array<bool, 2> m_mounted{};
+};
+
+/// The earlier set in a folder of the scratch file system whose folders `DISKS` are each an ext4 image of its own,
+/// made once for every try of a test, with the steps of a later run that replaces it and the set that this leaves.
+class PreparedDisks {
+public:
+    PreparedDisks() {
+        for (size_t i = 0; i < m_images.size(); ++i) {
+            m_images[i] = m_imageFolder / ("disk-" + std::to_string(i) + ".img");
+            {
+                const Opened image(m_images[i], O_RDWR | O_CREAT | O_EXCL);
+                if (ftruncate(image.fd(), off_t(64) << 20) != 0)
+                    throw std::system_error(errno, std::generic_category(), "ftruncate");
+            }
+            const CommandResult made = runCommand({programNamed("mkfs.ext4"), "-q", "-F", m_images[i]});
+            if (made.exitCode != 0)
+                throw std::runtime_error("mkfs.ext4: " + made.output());
+            create_directory(m_folder / DISKS[i]);
+        }
+        mountDisks(m_images, m_folder.path());
+        layEarlierRun(m_folder.path());
+        m_sets.earlier = outputsIn(fingerprint(m_folder.path()));
+        for (size_t i = m_images.size(); i-- > 0;)
+            unmount(m_folder / DISKS[i]);
+
+        const SetOnDisks probe = set();
+        m_steps = stepsOfARun(probe.work());
+        m_sets.later = withoutSeeds(outputsIn(fingerprint(probe.work())));
+    }
+
+    /// A new try.
+    [[nodiscard]] SetOnDisks set() const { return {m_folder.path(), m_images}; }
+    [[nodiscard]] const Sets& sets() const { return m_sets; }
+    [[nodiscard]] const std::vector<Step>& steps() const { return m_steps; }
+
+private:
+    TempDir m_imageFolder{scratch()};
+    TempDir m_folder{scratch()};
+    std::array<fs::path, 2> m_images;
+    Sets m_sets;
+    std::vector<Step> m_steps;
+};
+
+bool isOfTheMark(const Step& step) {
+    return !step.paths.empty() && isTemporary(step.paths[0]) &&
+           fs::path(step.paths[0]).filename().string().starts_with(".commit.vigil-gen-");
+}
+
+/// The steps of `steps` from the one that makes the mark to the one that removes it.
+std::vector<Step> stepsFromTheMark(const std::vector<Step>& steps) {
+    const auto made = std::ranges::find_if(steps, [](const Step& step) { return isOfTheMark(step); });
+    const auto removed = std::find_if(made == steps.end() ? made : made + 1, steps.end(),
+                                      [](const Step& step) { return isOfTheMark(step); });
+    return {made, removed == steps.end() ? removed : removed + 1};
+}
+
+/// Empty if the mark that `steps` make is in the first folder of `DISKS`, as the tests of the disks take it to be.
+std::string markMisplacedIn(const std::vector<Step>& steps) {
+    const auto made = std::ranges::find_if(steps, [](const Step& step) { return isOfTheMark(step); });
+    if (made == steps.end() || fs::path(made->paths[0]).parent_path() == DISKS[0])
+        return "";
+    return " the mark was made in '" + fs::path(made->paths[0]).parent_path().string() + "', not on the first disk;";
+}
+
+/// Why the folders of `DISKS` cannot be each a disk of its own here, if they cannot.
+std::optional<std::string> whyNoDisks() {
+    if (const auto why = whyNoLoopFileSystem("ext4"))
+        return why;
+    if (programNamed("e2fsck").empty())
+        return "e2fsck is missing (package e2fsprogs)";
+    return std::nullopt;
+}
+
+constexpr unsigned DISK_PARTS = 4;
+
+std::string diskName(const TestParamInfo<std::tuple<size_t, unsigned>>& info) {
+    return (std::get<0>(info.param) == 0 ? std::string("TheFirstFolder") : std::string("AnotherFolder")) + "_Part" +
+           std::to_string(std::get<1>(info.param));
+}
+
+/// A folder of the set is a disk of its own, the first folder or another. The run is killed at the moment that commits
+/// the set or after it, and that disk is away, its empty mount point left, for the next run; it is back for the run
+/// after that. The set stays whole: the later one, which was committed.
+class AFolderOnADiskOfItsOwn : public TestWithParam<std::tuple<size_t, unsigned>> {};
+
+TEST_P(AFolderOnADiskOfItsOwn, AwayAfterAKillAtTheMomentOrAfterItLeavesTheSetWholeOnceItIsBack) {
+    const auto [away, part] = GetParam();
+    if (const auto why = whyNoDisks())
+        GTEST_SKIP() << "no folder can be a disk of its own here: " << *why;
+    const PreparedDisks prepared;
+    ASSERT_EQ(markMisplacedIn(prepared.steps()), "");
+    const std::vector<Step> chosen = stepsFromTheMark(prepared.steps());
+    ASSERT_GT(chosen.size(), 50u);
+    std::vector<std::string> faults;
+    size_t tries = 0;
+    for (size_t i = part; i < chosen.size(); i += DISK_PARTS * CUT_STRIDE, ++tries) {
+        SetOnDisks set = prepared.set();
+        const Killed killed = killedRun(set.work(), {.behaviours = "kill-at-step", .at = chosen[i].number});
+        std::string fault = killed.fault + markMisplacedIn(killed.steps);
+        set.takeAway(away);
+        // A run that would put nothing in place: what it recovers is all that it changes.
+        const CommandResult meanwhile = runOn({"commit-fails"}, set.work(), {"later.yaml"});
+        set.bringBack(away);
+        if (fault.empty())
+            fault = faultsAfterInterruption(set.work(), prepared.sets(), /*committed=*/true);
+        if (!fault.empty())
+            faults.push_back("killed after " + killed.after + ", the run while '" + std::string(DISKS[away]) +
+                             "' was away ending with \"" + errorLineOf(meanwhile) + "\":" + fault);
+    }
+    expectNoFaults(faults, tries, "of the " + std::to_string(chosen.size()) + " steps from the mark on");
+}
+
+INSTANTIATE_TEST_SUITE_P(OnLoopImages, AFolderOnADiskOfItsOwn, Combine(Values(0u, 1u), Range(0u, DISK_PARTS)),
+                         diskName);
+
+/// The step among `steps` after which nothing of the commit's is left to last on the disk `disk`: the removal of the
+/// mark on the first, the sync of its folder after its record went on another.
+unsigned lastStepOfTheCommitOn(const std::vector<Step>& steps, size_t disk) {
+    unsigned last = 0;
+    bool recordGone = false;
+    for (const Step& step : steps) {
+        const bool here = !step.paths.empty() &&
+                          (step.paths[0] == DISKS[disk] || fs::path(step.paths[0]).parent_path() == DISKS[disk]);
+        if (disk == 0 && isOfTheMark(step) && step.call.starts_with("unlink"))
+            last = step.number;
+        if (disk != 0 && here && isRemovalOfARecord(step))
+            recordGone = true;
+        else if (disk != 0 && here && recordGone && step.call.find("sync") != std::string::npos && last == 0)
+            last = step.number;
+    }
+    return last;
+}
+
+/// Whether a line of `errors` warns of `folder`.
+bool warnsOf(const std::string& errors, const fs::path& folder) {
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("warning: ") && line.find('\'' + folder.string()) != std::string::npos)
+            return true;
+    return false;
+}
+
+/// A folder of the set is a disk of its own, the first folder or another, which fails after a step of the completion
+/// of a commit, from the sync that makes the mark last on: the file system is shut down, and the run goes on. It ends
+/// 0, warning of that folder where something of the commit was still to last there, and once the disk is checked and
+/// mounted again, the set is whole.
+class ADiskThatFailsInTheCompletion : public TestWithParam<std::tuple<size_t, std::string, unsigned>> {};
+
+TEST_P(ADiskThatFailsInTheCompletion, LeavesTheSetWholeOnceItIsBack) {
+    const auto& [failing, failure, part] = GetParam();
+    if (const auto why = whyNoDisks())
+        GTEST_SKIP() << "no folder can be a disk of its own here: " << *why;
+    const PreparedDisks prepared;
+    // From the step that makes the mark last on: before it, the run cannot know whether the set is committed.
+    std::vector<Step> chosen = stepsFromTheMark(prepared.steps());
+    ASSERT_GT(chosen.size(), 50u);
+    chosen.erase(chosen.begin());
+    const unsigned lastOnTheDisk = lastStepOfTheCommitOn(prepared.steps(), failing);
+    ASSERT_NE(lastOnTheDisk, 0u);
+    std::vector<std::string> faults;
+    size_t tries = 0;
+    for (size_t i = part; i < chosen.size(); i += DISK_PARTS * CUT_STRIDE, ++tries) {
+        SetOnDisks set = prepared.set();
+        const fs::path disk = set.disk(failing);
+        const CommandResult run =
+            runOn({.behaviours = "log-steps," + failure, .victim = disk.string(), .at = chosen[i].number}, set.work(),
+                  {"later.yaml"});
+        std::string fault = markMisplacedIn(stepsIn(run.err, set.work()));
+        if (!static_cast<bool>(succeeded(run)))
+            fault += " the run did not end 0, but with \"" + errorLineOf(run) + "\";";
+        const bool warned = warnsOf(run.err, disk);
+        if (chosen[i].number < lastOnTheDisk && !warned)
+            fault += " the run did not warn of '" + disk.string() + "';";
+        set.takeAway(failing);
+        set.bringBack(failing);
+        fault += faultsAfterInterruption(set.work(), prepared.sets(), /*committed=*/true);
+        if (!fault.empty())
+            faults.push_back("the disk failed after " + describe(chosen[i]) + ":" + fault);
+    }
+    expectNoFaults(faults, tries, "of the " + std::to_string(chosen.size()) + " steps from the mark on");
+}
+
+// Where the disk is gone, not even what the kernel holds of its folders can be looked at any longer.
+INSTANTIATE_TEST_SUITE_P(OnLoopImages, ADiskThatFailsInTheCompletion,
+                         Combine(Values(0u, 1u), Values("disk-fails-at-step", "disk-gone-at-step"),
+                                 Range(0u, DISK_PARTS)),
+                         [](const TestParamInfo<std::tuple<size_t, std::string, unsigned>>& info) {
+                             return diskName({{std::get<0>(info.param), std::get<2>(info.param)}, info.index}) +
+                                    (std::get<1>(info.param) == "disk-gone-at-step" ? "_Gone" : "_Failing");
+                         });
+
+TEST(ACompletion, SyncsEachFolderOnAnotherFileSystemThanTheFirstOnceItsRecordWentAndBeforeTheMarkGoes) {
+    if (const auto why = whyNoDisks())
+        GTEST_SKIP() << "no folder can be a disk of its own here: " << *why;
+    const PreparedDisks prepared;
+    const std::vector<Step> completion = stepsFromTheMark(prepared.steps());
+    ASSERT_FALSE(completion.empty());
+    const auto markRemoved = std::ranges::find_if(
+        completion, [](const Step& step) { return isOfTheMark(step) && step.call.starts_with("unlink"); });
+    ASSERT_NE(markRemoved, completion.end());
+    // The folders whose records go, but the first's, are the second disk's and those of the scratch file system.
+    std::set<std::string> recorded;
+    std::set<std::string> synced;
+    for (auto step = completion.begin(); step != markRemoved; ++step) {
+        if (!isRemovalOfARecord(*step))
+            continue;
+        const std::string folder = fs::path(step->paths[0]).parent_path().string();
+        recorded.insert(folder);
+        if (std::any_of(step + 1, markRemoved, [&](const Step& later) {
+                return later.call.find("sync") != std::string::npos && later.paths[0] == folder;
+            }))
+            synced.insert(folder);
+    }
+    recorded.erase(std::string(DISKS[0]));
+    EXPECT_TRUE(recorded.contains(std::string(DISKS[1])));
+    EXPECT_EQ(synced, recorded);
+}
+
+TEST(AMark, ThatCanNeitherBeMadeToLastNorBeRemovedAgainLeavesItToTheNextRunWhichLeavesTheSetWhole) {
+    if (const auto why = whyNoDisks())
+        GTEST_SKIP() << "no folder can be a disk of its own here: " << *why;
+    const PreparedDisks prepared;
+    const std::vector<Step> fromTheMark = stepsFromTheMark(prepared.steps());
+    ASSERT_FALSE(fromTheMark.empty());
+    // The first disk fails right as the mark is made there: with its journal lost the mark goes with it, written out it
+    // stays.
+    for (const char* failure : {"disk-fails-at-step", "disk-fails-with-log-at-step"}) {
+        SetOnDisks set = prepared.set();
+        const CommandResult run =
+            runOn({.behaviours = failure, .victim = set.disk(0).string(), .at = fromTheMark.front().number}, set.work(),
+                  {"later.yaml"});
+        EXPECT_TRUE(failedWith(run, {"the files of the run cannot be made to last",
+                                     "the next run into its folders either puts the earlier files back or keeps "
+                                     "these"}))
+            << failure << '\n'
+            << run.err;
+        set.takeAway(0);
+        set.bringBack(0);
+        EXPECT_EQ(faultsAfterInterruption(set.work(), prepared.sets()), "") << failure;
     }
 }
 

@@ -116,12 +116,18 @@ std::string errorLineOf(const CommandResult& run) {
     return run.err.substr(error, run.err.find('\n', error) - error);
 }
 
-std::string faultsAfterInterruption(const fs::path& work, const Sets& sets) {
+std::string faultsAfterInterruption(const fs::path& work, const Sets& sets, bool committed) {
     std::string faults;
     const CommandResult next = runOn({"commit-fails"}, work, {"later.yaml"});
     if (!static_cast<bool>(failedWith(next, {"cannot be put in place", "Input/output error"})))
         faults += " the next run did not end at its first rename, but with \"" + errorLineOf(next) + "\";";
-    faults += mixIn(fingerprint(work), sets);
+    const Fingerprint recovered = fingerprint(work);
+    faults += mixIn(recovered, sets);
+    if (const std::vector<std::string> earlier = differences(sets.later, withoutSeeds(outputsIn(recovered)));
+        committed && !earlier.empty())
+        faults +=
+            " the set was committed, yet the next run did not keep it: " + joined({earlier.begin(), earlier.end()}) +
+            ";";
 
     const CommandResult plain = runOn({}, work, {"later.yaml"});
     if (!static_cast<bool>(succeeded(plain)))

@@ -46,8 +46,9 @@ struct Sets {
 
 /// What goes wrong in `work` after a run there was interrupted: empty if nothing does. The next run takes every folder
 /// of the set and puts its own files in none, for its first rename fails and it gives back what it moved: it leaves
-/// one set whole. Then a plain run succeeds, and leaves the later set and nothing that the runs keep for themselves.
-/// Both runs are of "later.yaml".
-[[nodiscard]] std::string faultsAfterInterruption(const std::filesystem::path& work, const Sets& sets);
+/// one set whole, the later one where the interrupted run had `committed` it. Then a plain run succeeds, and leaves the
+/// later set and nothing that the runs keep for themselves. Both runs are of "later.yaml".
+[[nodiscard]] std::string faultsAfterInterruption(const std::filesystem::path& work, const Sets& sets,
+                                                  bool committed = false);
 
 } // namespace tsvl::test

@@ -78,6 +78,13 @@
 //                       SIGKILL; where the file system cannot be shut down, it exits with 125 and says why
 //     log-reads         each read of a descriptor of the file named STANDIN_FILE (read, pread) is told with what it
 //                       gave: "standin: reads 1048576 bytes of 'PATH'"
+//     disk-fails-at-step  right after the STANDIN_AT-th step the file system of STANDIN_VICTIM is shut down without
+//                       writing its journal out, as a disk that fails does, and the process goes on: every call on it
+//                       fails with EIO from then on; where it cannot be shut down, as with power-cut-at-step
+//     disk-fails-with-log-at-step  the same, but what its journal holds is written out first: only what is not yet in
+//                       the journal is lost
+//     disk-gone-at-step  as disk-fails-at-step, and each stat or lstat of a path on that file system fails with EIO
+//                       from then on too, as where nothing of the disk is left in memory
 //   STANDIN_FILE    a file name, without its folder
 //   STANDIN_UNDO    a file name, without its folder
 //   STANDIN_VICTIM  a path
@@ -105,6 +112,9 @@
 
 #ifndef FS_IOC_GOINGDOWN
 #define FS_IOC_GOINGDOWN _IOR('X', 125, __u32)
+#endif
+#ifndef FS_GOING_DOWN_LOGFLUSH
+#define FS_GOING_DOWN_LOGFLUSH 1
 #endif
 #ifndef FS_GOING_DOWN_NOLOGFLUSH
 #define FS_GOING_DOWN_NOLOGFLUSH 2
@@ -152,6 +162,9 @@ struct Settings {
     bool killAtStep = false;
     bool powerCutAtStep = false;
     bool logReads = false;
+    bool diskFailsAtStep = false;
+    bool diskFailsWithLogAtStep = false;
+    bool diskGoneAtStep = false;
     char file[LONGEST] = {};
     char undo[LONGEST] = {};
     unsigned at = 0;
@@ -177,6 +190,9 @@ struct Settings {
     bool lockWaited = false;
     bool swappedAtCleanUp = false;
     unsigned steps = 0;
+    /// The file system that disk-gone-at-step took away, once it did.
+    bool diskGone = false;
+    dev_t goneDevice = 0;
 };
 
 bool hasWord(const char* list, const char* word) {
@@ -236,6 +252,9 @@ Settings& settings() {
         read.killAtStep = hasWord(list, "kill-at-step");
         read.powerCutAtStep = hasWord(list, "power-cut-at-step");
         read.logReads = hasWord(list, "log-reads");
+        read.diskFailsAtStep = hasWord(list, "disk-fails-at-step");
+        read.diskFailsWithLogAtStep = hasWord(list, "disk-fails-with-log-at-step");
+        read.diskGoneAtStep = hasWord(list, "disk-gone-at-step");
         copyVariable("STANDIN_FILE", read.file);
         copyVariable("STANDIN_UNDO", read.undo);
         if (const char* count = getenv("STANDIN_AT"))
@@ -409,7 +428,8 @@ bool refusesSync(int fd) {
 /// Whether each step is counted: that costs a look at the file system before each open that may create a file.
 bool countsSteps() {
     const Settings& current = settings();
-    return current.logSteps || current.killAtStep || current.powerCutAtStep;
+    return current.logSteps || current.killAtStep || current.powerCutAtStep || current.diskFailsAtStep ||
+           current.diskFailsWithLogAtStep || current.diskGoneAtStep;
 }
 
 /// `path` as a call on `folder` saw it, from the root where the folder's descriptor tells where it is; an empty one
@@ -431,14 +451,17 @@ void tellStep(unsigned number, const char* call, const char* first, const char* 
     writeLine(line, length, sizeof line);
 }
 
-/// Shuts the file system that holds STANDIN_VICTIM down at once: what its journal does not hold yet is lost, as in a
-/// power cut.
-void cutPower() {
+/// Shuts the file system that holds STANDIN_VICTIM down at once, in the way `how` of FS_IOC_GOINGDOWN tells: with
+/// FS_GOING_DOWN_NOLOGFLUSH, what its journal does not hold yet is lost, as in a power cut.
+void shutDown(__u32 how) {
     const Settings& current = settings();
+    const int savedErrno = errno;
     const int fd = open(current.victim, O_RDONLY | O_CLOEXEC);
-    __u32 how = FS_GOING_DOWN_NOLOGFLUSH;
-    if (fd >= 0 && ioctl(fd, FS_IOC_GOINGDOWN, &how) == 0)
+    if (fd >= 0 && ioctl(fd, FS_IOC_GOINGDOWN, &how) == 0) {
+        close(fd);
+        errno = savedErrno;
         return;
+    }
     char line[LONGEST + 128];
     const int length = snprintf(line, sizeof line, "standin: cannot shut down the file system of '%s': %s\n",
                                 current.victim, strerror(errno));
@@ -465,9 +488,18 @@ void afterStep(const char* call, int folder, const char* path, int otherFolder =
     if (number != current.at)
         return;
     if (current.powerCutAtStep) {
-        cutPower();
+        shutDown(FS_GOING_DOWN_NOLOGFLUSH);
         raise(SIGKILL);
     }
+    if (current.diskGoneAtStep) {
+        struct stat victim {};
+        const int savedErrno = errno;
+        current.diskGone = stat(current.victim, &victim) == 0;
+        current.goneDevice = victim.st_dev;
+        errno = savedErrno;
+    }
+    if (current.diskFailsAtStep || current.diskGoneAtStep || current.diskFailsWithLogAtStep)
+        shutDown(current.diskFailsWithLogAtStep ? FS_GOING_DOWN_LOGFLUSH : FS_GOING_DOWN_NOLOGFLUSH);
     if (current.killAtStep)
         raise(current.signal > 0 ? current.signal : SIGKILL);
 }
@@ -740,6 +772,15 @@ int asSystem(int result, System* system) {
     if (result == 0 && settings().nfs)
         system->f_type = 0x6969;
     return result;
+}
+
+/// `result`, of a stat that found `status`: EIO where that is on the file system that disk-gone-at-step took away.
+int ofAGoneDisk(int result, const struct stat& status) {
+    const Settings& current = settings();
+    if (result != 0 || !current.diskGone || status.st_dev != current.goneDevice)
+        return result;
+    errno = EIO;
+    return -1;
 }
 
 } // namespace
@@ -1035,7 +1076,12 @@ int lstat(const char* path, struct stat* status) {
     static auto next = real<int (*)(const char*, struct stat*)>("lstat");
     const Settings& current = settings();
     raiseOnce(current.signalAfterWait && current.lockWaited && isLockFile(path));
-    return next(path, status);
+    return ofAGoneDisk(next(path, status), *status);
+}
+
+int stat(const char* path, struct stat* status) {
+    static auto next = real<int (*)(const char*, struct stat*)>("stat");
+    return ofAGoneDisk(next(path, status), *status);
 }
 
 ssize_t flistxattr(int fd, char* names, size_t size) {
