@@ -23,6 +23,7 @@
 #include <ranges>
 #include <set>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <system_error>
