@@ -682,7 +682,7 @@ INSTANTIATE_TEST_SUITE_P(OnLoopImages, ADiskThatFailsInTheCompletion,
                                     (std::get<1>(info.param) == "disk-gone-at-step" ? "_Gone" : "_Failing");
                          });
 
-TEST(ACompletion, SyncsEachFolderOnAnotherFileSystemThanTheFirstOnceItsRecordWentAndBeforeTheMarkGoes) {
+TEST(ACompletion, SyncsTheFolderOfEachRemovalOfARecordBeforeTheNextOnAnotherFileSystemAndBeforeTheMarkGoes) {
     if (const auto why = whyNoDisks())
         GTEST_SKIP() << "no folder can be a disk of its own here: " << *why;
     const PreparedDisks prepared;
@@ -691,22 +691,33 @@ TEST(ACompletion, SyncsEachFolderOnAnotherFileSystemThanTheFirstOnceItsRecordWen
     const auto markRemoved = std::ranges::find_if(
         completion, [](const Step& step) { return isOfTheMark(step) && step.call.starts_with("unlink"); });
     ASSERT_NE(markRemoved, completion.end());
-    // The folders whose records go, but the first's, are the second disk's and those of the scratch file system.
-    std::set<std::string> recorded;
-    std::set<std::string> synced;
+    // Each disk is a file system of its own; the other folders share the scratch one, which keeps the order.
+    const auto systemOf = [](const fs::path& folder) {
+        const std::string top = folder.begin()->string();
+        return top == DISKS[0] || top == DISKS[1] ? top : std::string("scratch");
+    };
+    std::vector<std::string> changes;
+    std::vector<std::string> unsynced;
     for (auto step = completion.begin(); step != markRemoved; ++step) {
         if (!isRemovalOfARecord(*step))
             continue;
-        const std::string folder = fs::path(step->paths[0]).parent_path().string();
-        recorded.insert(folder);
-        if (std::any_of(step + 1, markRemoved, [&](const Step& later) {
-                return later.call.find("sync") != std::string::npos && later.paths[0] == folder;
+        const fs::path folder = fs::path(step->paths[0]).parent_path();
+        changes.push_back(folder.string());
+        const auto next = std::find_if(step + 1, markRemoved + 1, [&](const Step& later) {
+            return &later == &*markRemoved || isRemovalOfARecord(later);
+        });
+        const fs::path nextFolder = next == markRemoved ? fs::path(DISKS[0]) : fs::path(next->paths[0]).parent_path();
+        if (systemOf(nextFolder) == systemOf(folder))
+            continue;
+        if (std::none_of(step + 1, next, [&](const Step& between) {
+                return between.call.find("sync") != std::string::npos && between.paths[0] == folder.string();
             }))
-            synced.insert(folder);
+            unsynced.push_back(folder.string());
     }
-    recorded.erase(std::string(DISKS[0]));
-    EXPECT_TRUE(recorded.contains(std::string(DISKS[1])));
-    EXPECT_EQ(synced, recorded);
+    // The second disk's record goes, and so do those of the scratch file system, each run of them synced at its end.
+    EXPECT_THAT(changes, Contains(std::string(DISKS[1])));
+    EXPECT_THAT(changes, Contains(StartsWith("doc")));
+    EXPECT_THAT(unsynced, IsEmpty());
 }
 
 TEST(AMark, ThatCanNeitherBeMadeToLastNorBeRemovedAgainLeavesItToTheNextRunWhichLeavesTheSetWhole) {
