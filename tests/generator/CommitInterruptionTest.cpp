@@ -584,6 +584,17 @@ TEST_P(AFolderOnADiskOfItsOwn, AwayAfterAKillAtTheMomentOrAfterItLeavesTheSetWho
     ASSERT_EQ(markMisplacedIn(prepared.steps()), "");
     const std::vector<Step> chosen = stepsFromTheMark(prepared.steps());
     ASSERT_GT(chosen.size(), 50u);
+    // From the removal of the last record after that of the away folder until its own: see below.
+    std::pair<unsigned, unsigned> undecidable{0, 0};
+    for (const Step& step : chosen) {
+        if (!isRemovalOfARecord(step))
+            continue;
+        if (fs::path(step.paths[0]).parent_path() == fs::path(DISKS[away])) {
+            undecidable.second = step.number;
+            break;
+        }
+        undecidable.first = step.number;
+    }
     std::vector<std::string> faults;
     size_t tries = 0;
     for (size_t i = part; i < chosen.size(); i += DISK_PARTS * CUT_STRIDE, ++tries) {
@@ -594,8 +605,22 @@ TEST_P(AFolderOnADiskOfItsOwn, AwayAfterAKillAtTheMomentOrAfterItLeavesTheSetWho
         // A run that would put nothing in place: what it recovers is all that it changes.
         const CommandResult meanwhile = runOn({"commit-fails"}, set.work(), {"later.yaml"});
         set.bringBack(away);
-        if (fault.empty())
+        // Where the disk of a folder but the first is away once the completion has begun to remove the records of the
+        // folders after it, the next run cannot tell it from one whose record the completion removed: it completes
+        // the other folders. Back, that folder holds the later files already, and a record that every run refuses,
+        // naming the first folder, until it is moved away by hand.
+        if (fault.empty() && away != 0 && undecidable.first <= chosen[i].number && chosen[i].number < undecidable.second) {
+            const CommandResult plain = runOn({}, set.work(), {"later.yaml"});
+            if (!static_cast<bool>(failedWith(plain, {"one of whose folders is '" + (set.work() / DISKS[0]).string()})))
+                fault += " the plain run did not refuse naming the first folder, but ended with \"" +
+                         errorLineOf(plain) + "\";";
+            if (const auto changed = differences(prepared.sets().later, withoutSeeds(outputsIn(fingerprint(set.work()))));
+                !changed.empty())
+                fault += " the folders do not hold the later set: " + std::to_string(changed.size()) + " differ, as " +
+                         changed.front() + ";";
+        } else if (fault.empty()) {
             fault = faultsAfterInterruption(set.work(), prepared.sets(), /*committed=*/true);
+        }
         if (!fault.empty())
             faults.push_back("killed after " + killed.after + ", the run while '" + std::string(DISKS[away]) +
                              "' was away ending with \"" + errorLineOf(meanwhile) + "\":" + fault);
