@@ -249,9 +249,10 @@ void OutputSet::takeFolders(const fs::path& folder) {
         m_takenFolders.insert(other.string());
         folders.push_back(other);
     }
-    // A run that is putting its files in place has its earlier files under temporary names that it does not lock: the
-    // clean-up waits for a folder that nobody puts files into. Failing to lock it only leaves the temporaries, and a
-    // record of an interrupted commit for the lock at the commit.
+    // Each folder only if nobody holds it, without waiting: a run that is putting its files in place holds the lock of
+    // each of its folders, and its earlier files wait under temporary names that it does not lock, which a clean-up
+    // would take for stale ones. A folder that is held keeps its temporaries for now, and an interrupted commit met
+    // here one of whose folders is held is left whole for the lock at the commit, which waits for it.
     HeldFolders held;
     for (const fs::path& each : folders)
         if (auto lock = tryLock(each))
