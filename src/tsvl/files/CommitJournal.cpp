@@ -520,11 +520,13 @@ std::string CommitJournal::undo() {
     // last, and each removal lasts before the next, as in a completion: a folder that holds a record has one before it
     // that holds one too. One that cannot be made to last leaves the rest for the next run.
     NameOrder order;
-    for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder)
-        if (folder->recorded && (order.before(folder->path) || unlink(recordOf(*folder).c_str()) != 0))
+    for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) {
+        if (!folder->recorded)
+            continue;
+        if (order.before(folder->path) || unlink(recordOf(*folder).c_str()) != 0)
             break;
-        else
-            folder->recorded = false;
+        folder->recorded = false;
+    }
     return {};
 }
 
