@@ -609,12 +609,14 @@ TEST_P(AFolderOnADiskOfItsOwn, AwayAfterAKillAtTheMomentOrAfterItLeavesTheSetWho
         // folders after it, the next run cannot tell it from one whose record the completion removed: it completes
         // the other folders. Back, that folder holds the later files already, and a record that every run refuses,
         // naming the first folder, until it is moved away by hand.
-        if (fault.empty() && away != 0 && undecidable.first <= chosen[i].number && chosen[i].number < undecidable.second) {
+        if (fault.empty() && away != 0 && undecidable.first <= chosen[i].number &&
+            chosen[i].number < undecidable.second) {
             const CommandResult plain = runOn({}, set.work(), {"later.yaml"});
             if (!static_cast<bool>(failedWith(plain, {"one of whose folders is '" + (set.work() / DISKS[0]).string()})))
                 fault += " the plain run did not refuse naming the first folder, but ended with \"" +
                          errorLineOf(plain) + "\";";
-            if (const auto changed = differences(prepared.sets().later, withoutSeeds(outputsIn(fingerprint(set.work()))));
+            if (const auto changed =
+                    differences(prepared.sets().later, withoutSeeds(outputsIn(fingerprint(set.work()))));
                 !changed.empty())
                 fault += " the folders do not hold the later set: " + std::to_string(changed.size()) + " differ, as " +
                          changed.front() + ";";

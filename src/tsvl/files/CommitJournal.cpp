@@ -10,9 +10,9 @@
 #include "tsvl/utils/Text.h"
 
 #include <algorithm>
-#include <set>
 #include <cerrno>
 #include <fcntl.h>
+#include <set>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,8 +171,9 @@ FileError CommitJournal::refusal(const Folder& folder, const std::string& reason
 void CommitJournal::check(const Folder& folder, const RecordFile& file) const {
     // In a sticky folder a record moves files only as its writer could have.
     if (!mayActIn(file.owner, file.folder))
-        throw refusal(folder, "it belongs to " + userName(file.owner) +
-                                  ", whose record is not obeyed in a folder where only the owner of a file may move it");
+        throw refusal(folder,
+                      "it belongs to " + userName(file.owner) +
+                          ", whose record is not obeyed in a folder where only the owner of a file may move it");
     struct stat status {};
     status.st_nlink = file.links;
     status.st_mode = file.mode;
@@ -278,8 +279,8 @@ std::optional<std::string> CommitJournal::whyMarkDoesNotCount(const struct stat&
     struct stat folder {};
     if (status.st_uid != found.owner || stat(m_folders.front().path.c_str(), &folder) != 0 ||
         !mayActIn(status.st_uid, folder))
-        return "it belongs to " + userName(status.st_uid) + ", and the record '" +
-               printable(recordOf(found).string()) + "' to " + userName(found.owner);
+        return "it belongs to " + userName(status.st_uid) + ", and the record '" + printable(recordOf(found).string()) +
+               "' to " + userName(found.owner);
     return std::nullopt;
 }
 
@@ -295,7 +296,8 @@ bool CommitJournal::mayHoldPartIn(const fs::path& folder) const {
     Folder read;
     read.path = folder;
     try {
-        return readInto(read) && read.owner == m_folders[m_found].owner && read.record.mark == m_folders[m_found].record.mark;
+        return readInto(read) && read.owner == m_folders[m_found].owner &&
+               read.record.mark == m_folders[m_found].record.mark;
     } catch (const FileError&) {
         // Only a lock tells what a record that cannot be read now is.
         return true;
@@ -317,7 +319,8 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
         if (read.record.mark != found.record.mark && !sameFolders)
             continue;
         if (read.record.mark != found.record.mark || !sameFolders)
-            throw refusal(read, "it is of another commit than the record '" + printable(recordOf(found).string()) + "'");
+            throw refusal(read,
+                          "it is of another commit than the record '" + printable(recordOf(found).string()) + "'");
         if (read.owner != found.owner)
             throw refusal(read, "it belongs to " + userName(read.owner) + ", and the record '" +
                                     printable(recordOf(found).string()) + "' of its commit to " +
@@ -452,7 +455,7 @@ std::string CommitJournal::undo() {
             const fs::path holders[] = {folder.path / step->temporary, folder.path / step->aside};
             const Holds held[] = {whatHolds(holders[0], *step), whatHolds(holders[1], *step)};
             // Where the place holds the earlier content, a name that holds the same bytes is no longer needed.
-            const fs::path* earlier = placed.earlier ? nullptr
+            const fs::path* earlier = placed.earlier    ? nullptr
                                       : held[0].earlier ? &holders[0]
                                       : held[1].earlier ? &holders[1]
                                                         : nullptr;
@@ -467,9 +470,10 @@ std::string CommitJournal::undo() {
                                               "longer");
                 for (size_t i = 0; i < 2; ++i)
                     if (held[i].other())
-                        throw refusal(folder, "'" + printable(holders[i].string()) +
-                                                  "' holds a file that is neither the earlier nor the new content of '" +
-                                                  printable(place.string()) + "', and may be the only copy of one");
+                        throw refusal(folder,
+                                      "'" + printable(holders[i].string()) +
+                                          "' holds a file that is neither the earlier nor the new content of '" +
+                                          printable(place.string()) + "', and may be the only copy of one");
             } else if (step->replaces && !placed.earlier) {
                 // Neither run wrote what stands there now: whoever did keeps it, and the earlier content waits.
                 if (placed.other())

@@ -30,8 +30,8 @@ namespace tsvl::utils {
 }
 /// Whether `a` and `b` are one file, or one folder, in the sense of `fileIdentity`.
 [[nodiscard]] bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
-/// Opens `path`, relative to the folder open as `folder` if it is, for reading as input from anyone: without following a
-/// link, waiting for the writer of a pipe, or taking a terminal. Returns the descriptor, or -1 with errno.
+/// Opens `path`, relative to the folder open as `folder` if it is, for reading as input from anyone: without following
+/// a link, waiting for the writer of a pipe, or taking a terminal. Returns the descriptor, or -1 with errno.
 [[nodiscard]] inline int openAsInput(const std::filesystem::path& path, int folder = AT_FDCWD) {
     return ::openat(folder, path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }

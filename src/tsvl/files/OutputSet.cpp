@@ -358,9 +358,8 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
             left.insert(identities.begin(), identities.end());
             continue;
         }
-        journal->readOthers(locksKept, [&](const fs::path& folder) {
-            return held.contains(m_places.fileIdentity(folder));
-        });
+        journal->readOthers(locksKept,
+                            [&](const fs::path& folder) { return held.contains(m_places.fileIdentity(folder)); });
         // Told are the folders where files were put back or kept.
         const std::vector<fs::path> recorded = journal->recordedFolders();
         const bool committed = journal->committed();
