@@ -438,10 +438,23 @@ constexpr std::array<std::string_view, 2> DISKS = {"vhdl", "waveforms"};
 /// Mounts each of `images` at its folder of `DISKS` in `work`, each through a loop device of its own, attached in that
 /// order.
 void mountDisks(const std::array<fs::path, 2>& images, const fs::path& work) {
-    LoopDevice first(images[0]);
-    LoopDevice second(images[1]);
-    first.mountAt(work / DISKS[0], "ext4");
-    second.mountAt(work / DISKS[1], "ext4");
+    // Another test may free a loop device between the two: the second then gets the lower number, and they are
+    // mounted again until they sort as the folders must.
+    for (int attempt = 0;; ++attempt) {
+        {
+            LoopDevice first(images[0]);
+            LoopDevice second(images[1]);
+            first.mountAt(work / DISKS[0], "ext4");
+            second.mountAt(work / DISKS[1], "ext4");
+        }
+        struct stat firstDisk {};
+        struct stat secondDisk {};
+        if (stat((work / DISKS[0]).c_str(), &firstDisk) != 0 || stat((work / DISKS[1]).c_str(), &secondDisk) != 0 ||
+            firstDisk.st_dev < secondDisk.st_dev || attempt == 20)
+            return;
+        unmount(work / DISKS[1]);
+        unmount(work / DISKS[0]);
+    }
 }
 
 /// A set of outputs whose folders `DISKS` are each a disk of its own, mounted for one try: a copy of a folder of the
