@@ -170,14 +170,11 @@ FileError CommitJournal::refusal(const Folder& folder, const std::string& reason
 
 void CommitJournal::check(const Folder& folder, const RecordFile& file) const {
     // In a sticky folder a record moves files only as its writer could have.
-    if (!mayActIn(file.owner, file.folder))
+    if (!mayActIn(file.status.st_uid, file.folder))
         throw refusal(folder,
-                      "it belongs to " + userName(file.owner) +
+                      "it belongs to " + userName(file.status.st_uid) +
                           ", whose record is not obeyed in a folder where only the owner of a file may move it");
-    struct stat status {};
-    status.st_nlink = file.links;
-    status.st_mode = file.mode;
-    if (const auto why = whyNotAsMade(status))
+    if (const auto why = whyNotAsMade(file.status))
         throw refusal(folder, *why);
     const TemporaryNames& temporaries = *m_names.temporaries;
     const CommitRecord& record = folder.record;
@@ -218,7 +215,7 @@ bool CommitJournal::readInto(Folder& folder) const {
         throw refusal(folder, error.what());
     }
     folder.recorded = true;
-    folder.owner = file.owner;
+    folder.owner = file.status.st_uid;
     check(folder, file);
     return true;
 }

@@ -300,7 +300,7 @@ RecordFile readRecordFile(const fs::path& path) {
     const int fd = openAsInput(path);
     if (fd < 0 && errno == ENOENT)
         return found;
-    struct stat status {};
+    struct stat& status = found.status;
     if (fd < 0) {
         const int error = errno;
         if (error == ELOOP)
@@ -317,9 +317,6 @@ RecordFile readRecordFile(const fs::path& path) {
     };
     if (fstat(fd, &status) != 0)
         fail(systemReason(errno));
-    found.owner = status.st_uid;
-    found.links = status.st_nlink;
-    found.mode = status.st_mode;
     if (!S_ISREG(status.st_mode))
         fail("it is not a regular file, which every record is");
     if (uint64_t(status.st_size) > LONGEST_RECORD)

@@ -95,12 +95,10 @@ constexpr uint64_t LONGEST_RECORD = 16 << 20;
 struct RecordFile {
     bool exists = false;
     std::string bytes;
-    /// Its owner, and that of the folder, which also tells whether the folder is sticky.
-    uid_t owner = 0;
+    /// What it is, with its owner, names and permissions, and what its folder is, which also tells whether the folder
+    /// is sticky.
+    struct stat status {};
     struct stat folder {};
-    /// Its names, and its permissions: a record counts only as its owner wrote it.
-    nlink_t links = 0;
-    mode_t mode = 0;
 };
 
 /// Reads the record `path` without following a link and without waiting for a writer, as input from anyone: throws a

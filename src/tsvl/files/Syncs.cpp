@@ -32,11 +32,15 @@ int syncOpenFolder(int fd) noexcept {
     return error == EINVAL || error == ENOTSUP ? 0 : error;
 }
 
+/// The types of file system that are told apart by more than the list below: ext2, ext3 and ext4; NFS.
+constexpr decltype(statfs::f_type) EXT = 0xEF53;
+constexpr decltype(statfs::f_type) NFS = 0x6969;
+
 /// Whether a sync of the whole file system of type `type` makes the data, attributes and names of every file on it
 /// last, and reports what it could not write: the local file systems of Linux, and tmpfs, which keeps nothing anyway.
 bool syncsAsAWhole(decltype(statfs::f_type) type) {
     switch (type) {
-    case 0xEF53:     // ext2, ext3, ext4
+    case EXT:        // ext2, ext3, ext4
     case 0x58465342: // xfs
     case 0x9123683E: // btrfs
     case 0xF2F52010: // f2fs
@@ -64,18 +68,10 @@ bool hasJournal(dev_t device) {
     return std::filesystem::is_directory("/proc/fs/jbd2/" + name + "-8", error);
 }
 
-/// Whether the file system of type `type` on `device` keeps its changes of names in order: see NameOrder.
+/// Whether the file system of type `type` on `device` keeps its changes of names in order: see NameOrder. Of the local
+/// ones, those that are synced as a whole, ext only with a journal.
 bool keepsOrderOfNames(decltype(statfs::f_type) type, dev_t device) {
-    switch (type) {
-    case 0xEF53: return hasJournal(device); // ext2, ext3, ext4
-    case 0x58465342:                        // xfs
-    case 0x9123683E:                        // btrfs
-    case 0xF2F52010:                        // f2fs
-    case 0x01021994:                        // tmpfs
-    case 0x6969:                            // NFS
-        return true;
-    default: return false;
-    }
+    return type == NFS || (syncsAsAWhole(type) && (type != EXT || hasJournal(device)));
 }
 
 } // namespace
