@@ -13,7 +13,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <pwd.h>
@@ -67,6 +69,32 @@ TEST(CommitRecord, RefusesEveryRecordCutShortOrChangedInOneByte) {
         EXPECT_THROW((void)CommitRecord::decode(changed), std::runtime_error) << at;
     }
     EXPECT_THROW((void)CommitRecord::decode(whole + "x"), std::runtime_error);
+}
+
+/// `record`'s bytes with `extra` after its last step, sealed with the checksum of what then stands before the trailer.
+std::string withBytesAfterItsSteps(const CommitRecord& record, const std::string& extra) {
+    const std::string whole = record.encode();
+    const std::string body = whole.substr(0, whole.rfind("end ")) + extra;
+    char sum[17];
+    std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(checksumOf(body)));
+    return body + "end " + sum + '\n';
+}
+
+TEST(CommitRecord, RefusesBytesAfterItsLastStepEvenUnderAChecksumThatFits) {
+    const CommitRecord record = aRecord();
+    // Sealed so, a record with nothing more is read as it was written: only what is added makes it refused.
+    EXPECT_EQ(CommitRecord::decode(withBytesAfterItsSteps(record, "")), record);
+    const std::string whole = record.encode();
+    const size_t trailer = whole.rfind("end ");
+    const size_t lastStep = whole.rfind('\n', trailer - 2) + 1;
+    const std::string extras[] = {
+        // The last step once more, beyond the count.
+        whole.substr(lastStep, trailer - lastStep),
+        "\n",
+        "x",
+    };
+    for (const std::string& extra : extras)
+        EXPECT_THROW((void)CommitRecord::decode(withBytesAfterItsSteps(record, extra)), std::runtime_error) << extra;
 }
 
 TEST(CommitRecord, TellsEveryChangeOfAFilesBytesByItsChecksum) {
@@ -172,9 +200,9 @@ public:
         journal->readOthers(/*locksKept=*/true);
         journal->markCommitted();
     }
-    /// What the next run does with the records.
-    [[nodiscard]] bool recover() const {
-        auto journal = CommitJournal::find(names(), path() / "b");
+    /// What the next run that starts from the folder `from` does with the records.
+    [[nodiscard]] bool recover(const char* from = "b") const {
+        auto journal = CommitJournal::find(names(), path() / from);
         if (!journal)
             return false;
         journal->readOthers(/*locksKept=*/true);
@@ -461,6 +489,30 @@ TEST(CommitJournal, AnInterruptedCommitOneOfWhoseFoldersCannotBeLockedIsLeftWhol
     EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty());
 }
 
+/// Rewrites the record of each of `folders` in `commit` through `change`.
+void rewriteRecords(const BegunCommit& commit, std::initializer_list<const char*> folders,
+                    const std::function<void(CommitRecord&)>& change) {
+    for (const char* folder : folders) {
+        CommitRecord record = CommitRecord::decode(test::readFile(commit / folder / RECORD));
+        change(record);
+        writeFile(commit / folder / RECORD, record.encode());
+    }
+}
+
+/// What a run that keeps no locks does with the records of `commit`, which name a run: with a `complaint`, refuses
+/// them, saying that they were written by that run; without one, puts the set back.
+void expectJudgedWithoutLocks(const BegunCommit& commit, const std::string& name, const std::string& complaint) {
+    auto journal = CommitJournal::find(commit.names(), commit / "a");
+    ASSERT_TRUE(journal) << name;
+    if (complaint.empty()) {
+        journal->readOthers(/*locksKept=*/false);
+        EXPECT_EQ(journal->undo(), "") << name;
+        EXPECT_EQ(test::readFile(commit / "a" / "x"), "earlier x in a") << name;
+        return;
+    }
+    EXPECT_ERROR(FileError, "it was written by " + complaint, journal->readOthers(/*locksKept=*/false)) << name;
+}
+
 TEST(CommitJournal, WhereNoLocksAreKeptARecordOfARunThatLivesIsRefusedAndOneOfAGoneRunObeyed) {
     struct Case {
         const char* name;
@@ -479,75 +531,9 @@ TEST(CommitJournal, WhereNoLocksAreKeptARecordOfARunThatLivesIsRefusedAndOneOfAG
     for (const Case& test : cases) {
         const BegunCommit commit;
         commit.renameAll();
-        for (const char* folder : {"a", "b"}) {
-            CommitRecord record = CommitRecord::decode(test::readFile(commit / folder / RECORD));
-            test.change(record.run);
-            writeFile(commit / folder / RECORD, record.encode());
-        }
-        auto journal = CommitJournal::find(commit.names(), commit / "a");
-        ASSERT_TRUE(journal);
-        if (test.complaint.empty()) {
-            journal->readOthers(/*locksKept=*/false);
-            EXPECT_EQ(journal->undo(), "") << test.name;
-            EXPECT_EQ(test::readFile(commit / "a" / "x"), "earlier x in a") << test.name;
-            continue;
-        }
-        try {
-            journal->readOthers(/*locksKept=*/false);
-            ADD_FAILURE() << test.name << " was obeyed";
-        } catch (const FileError& error) {
-            EXPECT_THAT(error.what(), HasSubstr("it was written by " + test.complaint)) << test.name;
-        }
+        rewriteRecords(commit, {"a", "b"}, [&](CommitRecord& record) { test.change(record.run); });
+        expectJudgedWithoutLocks(commit, test.name, test.complaint);
     }
-}
-
-// What a record names, what the next run removes, and in which order.
-
-/// `record`'s bytes with `extra` after its last step, sealed with the checksum of what then stands before the trailer.
-std::string withBytesAfterItsSteps(const CommitRecord& record, const std::string& extra) {
-    const std::string whole = record.encode();
-    const std::string body = whole.substr(0, whole.rfind("end ")) + extra;
-    char sum[17];
-    std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(checksumOf(body)));
-    return body + "end " + sum + '\n';
-}
-
-TEST(CommitRecord, RefusesBytesAfterItsLastStepEvenUnderAChecksumThatFits) {
-    const CommitRecord record = aRecord();
-    // Sealed so, a record with nothing more is read as it was written: only what is added makes it refused.
-    EXPECT_EQ(CommitRecord::decode(withBytesAfterItsSteps(record, "")), record);
-    const std::string whole = record.encode();
-    const size_t trailer = whole.rfind("end ");
-    const size_t lastStep = whole.rfind('\n', trailer - 2) + 1;
-    const std::string extras[] = {
-        // The last step once more, beyond the count.
-        whole.substr(lastStep, trailer - lastStep),
-        "\n",
-        "x",
-    };
-    for (const std::string& extra : extras)
-        EXPECT_THROW((void)CommitRecord::decode(withBytesAfterItsSteps(record, extra)), std::runtime_error) << extra;
-}
-
-/// Rewrites the record of each of `folders` in `commit` through `change`.
-void rewriteRecords(const BegunCommit& commit, std::initializer_list<const char*> folders,
-                    const std::function<void(CommitRecord&)>& change) {
-    for (const char* folder : folders) {
-        CommitRecord record = CommitRecord::decode(test::readFile(commit / folder / RECORD));
-        change(record);
-        writeFile(commit / folder / RECORD, record.encode());
-    }
-}
-
-/// What the next run that starts from `folder` does: puts back or completes the set, or throws.
-void obeyFrom(const BegunCommit& commit, const fs::path& folder) {
-    auto journal = CommitJournal::find(commit.names(), folder);
-    ASSERT_TRUE(journal) << folder;
-    journal->readOthers(/*locksKept=*/true);
-    if (journal->committed())
-        journal->complete();
-    else
-        EXPECT_EQ(journal->undo(), "");
 }
 
 TEST(CommitJournal, RecordsThatAgreeWithEachOtherYetNameAMarkOrFoldersNoCommitHasAreRefused) {
@@ -597,7 +583,7 @@ TEST(CommitJournal, RecordsThatAgreeWithEachOtherYetNameAMarkOrFoldersNoCommitHa
         rewriteRecords(commit, test.rewritten, test.change);
         const test::Fingerprint before = test::fingerprint(commit.path());
         try {
-            obeyFrom(commit, commit / "a");
+            EXPECT_TRUE(commit.recover("a")) << test.name;
             ADD_FAILURE() << test.name << " was obeyed";
         } catch (const FileError& error) {
             EXPECT_THAT(error.what(),
@@ -649,7 +635,7 @@ TEST(CommitJournal, ACompletionThatStopsKeepsTheFirstFoldersRecordAndWhatIsNotTh
     // The next run completes the set from the first folder.
     fs::remove_all(commit / "b" / RECORD);
     writeFile(commit / "b" / RECORD, record);
-    obeyFrom(commit, commit / "a");
+    EXPECT_TRUE(commit.recover("a"));
     for (const char* folder : {"a", "b"})
         EXPECT_EQ(test::readFile(commit / folder / "x"), std::string("new x in ") + folder);
     EXPECT_EQ(test::readFile(commit / "b" / "y"), "new y");
@@ -665,6 +651,12 @@ public:
         int ready[2];
         EXPECT_EQ(pipe(ready), 0);
         m_process = fork();
+        if (m_process < 0) {
+            ::close(ready[0]);
+            ::close(ready[1]);
+            ADD_FAILURE() << "cannot fork: " << std::strerror(errno);
+            return;
+        }
         if (m_process == 0) {
             (void)prctl(PR_SET_NAME, name);
             (void)!write(ready[1], "x", 1);
@@ -735,19 +727,9 @@ TEST(RunIdentity, TellsALiveRunFromOneWhoseProcessNumberWasTakenAgain) {
         });
         if (test.endedFirst)
             child.end();
-        auto journal = CommitJournal::find(commit.names(), commit / "a");
-        ASSERT_TRUE(journal);
-        if (!test.live) {
-            journal->readOthers(/*locksKept=*/false);
-            EXPECT_EQ(journal->undo(), "") << test.name;
-            EXPECT_EQ(test::readFile(commit / "a" / "x"), "earlier x in a") << test.name;
-            continue;
-        }
-        EXPECT_ERROR(FileError,
-                     "it was written by the run of process " + std::to_string(child.process()) +
-                         ", which is still under way",
-                     journal->readOthers(/*locksKept=*/false))
-            << test.name;
+        expectJudgedWithoutLocks(
+            commit, test.name,
+            test.live ? "the run of process " + std::to_string(child.process()) + ", which is still under way" : "");
     }
 }
 
