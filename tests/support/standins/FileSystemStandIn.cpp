@@ -1,6 +1,7 @@
 // A stand-in for the file systems and the other users of a folder that a test cannot set up, loaded into the program
-// under test through LD_PRELOAD. It wraps the calls that lock, create and rename files, and reads what it does from
-// the environment once:
+// under test through LD_PRELOAD. It wraps the calls that lock, create, write, read, sync, close, link, rename and
+// remove files, that make and remove folders, and that look at files (stat, lstat), their extended attributes and
+// their file systems (statfs), and reads what it does from the environment once:
 //
 //   STANDIN         a list of behaviours, joined by commas:
 //     nfs               as an NFS client: an exclusive lock needs a descriptor open for writing, a shared one a
@@ -50,10 +51,10 @@
 //                       then fails with EIO, as NFS reports at a close the data that it could not write
 //     fsync-fails       each fsync, fdatasync or waiting sync_file_range of a descriptor of a temporary of the file
 //                       named STANDIN_FILE fails with EIO, as a disk that cannot write the data does
-//     eintr-at-sync     the first fsync returns EINTR and syncs nothing, as a signal whose handler returns can
-//                       interrupt one on NFS or FUSE
-//     syncfs-fails      the STANDIN_AT-th syncfs (counted from 1), or each if STANDIN_AT is 0, fails with EIO and
-//                       syncs nothing, as the sync of a file system whose disk cannot write does
+//     eintr-at-sync     the first fsync returns EINTR, syncs nothing and is not told, as a signal whose handler
+//                       returns can interrupt one on NFS or FUSE
+//     syncfs-fails      the STANDIN_AT-th syncfs (counted from 1), or each if STANDIN_AT is 0, fails with EIO, syncs
+//                       nothing and is not told, as the sync of a file system whose disk cannot write does
 //     eintr-at-wait     the first lock request that waits returns EINTR at once, as a signal whose handler returns
 //                       interrupts it
 //     eintr-at-write    the first write into a temporary, of the file named STANDIN_FILE if it names one, returns EINTR
@@ -401,8 +402,9 @@ ssize_t afterRead(int fd, ssize_t count) {
     char path[LONGEST];
     if (!current.logReads || count < 0 || !pathOf(fd, path) || strcmp(baseName(path), current.file) != 0)
         return count;
-    char line[LONGEST + 64];
-    writeLine(line, snprintf(line, sizeof line, "standin: reads %zd bytes of '%s'\n", count, path), sizeof line);
+    char what[64];
+    snprintf(what, sizeof what, "reads %zd bytes of", count);
+    tellPaths(what, path);
     return count;
 }
 
@@ -425,11 +427,15 @@ bool refusesSync(int fd) {
     return (current.fsyncFails && isOfChosenTemporary(fd)) || (current.recordSyncFails && isRecordTemporary(fd));
 }
 
+/// Whether a step shuts the disk of STANDIN_VICTIM down and lets the process go on.
+bool failsDisk(const Settings& current) {
+    return current.diskFailsAtStep || current.diskFailsWithLogAtStep || current.diskGoneAtStep;
+}
+
 /// Whether each step is counted: that costs a look at the file system before each open that may create a file.
 bool countsSteps() {
     const Settings& current = settings();
-    return current.logSteps || current.killAtStep || current.powerCutAtStep || current.diskFailsAtStep ||
-           current.diskFailsWithLogAtStep || current.diskGoneAtStep;
+    return current.logSteps || current.killAtStep || current.powerCutAtStep || failsDisk(current);
 }
 
 /// `path` as a call on `folder` saw it, from the root where the folder's descriptor tells where it is; an empty one
@@ -498,7 +504,7 @@ void afterStep(const char* call, int folder, const char* path, int otherFolder =
         current.goneDevice = victim.st_dev;
         errno = savedErrno;
     }
-    if (current.diskFailsAtStep || current.diskGoneAtStep || current.diskFailsWithLogAtStep)
+    if (failsDisk(current))
         shutDown(current.diskFailsWithLogAtStep ? FS_GOING_DOWN_LOGFLUSH : FS_GOING_DOWN_NOLOGFLUSH);
     if (current.killAtStep)
         raise(current.signal > 0 ? current.signal : SIGKILL);
@@ -556,13 +562,28 @@ void afterRename(int result) {
     }
 }
 
+/// Whether a rename or link of `source` onto `target` puts a temporary onto the file that STANDIN_FILE names.
+bool movesTemporaryOntoChosen(const char* source, const char* target) {
+    return isTemporary(source) && strcmp(baseName(target), settings().file) == 0;
+}
+
+/// Puts a link to STANDIN_VICTIM under `path` in place of what stands there, as another user of the folder could.
+void putVictimAt(const char* path) {
+    // Not through the stand-in's own unlink, which would tell it and count it as a step of the program's.
+    static auto drop = real<int (*)(const char*)>("unlink");
+    const int savedErrno = errno;
+    if (drop(path) == 0)
+        (void)symlink(settings().victim, path);
+    errno = savedErrno;
+}
+
 /// Before a rename or link of `source` onto `target` is tried, also one that the file system refuses: another process
 /// may make a file where nothing stands.
 void makeFileAtRename(const char* source, const char* target) {
     Settings& current = settings();
     const auto here = [&] {
         struct stat status {};
-        return isTemporary(source) && strcmp(baseName(target), current.file) == 0 && lstat(target, &status) != 0;
+        return movesTemporaryOntoChosen(source, target) && lstat(target, &status) != 0;
     };
     if (once(current.fileAtRename, current.fileMade, here))
         makeTheirs(AT_FDCWD, target);
@@ -571,13 +592,8 @@ void makeFileAtRename(const char* source, const char* target) {
 /// Before a rename of `source` onto `target`: another user may put a link under the temporary's name.
 void swapAtRename(const char* source, const char* target) {
     Settings& current = settings();
-    const auto here = [&] { return isTemporary(source) && strcmp(baseName(target), current.file) == 0; };
-    if (!once(current.swapAtRename, current.swappedAtRename, here))
-        return;
-    const int savedErrno = errno;
-    if (unlink(source) == 0)
-        (void)symlink(current.victim, source);
-    errno = savedErrno;
+    if (once(current.swapAtRename, current.swappedAtRename, [&] { return movesTemporaryOntoChosen(source, target); }))
+        putVictimAt(source);
 }
 
 /// What happens before a rename of `source` onto `target`: -1 with errno set if it is to fail.
@@ -658,12 +674,8 @@ void afterCreate(int folder, const char* path, int flags, int result) {
     if (result < 0 || !current.swapTemporary || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL))
         return;
     // Only names that hold their folder: the program names its temporaries so.
-    if ((folder != AT_FDCWD && path[0] != '/') || !isChosenTemporary(path))
-        return;
-    const int savedErrno = errno;
-    if (unlink(path) == 0)
-        (void)symlink(current.victim, path);
-    errno = savedErrno;
+    if ((folder == AT_FDCWD || path[0] == '/') && isChosenTemporary(path))
+        putVictimAt(path);
 }
 
 bool isLockRequest(int command) {
