@@ -15,20 +15,14 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <fcntl.h>
 #include <functional>
-#include <linux/magic.h>
 #include <optional>
-#include <ranges>
 #include <set>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <system_error>
 #include <tuple>
-#include <unistd.h>
 
 namespace tsvl::test {
 namespace {
@@ -134,13 +128,6 @@ Killed killedRun(const fs::path& work, StandIn how) {
     if (run.signal != SIGKILL)
         killed.fault = " the run was not killed: it ended with \"" + errorLineOf(run) + "\";";
     return killed;
-}
-
-/// The steps of a plain run of "later.yaml" in `work`.
-std::vector<Step> stepsOfARun(const fs::path& work) {
-    const CommandResult run = runOn({"log-steps"}, work, {"later.yaml"});
-    EXPECT_TRUE(succeeded(run)) << run.err;
-    return stepsIn(run.err, work);
 }
 
 /// A folder of the earlier set, made once for every try of a test, with the steps of a later run that replaces it and
@@ -322,9 +309,7 @@ public:
     /// A new copy of the image, holes kept.
     [[nodiscard]] fs::path copy() const {
         const fs::path copied = *this / ("copy-" + std::to_string(m_copies++) + ".img");
-        const CommandResult run = runCommand({"cp", "--sparse=always", image().string(), copied.string()});
-        if (run.exitCode != 0)
-            throw std::runtime_error("cannot copy the image: " + run.err);
+        copyImage(image(), copied);
         return copied;
     }
 
@@ -439,7 +424,7 @@ constexpr std::array<std::string_view, 2> DISKS = {"vhdl", "waveforms"};
 /// order.
 void mountDisks(const std::array<fs::path, 2>& images, const fs::path& work) {
     // Another test may free a loop device between the two: the second then gets the lower number, and they are
-    // mounted again until they sort as the folders must.
+    // mounted again, at most 20 times, until they sort as the folders must.
     for (int attempt = 0;; ++attempt) {
         {
             LoopDevice first(images[0]);
@@ -447,10 +432,7 @@ void mountDisks(const std::array<fs::path, 2>& images, const fs::path& work) {
             first.mountAt(work / DISKS[0], "ext4");
             second.mountAt(work / DISKS[1], "ext4");
         }
-        struct stat firstDisk {};
-        struct stat secondDisk {};
-        if (stat((work / DISKS[0]).c_str(), &firstDisk) != 0 || stat((work / DISKS[1]).c_str(), &secondDisk) != 0 ||
-            firstDisk.st_dev < secondDisk.st_dev || attempt == 20)
+        if (deviceOf(work / DISKS[0]) < deviceOf(work / DISKS[1]) || attempt == 20)
             return;
         unmount(work / DISKS[1]);
         unmount(work / DISKS[0]);
@@ -466,10 +448,7 @@ public:
         copyInto(folder, work());
         for (size_t i = 0; i < images.size(); ++i) {
             m_images[i] = m_copies / ("disk-" + std::to_string(i) + ".img");
-            const CommandResult copied =
-                runCommand({"cp", "--sparse=always", images[i].string(), m_images[i].string()});
-            if (copied.exitCode != 0)
-                throw std::runtime_error("cannot copy the image: " + copied.err);
+            copyImage(images[i], m_images[i]);
         }
         mountDisks(m_images, work());
         m_mounted = {true, true};
@@ -513,14 +492,7 @@ public:
     PreparedDisks() {
         for (size_t i = 0; i < m_images.size(); ++i) {
             m_images[i] = m_imageFolder / ("disk-" + std::to_string(i) + ".img");
-            {
-                const Opened image(m_images[i], O_RDWR | O_CREAT | O_EXCL);
-                if (ftruncate(image.fd(), off_t(64) << 20) != 0)
-                    throw std::system_error(errno, std::generic_category(), "ftruncate");
-            }
-            const CommandResult made = runCommand({programNamed("mkfs.ext4"), "-q", "-F", m_images[i]});
-            if (made.exitCode != 0)
-                throw std::runtime_error("mkfs.ext4: " + made.output());
+            makeImage(m_images[i], 64, {"mkfs.ext4", "-q", "-F"});
             create_directory(m_folder / DISKS[i]);
         }
         mountDisks(m_images, m_folder.path());
@@ -552,11 +524,14 @@ bool isOfTheMark(const Step& step) {
            fs::path(step.paths[0]).filename().string().starts_with(".commit.vigil-gen-");
 }
 
-/// The steps of `steps` from the one that makes the mark to the one that removes it.
+bool isRemovalOfTheMark(const Step& step) {
+    return isOfTheMark(step) && step.call.starts_with("unlink");
+}
+
+/// The steps of `steps` from the one that makes the mark to the one that removes it, or to the last if none does.
 std::vector<Step> stepsFromTheMark(const std::vector<Step>& steps) {
-    const auto made = std::ranges::find_if(steps, [](const Step& step) { return isOfTheMark(step); });
-    const auto removed = std::find_if(made == steps.end() ? made : made + 1, steps.end(),
-                                      [](const Step& step) { return isOfTheMark(step); });
+    const auto made = std::ranges::find_if(steps, isOfTheMark);
+    const auto removed = std::find_if(made, steps.end(), isRemovalOfTheMark);
     return {made, removed == steps.end() ? removed : removed + 1};
 }
 
@@ -654,7 +629,7 @@ unsigned lastStepOfTheCommitOn(const std::vector<Step>& steps, size_t disk) {
     for (const Step& step : steps) {
         const bool here = !step.paths.empty() &&
                           (step.paths[0] == DISKS[disk] || fs::path(step.paths[0]).parent_path() == DISKS[disk]);
-        if (disk == 0 && isOfTheMark(step) && step.call.starts_with("unlink"))
+        if (disk == 0 && isRemovalOfTheMark(step))
             last = step.number;
         if (disk != 0 && here && isRemovalOfARecord(step))
             recordGone = true;
@@ -728,9 +703,8 @@ TEST(ACompletion, SyncsTheFolderOfEachRemovalOfARecordBeforeTheNextOnAnotherFile
     const PreparedDisks prepared;
     const std::vector<Step> completion = stepsFromTheMark(prepared.steps());
     ASSERT_FALSE(completion.empty());
-    const auto markRemoved = std::ranges::find_if(
-        completion, [](const Step& step) { return isOfTheMark(step) && step.call.starts_with("unlink"); });
-    ASSERT_NE(markRemoved, completion.end());
+    ASSERT_TRUE(isRemovalOfTheMark(completion.back())) << "the mark stays";
+    const auto markRemoved = completion.end() - 1;
     // Each disk is a file system of its own; the other folders share the scratch one, which keeps the order.
     const auto systemOf = [](const fs::path& folder) {
         const std::string top = folder.begin()->string();

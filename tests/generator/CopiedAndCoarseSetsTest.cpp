@@ -43,25 +43,9 @@ public:
     [[nodiscard]] fs::path mounted() const { return *this / "mounted"; }
 };
 
-/// The renames onto outputs of a run of "later.yaml" in a copy of `work`.
-unsigned renamesOfARunIn(const fs::path& work) {
-    const TempDir probe;
-    copyInto(work, probe.path());
-    const CommandResult run = runOn({"log-renames"}, probe.path(), {"later.yaml"});
-    EXPECT_TRUE(succeeded(run));
-    return unsigned(renamesOntoOutputsIn(run.err));
-}
-
 /// The first, the middle and the last of `renames`.
 std::vector<unsigned> firstMiddleAndLast(unsigned renames) {
     return {1u, renames / 2, renames};
-}
-
-/// A run of "later.yaml" in `work` that SIGKILL ends right after its `at`-th rename onto an output.
-void killAtRename(const fs::path& work, unsigned at) {
-    const CommandResult ended =
-        runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = at}, work, {"later.yaml"});
-    ASSERT_TRUE(endedBy(ended, SIGKILL)) << "at rename " << at << '\n' << ended.err;
 }
 
 timespec now() {
@@ -192,7 +176,7 @@ TEST(ARecordOfTheUsersOwn, WhoseStepsNameOneLargeFileManyTimesIsRefusedNamingItA
                                 .written = {uint64_t(status.st_size), status.st_mtim.tv_sec,
                                             uint32_t(status.st_mtim.tv_nsec), utils::checksumOf(content)}});
     }
-    const fs::path recordFile = work / "vhdl/.vigil-gen.journal";
+    const fs::path recordFile = recordIn(work / "vhdl");
     utils::writeFile(recordFile, record.encode());
     const Fingerprint before = fingerprint(work.path());
 
@@ -218,13 +202,11 @@ std::string configurationInto(const std::string& vhdl, const std::string& wavefo
 std::vector<std::string> orderOfRecords(const fs::path& work, const std::string& configuration,
                                         const std::vector<std::string>& candidates) {
     utils::writeFile(work / "probe.yaml", configuration);
-    const CommandResult run = runOn({"log-steps"}, work, {"probe.yaml"});
-    EXPECT_TRUE(succeeded(run));
+    const std::vector<Step> steps = stepsOfARun(work, "probe.yaml");
     fs::remove(work / "probe.yaml");
     std::vector<std::string> order;
-    for (const Step& step : stepsIn(run.err, work))
-        if (step.call.starts_with("rename") && step.paths.size() == 2 &&
-            fs::path(step.paths[1]).filename() == ".vigil-gen.journal")
+    for (const Step& step : steps)
+        if (isPlacingOfARecord(step))
             if (const std::string folder = fs::path(step.paths[1]).parent_path();
                 std::ranges::find(candidates, folder) != candidates.end() &&
                 std::ranges::find(order, folder) == order.end())
@@ -309,11 +291,8 @@ void interruptBoth(const fs::path& work, const OverlappingSets& sets) {
     {
         const TempDir probe;
         copyInto(work, probe.path());
-        const CommandResult run = runOn({"log-steps"}, probe.path(), {"a-later.yaml"});
-        ASSERT_TRUE(succeeded(run));
-        for (const Step& step : stepsIn(run.err, probe.path()))
-            if (firstRecord == 0 && step.call.starts_with("rename") && step.paths.size() == 2 &&
-                fs::path(step.paths[1]).filename() == ".vigil-gen.journal")
+        for (const Step& step : stepsOfARun(probe.path(), "a-later.yaml"))
+            if (firstRecord == 0 && isPlacingOfARecord(step))
                 firstRecord = step.number;
     }
     ASSERT_NE(firstRecord, 0u);
@@ -321,22 +300,13 @@ void interruptBoth(const fs::path& work, const OverlappingSets& sets) {
     ASSERT_TRUE(endedBy(a, SIGKILL)) << a.err;
     const std::vector<Step> steps = stepsIn(a.err, work);
     ASSERT_FALSE(steps.empty());
-    ASSERT_EQ(steps.back().paths.back(), sets.vhdlA + "/.vigil-gen.journal") << describe(steps.back());
+    ASSERT_EQ(steps.back().paths.back(), recordIn(sets.vhdlA).string()) << describe(steps.back());
 
-    unsigned renames = 0;
-    {
-        const TempDir probe;
-        copyInto(work, probe.path());
-        const CommandResult run = runOn({"log-renames"}, probe.path(), {"b-later.yaml"});
-        ASSERT_TRUE(succeeded(run));
-        renames = unsigned(renamesOntoOutputsIn(run.err));
-    }
-    const CommandResult b =
-        runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = renames / 2}, work, {"b-later.yaml"});
-    ASSERT_TRUE(endedBy(b, SIGKILL)) << b.err;
-    ASSERT_TRUE(fs::exists(work / sets.vhdlA / ".vigil-gen.journal"));
-    ASSERT_TRUE(fs::exists(work / sets.vhdlB / ".vigil-gen.journal"));
-    ASSERT_TRUE(fs::exists(work / sets.shared / ".vigil-gen.journal"));
+    const unsigned renames = renamesOfARunIn(work, "b-later.yaml");
+    ASSERT_NO_FATAL_FAILURE(killAtRename(work, renames / 2, "b-later.yaml"));
+    ASSERT_TRUE(fs::exists(recordIn(work / sets.vhdlA)));
+    ASSERT_TRUE(fs::exists(recordIn(work / sets.vhdlB)));
+    ASSERT_TRUE(fs::exists(recordIn(work / sets.shared)));
 }
 
 TEST(TwoInterruptedSetsWhoseFoldersOverlap, AreEachPutBackByARunOfEitherConfiguration) {

@@ -2,6 +2,8 @@
 // every folder of the set, another user of a shared folder who gives a file of the runner's a second name or copies a
 // record, and a record that names a folder where its commit never was. None of them costs the runner an earlier file.
 
+#include "generator/support/InterruptedSets.h"
+
 #include "generator/support/GeneratorRun.h"
 #include "generator/support/RunFolders.h"
 #include "generator/support/StandInRuns.h"
@@ -17,7 +19,6 @@
 #include <functional>
 #include <grp.h>
 #include <optional>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,26 +143,16 @@ std::pair<utils::CommitRecord, fs::path> recordAndFirstFolder(const fs::path& wo
     return {std::move(record), std::move(first)};
 }
 
-/// The outputs among `entries`, without the temporaries, lock files and records that the runs keep for themselves.
-Fingerprint outputsIn(Fingerprint entries) {
-    std::erase_if(entries, [](const auto& entry) {
-        return isTemporary(entry.first) || fs::path(entry.first).filename().string().starts_with(".vigil-gen.");
-    });
-    return entries;
-}
-
 /// The last step of a later run before it writes the first record of its commit: its folders' lock files then stand,
 /// and no record does.
 unsigned lastStepBeforeTheRecords() {
     static const unsigned step = [] {
         const EarlierRun probe;
-        const CommandResult run = runOn({"log-steps"}, probe.path(), {"later.yaml"});
-        EXPECT_TRUE(succeeded(run));
-        const std::string told = "standin: step ";
-        std::istringstream lines(run.err);
-        for (std::string line; std::getline(lines, line);)
-            if (line.starts_with(told) && line.find(".vigil-gen.journal") != std::string::npos)
-                return unsigned(std::stoul(line.substr(told.size()))) - 1;
+        for (const Step& each : stepsOfARun(probe.path()))
+            if (std::ranges::any_of(each.paths, [](const std::string& path) {
+                    return path.find(".vigil-gen.journal") != std::string::npos;
+                }))
+                return each.number - 1;
         return 0U;
     }();
     return step;

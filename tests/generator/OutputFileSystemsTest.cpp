@@ -666,6 +666,21 @@ bool isWholeSync(const std::vector<std::string>& call) {
     return call[0] == "syncs-all";
 }
 
+/// A move of a file into its place among the outputs.
+bool isRenameOntoAnOutput(const std::vector<std::string>& call) {
+    return call[0] == "moves" && !isTemporary(call[2]) && !isRecordOrMark(call[2]);
+}
+
+/// The making of the mark, the one file of a commit that is created in its place rather than moved there.
+bool isMakingOfTheMark(const std::vector<std::string>& call) {
+    return call[0] == "creates" && isRecordOrMark(call[1]);
+}
+
+/// The file that a move or a removal leaves changed: where it moves one to, or what it removes.
+const std::string& changedBy(const std::vector<std::string>& call) {
+    return call[0] == "moves" ? call[2] : call[1];
+}
+
 /// What the file system under a run keeps of the order of its changes of names across a power cut, which tells the
 /// syncs that a commit needs there.
 enum class Keeps {
@@ -691,7 +706,7 @@ size_t nextRecordStep(const std::vector<std::vector<std::string>>& calls, size_t
 void expectEachRecordStepSynced(const std::vector<std::vector<std::string>>& calls, size_t from, size_t end,
                                 const std::string& name) {
     for (size_t step = nextRecordStep(calls, from, end); step < end;) {
-        const std::string& path = calls[step][0] == "moves" ? calls[step][2] : calls[step][1];
+        const std::string& path = changedBy(calls[step]);
         const size_t next = nextRecordStep(calls, step + 1, end);
         EXPECT_LT(findCall(calls, step, next, {"syncs", fs::path(path).parent_path().string()}), next)
             << name << ": '" << path << "' is not synced before the next step";
@@ -765,9 +780,7 @@ size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, s
         EXPECT_EQ(syncsBefore, expectedBefore) << name;
 
     // After the last, the file system once more, or each folder, then the mark.
-    const size_t made = findCallWhere(calls, last, calls.size(), [](const std::vector<std::string>& call) {
-        return call[0] == "creates" && isRecordOrMark(call[1]);
-    });
+    const size_t made = findCallWhere(calls, last, calls.size(), isMakingOfTheMark);
     if (asAWhole) {
         const size_t wholeAfter = findCallWhere(calls, last, calls.size(), isWholeSync);
         EXPECT_LT(wholeAfter, calls.size()) << name << ": the renames are not synced";
@@ -811,7 +824,7 @@ size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, s
 std::set<std::string> placedIn(const std::vector<std::vector<std::string>>& calls, const fs::path& trace) {
     std::set<std::string> set;
     for (const std::vector<std::string>& call : calls)
-        if (call[0] == "moves" && !isTemporary(call[2]) && !isRecordOrMark(call[2]) && call[2] != trace.string())
+        if (isRenameOntoAnOutput(call) && call[2] != trace.string())
             set.insert(call[2]);
     return set;
 }
@@ -853,16 +866,10 @@ TEST(OutputFileSystems, ARunOnExt4SyncsEachChangeOfARecordOnlyWhereNoJournalKeep
     for (const bool journal : {true, false}) {
         const TempDir disk(scratch());
         const fs::path image = disk / "disk.img";
-        {
-            const Opened file(image, O_RDWR | O_CREAT | O_EXCL);
-            ASSERT_EQ(ftruncate(file.fd(), off_t(64) << 20), 0);
-        }
-        std::vector<std::string> mkfs = {programNamed("mkfs.ext4").string(), "-q", "-F"};
+        std::vector<std::string> mkfs = {"mkfs.ext4", "-q", "-F"};
         if (!journal)
             mkfs.insert(mkfs.end(), {"-O", "^has_journal"});
-        mkfs.push_back(image.string());
-        const CommandResult made = runCommand(mkfs);
-        ASSERT_EQ(made.exitCode, 0) << made.output();
+        makeImage(image, 64, mkfs);
         const fs::path mounted = disk / "mounted";
         create_directory(mounted);
         LoopDevice(image).mountAt(mounted, "ext4");
@@ -877,26 +884,23 @@ TEST(OutputFileSystems, ARunOverTwoFileSystemsSyncsEachAndOrdersItsRecordsFromOn
         GTEST_SKIP() << "this process cannot have mounts of its own: " << strerror(refusal);
     // Two tmpfs, each of which keeps its own order: only a change from one to the other needs a sync.
     const TempDir work(scratch());
-    create_directory(work / "doc");
-    ASSERT_EQ(mount("tmpfs", (work / "doc").c_str(), "tmpfs", 0, nullptr), 0) << strerror(errno);
+    const fs::path docFolder = work / "doc";
+    create_directory(docFolder);
+    ASSERT_EQ(mount("tmpfs", docFolder.c_str(), "tmpfs", 0, nullptr), 0) << strerror(errno);
     const std::unique_ptr<const char, void (*)(const char*)> mounted(
-        (work / "doc").c_str(), [](const char* target) { (void)umount2(target, MNT_DETACH); });
+        docFolder.c_str(), [](const char* target) { (void)umount2(target, MNT_DETACH); });
     layEarlierRun(work.path());
     const CommandResult run = runOn({"log-syncs"}, work.path(), {"later.yaml"});
     ASSERT_TRUE(succeeded(run)) << run.err;
     const std::vector<std::vector<std::string>> calls = syncLogOf(run.err);
-    const std::string doc = (work / "doc").string();
+    const std::string doc = docFolder.string();
     const auto onDoc = [&](const std::string& path) { return path == doc || path.starts_with(doc + '/'); };
-    const auto firstRename = findCallWhere(calls, 0, calls.size(), [&](const std::vector<std::string>& call) {
-        return call[0] == "moves" && !isTemporary(call[2]) && !isRecordOrMark(call[2]);
-    });
+    const auto firstRename = findCallWhere(calls, 0, calls.size(), isRenameOntoAnOutput);
     size_t lastRename = firstRename;
     for (size_t i = firstRename; i < calls.size(); ++i)
-        if (calls[i][0] == "moves" && !isTemporary(calls[i][2]) && !isRecordOrMark(calls[i][2]))
+        if (isRenameOntoAnOutput(calls[i]))
             lastRename = i;
-    const size_t made = findCallWhere(calls, lastRename, calls.size(), [](const std::vector<std::string>& call) {
-        return call[0] == "creates" && isRecordOrMark(call[1]);
-    });
+    const size_t made = findCallWhere(calls, lastRename, calls.size(), isMakingOfTheMark);
     ASSERT_LT(made, calls.size());
     // Each file system as a whole, before the first rename and after the last.
     for (const auto& [from, to, when] : {std::tuple{size_t(0), firstRename, "before the first rename"},
@@ -912,12 +916,12 @@ TEST(OutputFileSystems, ARunOverTwoFileSystemsSyncsEachAndOrdersItsRecordsFromOn
     std::vector<size_t> steps;
     for (size_t i = nextRecordStep(calls, 0, calls.size()); i < calls.size();
          i = nextRecordStep(calls, i + 1, calls.size()))
-        if (!isTemporary(calls[i][0] == "moves" ? calls[i][2] : calls[i][1]))
+        if (!isTemporary(changedBy(calls[i])))
             steps.push_back(i);
     size_t switches = 0;
     for (size_t i = 0; i + 1 < steps.size(); ++i) {
-        const std::string& path = calls[steps[i]][0] == "moves" ? calls[steps[i]][2] : calls[steps[i]][1];
-        const std::string& next = calls[steps[i + 1]][0] == "moves" ? calls[steps[i + 1]][2] : calls[steps[i + 1]][1];
+        const std::string& path = changedBy(calls[steps[i]]);
+        const std::string& next = changedBy(calls[steps[i + 1]]);
         if (onDoc(path) == onDoc(next))
             continue;
         ++switches;
@@ -935,8 +939,7 @@ void expectLastingUndo(const std::vector<std::vector<std::string>>& calls, const
                        const std::string& name) {
     size_t lastGivenBack = 0;
     for (size_t i = 0; i < calls.size(); ++i)
-        if (calls[i][0] == "moves" && isTemporary(calls[i][1]) && !isTemporary(calls[i][2]) &&
-            !isRecordOrMark(calls[i][2]))
+        if (isRenameOntoAnOutput(calls[i]) && isTemporary(calls[i][1]))
             lastGivenBack = i;
     ASSERT_GT(lastGivenBack, 0u) << name << ": nothing was given back";
     for (const std::string& folder : folders) {
@@ -954,10 +957,7 @@ TEST(OutputFileSystems, AnUndoByTheRunOrByTheNextOneLastsBeforeTheRecordsGo) {
         const EarlierRun work;
         CommandResult run;
         if (byTheNextRun) {
-            const CommandResult ended =
-                runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = middleRename()}, work.path(),
-                      {"later.yaml"});
-            ASSERT_TRUE(endedBy(ended, SIGKILL)) << ended.err;
+            ASSERT_NO_FATAL_FAILURE(killAtTheMiddleRename(work.path()));
             run = runOn({"log-syncs,commit-fails"}, work.path(), {"later.yaml"});
         } else {
             run = runOn({"log-syncs,rename-fails", MIDDLE_FILE}, work.path(), {"later.yaml"});

@@ -4,6 +4,8 @@
 #include "generator/support/RunFolders.h"
 #include "generator/support/StandInRuns.h"
 
+#include <gmock/gmock.h>
+
 #include <cstring>
 #include <optional>
 #include <ranges>
@@ -49,6 +51,12 @@ std::vector<Step> stepsIn(const std::string& errors, const fs::path& work) {
     return steps;
 }
 
+std::vector<Step> stepsOfARun(const fs::path& work, const std::string& configuration) {
+    const CommandResult run = runOn({"log-steps"}, work, {configuration});
+    EXPECT_TRUE(succeeded(run)) << run.err;
+    return stepsIn(run.err, work);
+}
+
 std::string describe(const Step& step) {
     std::string text = "step " + std::to_string(step.number) + " (" + step.call;
     for (const std::string& path : step.paths)
@@ -65,6 +73,13 @@ bool isRecordOrItsTemporary(const fs::path& path) {
     if (isTemporary(path))
         name = name.substr(1, name.find(".vigil-gen-", 1) - 1);
     return name.starts_with(".vigil-gen.") && name != ".vigil-gen.lock";
+}
+
+bool isPlacingOfARecord(const Step& step) {
+    if (!step.call.starts_with("rename") || step.paths.size() != 2)
+        return false;
+    const fs::path onto = step.paths[1];
+    return onto == recordIn(onto.parent_path());
 }
 
 Fingerprint outputsIn(Fingerprint entries) {
@@ -123,10 +138,10 @@ std::string faultsAfterInterruption(const fs::path& work, const Sets& sets, bool
         faults += " the next run did not end at its first rename, but with \"" + errorLineOf(next) + "\";";
     const Fingerprint recovered = fingerprint(work);
     faults += mixIn(recovered, sets);
-    if (const std::vector<std::string> earlier = differences(sets.later, withoutSeeds(outputsIn(recovered)));
-        committed && !earlier.empty())
+    if (const std::vector<std::string> missing = differences(sets.later, withoutSeeds(outputsIn(recovered)));
+        committed && !missing.empty())
         faults +=
-            " the set was committed, yet the next run did not keep it: " + joined({earlier.begin(), earlier.end()}) +
+            " the set was committed, yet the next run did not keep it: " + joined({missing.begin(), missing.end()}) +
             ";";
 
     const CommandResult plain = runOn({}, work, {"later.yaml"});

@@ -19,6 +19,9 @@ struct Step {
 
 /// The steps that the stand-in told of in `errors`, of a run in `work`.
 [[nodiscard]] std::vector<Step> stepsIn(const std::string& errors, const std::filesystem::path& work);
+/// The steps of a plain run of `configuration` in `work`, which must succeed.
+[[nodiscard]] std::vector<Step> stepsOfARun(const std::filesystem::path& work,
+                                            const std::string& configuration = "later.yaml");
 /// "step 7 (renameat2 'FROM' 'TO')".
 [[nodiscard]] std::string describe(const Step& step);
 
@@ -27,6 +30,8 @@ struct Step {
 /// A record of a commit, or a temporary that one is written under: a file of the runs' own but a lock file, or a
 /// temporary of such a file.
 [[nodiscard]] bool isRecordOrItsTemporary(const std::filesystem::path& path);
+/// A rename that puts a record of a commit in its place.
+[[nodiscard]] bool isPlacingOfARecord(const Step& step);
 
 /// The outputs among `entries`, without what the runs keep for themselves.
 [[nodiscard]] Fingerprint outputsIn(Fingerprint entries);

@@ -129,4 +129,10 @@ void makeImage(const fs::path& image, unsigned megabytes, const std::vector<std:
         throw std::runtime_error(mkfs.front() + ": " + run.output());
 }
 
+void copyImage(const fs::path& from, const fs::path& to) {
+    const CommandResult run = runCommand({"cp", "--sparse=always", from.string(), to.string()});
+    if (run.exitCode != 0)
+        throw std::runtime_error("cannot copy the image: " + run.err);
+}
+
 } // namespace tsvl::test

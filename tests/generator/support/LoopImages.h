@@ -41,5 +41,7 @@ void unmount(const std::filesystem::path& target);
 /// A new image of `megabytes` at `image`, holes kept, with a file system that `mkfs` makes of it: the program, then
 /// its options. Throws if it cannot.
 void makeImage(const std::filesystem::path& image, unsigned megabytes, const std::vector<std::string>& mkfs);
+/// A copy of the image `from` at `to`, holes kept. Throws if it cannot.
+void copyImage(const std::filesystem::path& from, const std::filesystem::path& to);
 
 } // namespace tsvl::test

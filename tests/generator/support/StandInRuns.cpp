@@ -105,11 +105,17 @@ const Fingerprint& plainRuns() {
     return files;
 }
 
-unsigned renamesOfALaterRun() {
-    const EarlierRun work;
-    const CommandResult run = runOn({"log-renames"}, work.path(), {"later.yaml"});
+unsigned renamesOfARunIn(const fs::path& work, const std::string& configuration) {
+    const TempDir probe;
+    copyInto(work, probe.path());
+    const CommandResult run = runOn({"log-renames"}, probe.path(), {configuration});
     EXPECT_TRUE(succeeded(run));
     return unsigned(renamesOntoOutputsIn(run.err));
+}
+
+unsigned renamesOfALaterRun() {
+    const EarlierRun work;
+    return renamesOfARunIn(work.path());
 }
 
 unsigned middleRename() {
@@ -117,10 +123,15 @@ unsigned middleRename() {
     return middle;
 }
 
+void killAtRename(const fs::path& work, unsigned at, const std::string& configuration,
+                  const std::vector<std::string>& through) {
+    const CommandResult ended =
+        runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = at}, work, {configuration}, through);
+    ASSERT_TRUE(endedBy(ended, SIGKILL)) << "at rename " << at << '\n' << ended.err;
+}
+
 void killAtTheMiddleRename(const fs::path& work, const std::vector<std::string>& through) {
-    const CommandResult ended = runOn({.behaviours = "fault-at-rename", .signal = SIGKILL, .at = middleRename()}, work,
-                                      {"later.yaml"}, through);
-    EXPECT_TRUE(endedBy(ended, SIGKILL)) << ended.err;
+    killAtRename(work, middleRename(), "later.yaml", through);
 }
 
 fs::path recordIn(const fs::path& folder) {

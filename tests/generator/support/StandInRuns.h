@@ -67,11 +67,18 @@ public:
 /// or on another file system must leave too.
 [[nodiscard]] const Fingerprint& plainRuns();
 
-/// The renames onto outputs of a later run that replaces the earlier set: how many the stand-in counts.
+/// The renames onto outputs of a run of `configuration` in a copy of `work`: how many the stand-in counts.
+[[nodiscard]] unsigned renamesOfARunIn(const std::filesystem::path& work,
+                                       const std::string& configuration = "later.yaml");
+/// The renames onto outputs of a later run that replaces the earlier set.
 [[nodiscard]] unsigned renamesOfALaterRun();
 /// The rename onto an output in the middle of a later run's: a run killed there leaves each folder of its set between
 /// the two.
 [[nodiscard]] unsigned middleRename();
+/// A run of `configuration` in `work`, started through `through`, that SIGKILL ends right after its `at`-th rename onto
+/// an output.
+void killAtRename(const std::filesystem::path& work, unsigned at, const std::string& configuration = "later.yaml",
+                  const std::vector<std::string>& through = {});
 /// Kills the later run in `work`, started through `through`, right after its middle rename onto an output: each folder
 /// of its set keeps the record of its commit.
 void killAtTheMiddleRename(const std::filesystem::path& work, const std::vector<std::string>& through = {});
