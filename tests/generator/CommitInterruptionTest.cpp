@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -559,30 +560,46 @@ std::string diskName(const TestParamInfo<std::tuple<size_t, unsigned>>& info) {
            std::to_string(std::get<1>(info.param));
 }
 
-/// A folder of the set is a disk of its own, the first folder or another. The run is killed at the moment that commits
-/// the set or after it, and that disk is away, its empty mount point left, for the next run; it is back for the run
-/// after that. The set stays whole: the later one, which was committed.
+/// Of `steps`, those among the renames before the mark where a try of the disks is worth its time: each placing of a
+/// record, the first, the middle and the last rename onto an output, and the step just before the mark.
+std::vector<Step> stepsAmongTheRenames(const std::vector<Step>& steps) {
+    const auto mark = std::ranges::find_if(steps, isOfTheMark);
+    std::vector<Step> renames;
+    for (auto step = steps.begin(); step != mark; ++step)
+        if (isRenameOntoAnOutput(*step))
+            renames.push_back(*step);
+    std::set<unsigned> chosen;
+    for (auto step = steps.begin(); step != mark; ++step)
+        if (isPlacingOfARecord(*step))
+            chosen.insert(step->number);
+    if (!renames.empty())
+        chosen.insert({renames.front().number, renames[renames.size() / 2].number, renames.back().number});
+    if (mark != steps.begin())
+        chosen.insert(std::prev(mark)->number);
+    std::vector<Step> taken;
+    for (const Step& step : steps)
+        if (chosen.contains(step.number))
+            taken.push_back(step);
+    return taken;
+}
+
+/// A folder of the set is a disk of its own, the first folder or another. The run is killed among its renames, at the
+/// moment that commits the set or after it, and that disk is away, its empty mount point left, for the next run; it is
+/// back for the run after that. The set stays whole: the later one where it was committed.
 class AFolderOnADiskOfItsOwn : public TestWithParam<std::tuple<size_t, unsigned>> {};
 
-TEST_P(AFolderOnADiskOfItsOwn, AwayAfterAKillAtTheMomentOrAfterItLeavesTheSetWholeOnceItIsBack) {
+TEST_P(AFolderOnADiskOfItsOwn, AwayAfterAKillAmongTheRenamesOrAfterThemLeavesTheSetWholeOnceItIsBack) {
     const auto [away, part] = GetParam();
     if (const auto why = whyNoDisks())
         GTEST_SKIP() << "no folder can be a disk of its own here: " << *why;
     const PreparedDisks prepared;
     ASSERT_EQ(markMisplacedIn(prepared.steps()), "");
-    const std::vector<Step> chosen = stepsFromTheMark(prepared.steps());
+    const std::vector<Step> before = stepsAmongTheRenames(prepared.steps());
+    std::vector<Step> chosen = stepsFromTheMark(prepared.steps());
+    ASSERT_GT(before.size(), 4u);
     ASSERT_GT(chosen.size(), 50u);
-    // From the removal of the last record after that of the away folder until its own: see below.
-    std::pair<unsigned, unsigned> undecidable{0, 0};
-    for (const Step& step : chosen) {
-        if (!isRemovalOfARecord(step))
-            continue;
-        if (fs::path(step.paths[0]).parent_path() == fs::path(DISKS[away])) {
-            undecidable.second = step.number;
-            break;
-        }
-        undecidable.first = step.number;
-    }
+    const unsigned mark = chosen.front().number;
+    chosen.insert(chosen.begin(), before.begin(), before.end());
     std::vector<std::string> faults;
     size_t tries = 0;
     for (size_t i = part; i < chosen.size(); i += DISK_PARTS * CUT_STRIDE, ++tries) {
@@ -593,29 +610,13 @@ TEST_P(AFolderOnADiskOfItsOwn, AwayAfterAKillAtTheMomentOrAfterItLeavesTheSetWho
         // A run that would put nothing in place: what it recovers is all that it changes.
         const CommandResult meanwhile = runOn({"commit-fails"}, set.work(), {"later.yaml"});
         set.bringBack(away);
-        // Where the disk of a folder but the first is away once the completion has begun to remove the records of the
-        // folders after it, the next run cannot tell it from one whose record the completion removed: it completes
-        // the other folders. Back, that folder holds the later files already, and a record that every run refuses,
-        // naming the first folder, until it is moved away by hand.
-        if (fault.empty() && away != 0 && undecidable.first <= chosen[i].number &&
-            chosen[i].number < undecidable.second) {
-            const CommandResult plain = runOn({}, set.work(), {"later.yaml"});
-            if (!static_cast<bool>(failedWith(plain, {"one of whose folders is '" + (set.work() / DISKS[0]).string()})))
-                fault += " the plain run did not refuse naming the first folder, but ended with \"" +
-                         errorLineOf(plain) + "\";";
-            if (const auto changed =
-                    differences(prepared.sets().later, withoutSeeds(outputsIn(fingerprint(set.work()))));
-                !changed.empty())
-                fault += " the folders do not hold the later set: " + std::to_string(changed.size()) + " differ, as " +
-                         changed.front() + ";";
-        } else if (fault.empty()) {
-            fault = faultsAfterInterruption(set.work(), prepared.sets(), /*committed=*/true);
-        }
+        if (fault.empty())
+            fault = faultsAfterInterruption(set.work(), prepared.sets(), /*committed=*/chosen[i].number >= mark);
         if (!fault.empty())
             faults.push_back("killed after " + killed.after + ", the run while '" + std::string(DISKS[away]) +
                              "' was away ending with \"" + errorLineOf(meanwhile) + "\":" + fault);
     }
-    expectNoFaults(faults, tries, "of the " + std::to_string(chosen.size()) + " steps from the mark on");
+    expectNoFaults(faults, tries, "of the " + std::to_string(chosen.size()) + " steps from the renames on");
 }
 
 INSTANTIATE_TEST_SUITE_P(OnLoopImages, AFolderOnADiskOfItsOwn, Combine(Values(0u, 1u), Range(0u, DISK_PARTS)),

@@ -321,5 +321,62 @@ TEST(InterruptedSets, ARecordOfAnotherUserActsOnlyInTheFoldersThatHoldARecordOfI
     EXPECT_THAT(differences(untouched, fingerprint(work / "private")), IsEmpty());
 }
 
+/// The step of a later run that makes the mark, which commits its set.
+unsigned stepOfTheMark() {
+    static const unsigned step = [] {
+        const EarlierRun probe;
+        for (const Step& each : stepsOfARun(probe.path()))
+            if (!each.paths.empty() && fs::path(each.paths[0]).filename().string().starts_with(".commit.vigil-gen-"))
+                return each.number;
+        return 0U;
+    }();
+    return step;
+}
+
+TEST(InterruptedSets, AFolderOfTheSetSwappedForAnEmptyOneIsNotTakenForItAndTheSetIsWholeOnceItIsBack) {
+    // Killed among the renames, or right after the mark and before anything of the completion: every folder then
+    // holds a record, whether it is the first, the last or another in the order of the locks.
+    ASSERT_GT(stepOfTheMark(), 0U);
+    const EarlierRun earlier;
+    const Sets sets{outputsIn(fingerprint(earlier.path())), [&] {
+                        const TempDir later;
+                        copyInto(earlier.path(), later.path());
+                        EXPECT_TRUE(succeeded(runOn({}, later.path(), {"later.yaml"})));
+                        return withoutSeeds(outputsIn(fingerprint(later.path())));
+                    }()};
+    for (const bool committed : {false, true}) {
+        std::vector<std::string> folders;
+        for (size_t i = 0;; ++i) {
+            const TempDir work;
+            copyInto(earlier.path(), work.path());
+            if (committed)
+                (void)runOn({.behaviours = "kill-at-step", .at = stepOfTheMark()}, work.path(), {"later.yaml"});
+            else
+                killAtTheMiddleRename(work.path());
+            if (folders.empty())
+                folders = recordAndFirstFolder(work.path()).first.folders;
+            ASSERT_GT(folders.size(), 2u);
+            if (i == folders.size())
+                break;
+            fs::path folder = (work / "vhdl" / folders[i]).lexically_normal();
+            if (!folder.has_filename())
+                folder = folder.parent_path();
+            const std::string name =
+                std::string(committed ? "committed" : "among the renames") + ", '" + folder.string() + "' swapped";
+            const Fingerprint crashed = withoutLockFiles(fingerprint(work.path()));
+            fs::rename(folder, work / "away");
+            fs::create_directory(folder);
+
+            // It names the folder that it cannot tell, and touches none.
+            const CommandResult meanwhile = runOn({"commit-fails"}, work.path(), {"later.yaml"});
+            EXPECT_TRUE(failedWith(meanwhile, {"one of whose folders is '" + folder.string() + "'"})) << name;
+            fs::remove_all(folder);
+            fs::rename(work / "away", folder);
+            EXPECT_THAT(differences(crashed, withoutLockFiles(fingerprint(work.path()))), IsEmpty()) << name;
+            EXPECT_EQ(faultsAfterInterruption(work.path(), sets, committed), "") << name;
+        }
+    }
+}
+
 } // namespace
 } // namespace tsvl::test

@@ -39,19 +39,6 @@ fs::path resolve(const fs::path& base, const std::string& relative) {
     return joined;
 }
 
-/// What a name of a step holds now. The new and the earlier content of a file may be the same bytes: a name that holds
-/// them holds both.
-struct Holds {
-    bool nothing = false;
-    /// The content that the commit wrote.
-    bool written = false;
-    /// The content that stood in the place when the commit began.
-    bool earlier = false;
-
-    /// Anything else: a file that somebody changed or put there since.
-    [[nodiscard]] bool other() const { return !nothing && !written && !earlier; }
-};
-
 /// Whether `seen` is the content `identity`: by its bytes, or at its size and time where either does not know them.
 bool isContent(const ContentIdentity& seen, const ContentIdentity& identity) {
     if (seen.size != identity.size)
@@ -59,18 +46,6 @@ bool isContent(const ContentIdentity& seen, const ContentIdentity& identity) {
     if (seen.checksum != 0 && identity.checksum != 0)
         return seen.checksum == identity.checksum;
     return seen.seconds == identity.seconds && seen.nanoseconds == identity.nanoseconds;
-}
-
-/// Reads the file at `path` once at most, and only where its size is that of a content of `step`.
-Holds whatHolds(const fs::path& path, const CommitStep& step) {
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0)
-        return {.nothing = errno == ENOENT};
-    const auto size = uint64_t(status.st_size);
-    if (!S_ISREG(status.st_mode) || (size != step.written.size && (!step.replaces || size != step.earlier.size)))
-        return {};
-    const ContentIdentity seen = contentOf(path, status);
-    return {.written = isContent(seen, step.written), .earlier = step.replaces && isContent(seen, step.earlier)};
 }
 
 /// Whether a file that `status` describes counts as what a run made: it has one name, and only its owner may write it.
@@ -115,6 +90,28 @@ struct Act {
 };
 
 } // namespace
+
+CommitJournal::Holds CommitJournal::whatHolds(const fs::path& path, const CommitStep& step) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0)
+        return errno == ENOENT ? Holds{.nothing = true} : Holds{.error = errno};
+    const auto size = uint64_t(status.st_size);
+    if (!S_ISREG(status.st_mode) || (size != step.written.size && (!step.replaces || size != step.earlier.size)))
+        return {};
+    const ContentIdentity seen = contentOf(path, status);
+    return {.written = isContent(seen, step.written), .earlier = step.replaces && isContent(seen, step.earlier)};
+}
+
+const std::vector<CommitJournal::StepHolds>& CommitJournal::holdsOf(const Folder& folder) {
+    if (!folder.holds) {
+        folder.holds.emplace();
+        for (const CommitStep& step : folder.record.steps)
+            folder.holds->push_back(
+                {whatHolds(folder.path / step.place, step),
+                 {whatHolds(folder.path / step.temporary, step), whatHolds(folder.path / step.aside, step)}});
+    }
+    return *folder.holds;
+}
 
 std::string notReached(const fs::path& folder) {
     return "cannot put back or keep the files of an interrupted run, one of whose folders is '" +
@@ -337,21 +334,74 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
     // The records are placed from the first folder on, and removed the other way: a folder before one that holds a
     // record holds one too, or is not the folder that the commit wrote, as an empty mount point where its disk was.
     const auto confirmed = [&](size_t i) { return m_folders[i].recorded || (i == 0 && m_committed); };
+    const auto unreached = [&](size_t i, const std::string& why) {
+        return FileError(m_folders[i].path, notReached(m_folders[i].path),
+                         "the record '" + printable(recordOf(found).string()) +
+                             "' names it, but it holds no record of that run, " + why +
+                             ": it may be another folder, or its disk not mounted; nothing was changed");
+    };
     size_t last = m_folders.size();
     while (last > 0 && !confirmed(last - 1))
         --last;
-    for (size_t i = 0; i + 1 < last; ++i)
+    const bool fromTheFirst = confirmed(0);
+    for (size_t i = 1; fromTheFirst && i + 1 < last; ++i)
         if (!confirmed(i))
-            throw FileError(m_folders[i].path, notReached(m_folders[i].path),
-                            "the record '" + printable(recordOf(found).string()) +
-                                "' names it, but it holds no record of that run, as the folder that the run wrote "
-                                "would: it may be another folder, or its disk not mounted; nothing was changed");
-    if (locksKept)
-        return;
+            throw unreached(i, "as the folder that the run wrote would");
+    if (!locksKept)
+        for (const Folder& folder : m_folders)
+            if (folder.recorded)
+                if (const auto why = whyMayLive(folder.record.run))
+                    throw refusal(folder, "it was written by " + *why);
+
+    if (fromTheFirst && last < m_folders.size()) {
+        // The folders after the last one that holds a record had theirs removed, or never held one. A run renames its
+        // files only once every folder holds its record, and an undo gives every earlier file back before the first
+        // record goes; a completion removes what holds the earlier and the new content in every folder before the
+        // first record goes. Where the files tell otherwise, those folders hold records that the run cannot see.
+        if (!m_committed && anyRenamed())
+            throw unreached(last, "though its files were being renamed, which a run begins only once every folder "
+                                  "holds one");
+        if (m_committed && anyHolderLeft())
+            throw unreached(last, "though the names that hold the earlier content are still there, which a completion "
+                                  "removes before the first record");
+    } else if (!fromTheFirst && anyRenamed()) {
+        // The first folder holds neither the first record nor the mark: the commit was ended there while a folder
+        // that holds a record now was away, or that folder is not the one the commit wrote. What the records' files
+        // hold tells which end it had, where one is sure: none renamed, as before an undo or after it; or every file
+        // new and no earlier content left anywhere, as after a completion.
+        if (!allCompleted())
+            throw unreached(0, "nor the mark, as the folder that the run wrote would");
+        m_committed = true;
+    }
+}
+
+bool CommitJournal::anyRenamed() const {
     for (const Folder& folder : m_folders)
         if (folder.recorded)
-            if (const auto why = whyMayLive(folder.record.run))
-                throw refusal(folder, "it was written by " + *why);
+            for (const StepHolds& holds : holdsOf(folder))
+                if (holds.place.written && !holds.place.earlier)
+                    return true;
+    return false;
+}
+
+bool CommitJournal::anyHolderLeft() const {
+    for (const Folder& folder : m_folders)
+        if (folder.recorded)
+            for (const StepHolds& holds : holdsOf(folder))
+                if (std::ranges::any_of(holds.holders, [](const Holds& held) { return held.written || held.earlier; }))
+                    return true;
+    return false;
+}
+
+bool CommitJournal::allCompleted() const {
+    for (const Folder& folder : m_folders)
+        if (folder.recorded)
+            for (const StepHolds& holds : holdsOf(folder))
+                if (!holds.place.written || std::ranges::any_of(holds.holders, [](const Holds& held) {
+                        return !held.nothing && !held.written;
+                    }))
+                    return false;
+    return true;
 }
 
 fs::path CommitJournal::markPath() const {
@@ -446,17 +496,19 @@ std::string CommitJournal::undo() {
         if (!folder.recorded)
             continue;
         // The last first, as the commit would have given them back.
-        for (auto step = folder.record.steps.rbegin(); step != folder.record.steps.rend(); ++step) {
-            const fs::path place = folder.path / step->place;
-            const Holds placed = whatHolds(place, *step);
-            const fs::path holders[] = {folder.path / step->temporary, folder.path / step->aside};
-            const Holds held[] = {whatHolds(holders[0], *step), whatHolds(holders[1], *step)};
+        const std::vector<StepHolds>& holds = holdsOf(folder);
+        for (size_t i = folder.record.steps.size(); i-- > 0;) {
+            const CommitStep& step = folder.record.steps[i];
+            const fs::path place = folder.path / step.place;
+            const Holds& placed = holds[i].place;
+            const fs::path holders[] = {folder.path / step.temporary, folder.path / step.aside};
+            const std::array<Holds, 2>& held = holds[i].holders;
             // Where the place holds the earlier content, a name that holds the same bytes is no longer needed.
             const fs::path* earlier = placed.earlier    ? nullptr
                                       : held[0].earlier ? &holders[0]
                                       : held[1].earlier ? &holders[1]
                                                         : nullptr;
-            if (step->replaces && !placed.earlier && !earlier) {
+            if (step.replaces && !placed.earlier && !earlier) {
                 // Only the run's own content would be left without what it replaced, and a name of the run's that
                 // holds a file it cannot tell may hold the earlier content: both stay, with the record that names
                 // them. Otherwise somebody else removed the earlier content, or put something in its place, before it
@@ -471,7 +523,7 @@ std::string CommitJournal::undo() {
                                       "'" + printable(holders[i].string()) +
                                           "' holds a file that is neither the earlier nor the new content of '" +
                                           printable(place.string()) + "', and may be the only copy of one");
-            } else if (step->replaces && !placed.earlier) {
+            } else if (step.replaces && !placed.earlier) {
                 // Neither run wrote what stands there now: whoever did keeps it, and the earlier content waits.
                 if (placed.other())
                     throw refusal(folder,
@@ -480,7 +532,7 @@ std::string CommitJournal::undo() {
                                       printable(earlier->string()) + "'",
                                   ", and nothing was changed");
                 acts.push_back({Act::Kind::GIVE_BACK, *earlier, place, placed.written});
-            } else if (!step->replaces && placed.written) {
+            } else if (!step.replaces && placed.written) {
                 acts.push_back({Act::Kind::REMOVE_NEW, place, {}});
             }
             for (size_t i = 0; i < 2; ++i)
@@ -533,29 +585,40 @@ std::string CommitJournal::undo() {
 
 void CommitJournal::complete() {
     const fs::path mark = markPath();
-    // A name that holds anything else is somebody else's.
-    for (const Folder& folder : m_folders)
-        if (folder.recorded)
-            for (const CommitStep& step : folder.record.steps)
-                for (const std::string* holder : {&step.temporary, &step.aside}) {
-                    const fs::path path = folder.path / *holder;
-                    if (const Holds held = whatHolds(path, step); held.written || held.earlier)
-                        (void)unlink(path.c_str());
-                }
-
     const auto fail = [&](const fs::path& path, int error) {
-        return FileError(path, "cannot remove the record '" + printable(path.string()) + "' of a commit",
+        return FileError(path, "cannot remove '" + printable(path.string()) + "' of a committed set",
                          systemReason(error));
     };
     const auto unsynced = [&](const NameOrder::Failure& failure) {
         return FileError(failure.folder,
-                         "cannot make the removal of the record in '" + printable(failure.folder.string()) + "' last",
+                         "cannot make the completion in '" + printable(failure.folder.string()) + "' last",
                          systemReason(failure.error));
     };
-    // The first folder's record and the mark go last, and each removal lasts before the next, through the order that
-    // the file system keeps or a sync: what a power cut leaves of them is the records of the first folders, and the
-    // mark.
+    // What holds the earlier or the new content goes in every folder before the first record, through the order that
+    // the file system keeps or a sync, so that a record that a run finds with such a name beside it tells that none
+    // had gone. A name that holds anything else is somebody else's; one that cannot be looked at or removed stops the
+    // completion there, with every record.
     NameOrder order;
+    for (const Folder& folder : m_folders) {
+        if (!folder.recorded)
+            continue;
+        if (const auto failure = order.before(folder.path))
+            throw unsynced(*failure);
+        for (size_t i = 0; i < folder.record.steps.size(); ++i) {
+            const CommitStep& step = folder.record.steps[i];
+            for (size_t j = 0; j < 2; ++j) {
+                const fs::path path = folder.path / (j == 0 ? step.temporary : step.aside);
+                // What a recovery has read already; a run's own completion reads no place.
+                const Holds held = folder.holds ? (*folder.holds)[i].holders[j] : whatHolds(path, step);
+                if (held.error != 0)
+                    throw fail(path, held.error);
+                if ((held.written || held.earlier) && unlink(path.c_str()) != 0 && errno != ENOENT)
+                    throw fail(path, errno);
+            }
+        }
+    }
+    // The first folder's record and the mark go last, and each removal lasts before the next, likewise: what a power
+    // cut leaves of them is the records of the first folders, and the mark.
     for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) {
         if (!folder->recorded)
             continue;

@@ -3,6 +3,7 @@
 #include "tsvl/files/CommitRecord.h"
 #include "tsvl/files/FileError.h"
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -68,8 +69,11 @@ public:
     /// locks the caller holds, as `find` does. One of another commit tells that the folder holds none of this one.
     /// Refuses records of this commit that name other folders or have another owner, a mark that its writer did not
     /// make, and a folder that holds no record where it must hold one: one before a folder that holds one, since the
-    /// records are placed from the first folder on and removed the other way. Where no locks are kept, `locksKept` is
-    /// false, and a record of a run that may still be under way is refused, naming that run. Throws a FileError.
+    /// records are placed from the first folder on and removed the other way, or one after it where the files tell
+    /// that no record had gone yet. Where the first folder holds neither its record nor the mark, the files of the
+    /// records found tell whether the set is put back or completed, or the commit is refused. Where no locks are kept,
+    /// `locksKept` is false, and a record of a run that may still be under way is refused, naming that run. Throws a
+    /// FileError.
     void readOthers(bool locksKept, const std::function<bool(const std::filesystem::path&)>& held = {});
     /// The folders that hold a record of this commit, as `readOthers` found them.
     [[nodiscard]] std::vector<std::filesystem::path> recordedFolders() const;
@@ -85,7 +89,8 @@ public:
     void markCommitted();
     [[nodiscard]] bool undecided() const { return m_undecided; }
 
-    /// Whether the set was committed: whether the mark stood, as `readOthers` found it.
+    /// Whether the set was committed: whether the mark stood, as `readOthers` found it, or, where the first folder held
+    /// neither, whether the files of the records found tell that it was being completed.
     [[nodiscard]] bool committed() const;
     /// Gives every folder of the set its earlier files, makes that last, and removes the records. Every step is decided
     /// before the first is taken: if one cannot be, it throws a FileError naming the record and the file, and changes
@@ -97,6 +102,26 @@ public:
     void complete();
 
 private:
+    /// What a name of a step holds now. The new and the earlier content of a file may be the same bytes: a name that
+    /// holds them holds both.
+    struct Holds {
+        bool nothing = false;
+        /// The content that the commit wrote.
+        bool written = false;
+        /// The content that stood in the place when the commit began.
+        bool earlier = false;
+        /// Why the name could not be looked at, where it could not.
+        int error = 0;
+
+        /// Anything else: a file that somebody changed or put there since.
+        [[nodiscard]] bool other() const { return !nothing && !written && !earlier; }
+    };
+    /// What the names of one step hold: its place, and its temporary and its name aside.
+    struct StepHolds {
+        Holds place;
+        std::array<Holds, 2> holders;
+    };
+
     struct Folder {
         std::filesystem::path path;
         CommitRecord record;
@@ -107,7 +132,14 @@ private:
         /// Its record while it is written under a temporary name, and its descriptor until it is on disk.
         std::filesystem::path temporary;
         int fd = -1;
+        /// What the names of its steps hold, in their order, once read for what is to be done with them.
+        mutable std::optional<std::vector<StepHolds>> holds;
     };
+
+    /// Reads the file at `path` once at most, and only where its size is that of a content of `step`.
+    [[nodiscard]] static Holds whatHolds(const std::filesystem::path& path, const CommitStep& step);
+    /// What the names of each step of `folder` hold, each read once for a recovery, however often it looks.
+    [[nodiscard]] static const std::vector<StepHolds>& holdsOf(const Folder& folder);
 
     [[nodiscard]] std::filesystem::path recordOf(const Folder& folder) const { return folder.path / m_names.record; }
     [[nodiscard]] std::filesystem::path markPath() const;
@@ -121,6 +153,14 @@ private:
     void check(const Folder& folder, const RecordFile& file) const;
     /// The folders that the record of `folder` lists, as paths.
     [[nodiscard]] static std::vector<std::filesystem::path> listedBy(const Folder& folder);
+    /// Whether a file of a record found on disk was renamed into its place: its place holds its new content, which is
+    /// not the earlier one's bytes.
+    [[nodiscard]] bool anyRenamed() const;
+    /// Whether a name of a step of a record found that holds no place still holds the earlier or the new content.
+    [[nodiscard]] bool anyHolderLeft() const;
+    /// Whether each file of the records found holds its new content, and no name of its step anything else: the set
+    /// was completed in their folders, but for the records themselves.
+    [[nodiscard]] bool allCompleted() const;
     /// Why the mark that `status` describes was not made by the writer of the records, if it was not.
     [[nodiscard]] std::optional<std::string> whyMarkDoesNotCount(const struct stat& status) const;
 
