@@ -12,6 +12,7 @@
 
 namespace tsvl::utils {
 
+struct RecordFile;
 class RemovalList;
 class SyncBatch;
 class TemporaryNames;
