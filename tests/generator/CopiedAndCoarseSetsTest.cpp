@@ -8,6 +8,7 @@
 #include "generator/support/RunFolders.h"
 #include "generator/support/StandInRuns.h"
 #include "tsvl/files/CommitRecord.h"
+#include "tsvl/files/FoundRecords.h"
 #include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
@@ -165,7 +166,7 @@ TEST(ARecordOfTheUsersOwn, WhoseStepsNameOneLargeFileManyTimesIsRefusedNamingItA
     struct stat status {};
     ASSERT_EQ(lstat(large.c_str(), &status), 0);
     utils::CommitRecord record;
-    record.run = utils::RunIdentity::current();
+    record.run = utils::currentRun();
     record.folders = {"."};
     record.mark = ".commit.vigil-gen-0123456789abcdef-0.tmp";
     for (unsigned i = 0; i < 2000; ++i) {

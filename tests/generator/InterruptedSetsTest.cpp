@@ -8,6 +8,7 @@
 #include "generator/support/RunFolders.h"
 #include "generator/support/StandInRuns.h"
 #include "tsvl/files/CommitRecord.h"
+#include "tsvl/files/FoundRecords.h"
 #include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
@@ -214,7 +215,7 @@ TEST(InterruptedSets, ARecordThatIsASecondNameOfAFileOfTheRunnersIsRefusedAndNoF
     // Anyone may write a whole record: this one tells of a commit that made the user's file afresh, so that putting
     // back what it tells would remove it.
     utils::CommitRecord forged;
-    forged.run = utils::RunIdentity::current();
+    forged.run = utils::currentRun();
     forged.folders = {"."};
     forged.mark = ".commit.vigil-gen-0123456789abcdef-0.tmp";
     struct stat status {};
@@ -295,7 +296,7 @@ TEST(InterruptedSets, ARecordOfAnotherUserActsOnlyInTheFoldersThatHoldARecordOfI
     struct stat status {};
     ASSERT_EQ(lstat(holder.c_str(), &status), 0);
     utils::CommitRecord theirs;
-    theirs.run = utils::RunIdentity::current();
+    theirs.run = utils::currentRun();
     theirs.folders = {".", "../private/other"};
     theirs.mark = ".commit.vigil-gen-0123456789abcdef-0.tmp";
     theirs.steps.push_back({.place = "notes.txt",

@@ -3,6 +3,7 @@
 #include "generator/support/RunFolders.h"
 #include "generator/support/StandInRuns.h"
 #include "tsvl/files/CommitRecord.h"
+#include "tsvl/files/FoundRecords.h"
 #include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
@@ -1140,7 +1141,7 @@ TEST(OutputFileSystems, ARecordOfAnotherUserInAStickyFolderIsRefusedNamingItsOwn
     // What another user of the folder leaves there: a record of a commit that made the user's file and an earlier
     // output afresh, so that putting back the earlier files would remove them.
     utils::CommitRecord forged;
-    forged.run = utils::RunIdentity::current();
+    forged.run = utils::currentRun();
     forged.folders = {"."};
     forged.mark = ".commit.vigil-gen-0123456789abcdef-0.tmp";
     for (const std::string place : {"my_top.vhd", "DavuRaviraVevo.vhd"}) {

@@ -2,6 +2,7 @@
 
 #include "tsvl/files/DescriptorBuffer.h"
 #include "tsvl/files/FilePlaces.h"
+#include "tsvl/files/FoundRecords.h"
 #include "tsvl/files/Renames.h"
 #include "tsvl/files/SignalCleanup.h"
 #include "tsvl/files/Syncs.h"
@@ -46,38 +47,6 @@ bool isContent(const ContentIdentity& seen, const ContentIdentity& identity) {
     if (seen.checksum != 0 && identity.checksum != 0)
         return seen.checksum == identity.checksum;
     return seen.seconds == identity.seconds && seen.nanoseconds == identity.nanoseconds;
-}
-
-/// Whether a file that `status` describes counts as what a run made: it has one name, and only its owner may write it.
-/// Anyone may give a file that they can see another name, and a file that others may write holds what they wrote.
-std::optional<std::string> whyNotAsMade(const struct stat& status) {
-    if (status.st_nlink != 1)
-        return "it has " + std::to_string(status.st_nlink) + " names, where a run gives it one";
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return "others than its owner may write it, which a run allows nobody";
-    return std::nullopt;
-}
-
-/// Whether a file of `owner` in the folder that `folder` describes moves files as its writer could have: anyone who may
-/// write a folder that is not sticky may remove or rename any file in it anyway; in a sticky one, only the owner of a
-/// file, or of the folder.
-bool mayActIn(uid_t owner, const struct stat& folder) {
-    return owner == geteuid() || owner == folder.st_uid || (folder.st_mode & S_ISVTX) == 0;
-}
-
-/// Why the run that `run` describes may still be under way, or nothing if it surely is not.
-std::optional<std::string> whyMayLive(const RunIdentity& run) {
-    const RunIdentity& self = RunIdentity::current();
-    if (run.host != self.host)
-        return "a run on the host '" + printable(run.host) + "', which may still be under way";
-    // The machine started again since: no process of that run is left.
-    if (run.boot != self.boot)
-        return std::nullopt;
-    if (run.processNamespace != self.processNamespace)
-        return "a run in another process namespace, which may still be under way";
-    if (RunIdentity::startOf(run.process) != run.started)
-        return std::nullopt;
-    return "the run of process " + std::to_string(run.process) + ", which is still under way";
 }
 
 /// One step of an undo or a completion, decided before the first is taken.
@@ -129,7 +98,7 @@ CommitJournal::CommitJournal(JournalNames names, const std::vector<fs::path>& fo
     for (size_t i = 0; i < folders.size(); ++i) {
         Folder folder;
         folder.path = folders[i];
-        folder.record.run = RunIdentity::current();
+        folder.record.run = currentRun();
         for (const fs::path& other : folders)
             folder.record.folders.push_back(other.lexically_relative(folders[i]).string());
         folder.record.mark = mark;

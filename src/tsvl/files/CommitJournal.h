@@ -13,6 +13,7 @@
 
 namespace tsvl::utils {
 
+struct RecordFile;
 class RemovalList;
 class SyncBatch;
 class TemporaryNames;

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -60,11 +58,6 @@ struct RunIdentity {
     uint64_t started = 0;
 
     bool operator==(const RunIdentity&) const = default;
-
-    /// This process.
-    [[nodiscard]] static const RunIdentity& current();
-    /// When the process `process` of this namespace started, in clock ticks since the boot, if it lives.
-    [[nodiscard]] static std::optional<uint64_t> startOf(uint64_t process);
 };
 
 /// The record, in one folder, of a commit under way across the folders of a set: the files that it puts there, and the
@@ -91,27 +84,9 @@ struct CommitRecord {
 /// The most bytes that a record may take: a larger file is none.
 constexpr uint64_t LONGEST_RECORD = 16 << 20;
 
-/// What stands under a record's name.
-struct RecordFile {
-    bool exists = false;
-    std::string bytes;
-    /// What it is, with its owner, names and permissions, and what its folder is, which also tells whether the folder
-    /// is sticky.
-    struct stat status {};
-    struct stat folder {};
-};
-
-/// Reads the record `path` without following a link and without waiting for a writer, as input from anyone: throws a
-/// std::runtime_error saying why for anything but a regular file of at most LONGEST_RECORD bytes, before reading it.
-[[nodiscard]] RecordFile readRecordFile(const std::filesystem::path& path);
-
 /// The checksum of `bytes`, and of the first `size` bytes of the file open as `fd`: 0 is never given. Returns 0 where
 /// the file cannot be read, or is shorter.
 [[nodiscard]] uint64_t checksumOf(std::string_view bytes);
 [[nodiscard]] uint64_t checksumOfFile(int fd, uint64_t size);
-
-/// The content of the regular file that `status` describes at `path`, with the checksum of its bytes, or 0 for it where
-/// this user may not read them or the file is no longer the one described.
-[[nodiscard]] ContentIdentity contentOf(const std::filesystem::path& path, const struct stat& status);
 
 } // namespace tsvl::utils

@@ -4,6 +4,7 @@
 #include "tsvl/files/DescriptorBuffer.h"
 #include "tsvl/files/FileError.h"
 #include "tsvl/files/FilePlaces.h"
+#include "tsvl/files/FoundRecords.h"
 #include "tsvl/files/HeldStreams.h"
 #include "tsvl/files/PlacementChecks.h"
 #include "tsvl/files/StaleTemporaries.h"
