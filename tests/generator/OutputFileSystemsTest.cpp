@@ -720,8 +720,8 @@ void expectEachRecordStepSynced(const std::vector<std::vector<std::string>>& cal
 /// then put in its place, are written out, and the file system, a local one, is synced once; after the last, it is
 /// synced once again; then the mark that commits the set is made and its folder synced; and the records and the mark
 /// go without a sync. Where the order is not kept, each record's folder is synced once it takes its place and once it
-/// goes; on NFS, each file and folder is synced on its own instead of the file system. Returns where the commit's calls
-/// end.
+/// goes, and each folder once what held content of the commit in it went; on NFS, each file and folder is synced on its
+/// own instead of the file system. Returns where the commit's calls end.
 size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, size_t from,
                            const std::set<std::string>& placed, const std::string& name, Keeps keeps,
                            bool createsFolders) {
@@ -811,12 +811,25 @@ size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, s
         const size_t removed = findCall(calls, moment, calls.size(), {"unlinks", folder + "/.vigil-gen.journal"});
         EXPECT_LT(removed, markRemoved) << name << ": the record of '" << folder << "' does not go before the mark";
     }
-    if (keeps == Keeps::NO_ORDER)
+    // Before the first record goes, what held the earlier or the new content goes in every folder, and where the order
+    // is not kept, each folder where it went is synced first.
+    const size_t firstRecordGone = nextRecordStep(calls, moment + 1, markRemoved);
+    std::set<std::string> cleared;
+    for (size_t i = moment + 1; i < markRemoved; ++i)
+        if (calls[i][0] == "unlinks" && !isRecordOrMark(calls[i][1])) {
+            EXPECT_LT(i, firstRecordGone) << name << ": '" << calls[i][1] << "' goes after a record";
+            cleared.insert(fs::path(calls[i][1]).parent_path().string());
+        }
+    if (keeps == Keeps::NO_ORDER) {
+        for (const std::string& folder : cleared)
+            EXPECT_LT(findCall(calls, moment + 1, firstRecordGone, {"syncs", folder}), firstRecordGone)
+                << name << ": the removals in '" << folder << "' are not synced before the first record goes";
         expectEachRecordStepSynced(calls, moment + 1, markRemoved, name);
+    }
     size_t syncsAtTheEnd = 0;
     for (size_t i = moment + 1; i < std::min(markRemoved, calls.size()); ++i)
         syncsAtTheEnd += isSync(calls[i]);
-    EXPECT_EQ(syncsAtTheEnd, keeps == Keeps::NO_ORDER ? folders.size() : 0u)
+    EXPECT_EQ(syncsAtTheEnd, keeps == Keeps::NO_ORDER ? cleared.size() + folders.size() : 0u)
         << name << ": the syncs after the set was committed";
     return markRemoved;
 }

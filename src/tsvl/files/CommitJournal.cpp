@@ -93,8 +93,8 @@ std::string cannotPutBack(const fs::path& folder) {
 }
 
 CommitJournal::CommitJournal(JournalNames names, const std::vector<fs::path>& folders,
-                             std::vector<std::vector<CommitStep>> steps, std::string mark)
-    : m_names(std::move(names)) {
+                             std::vector<std::vector<CommitStep>> steps, std::string mark, RemovalList& removals)
+    : m_names(std::move(names)), m_unplaced(folders.size()), m_removals(&removals) {
     for (size_t i = 0; i < folders.size(); ++i) {
         Folder folder;
         folder.path = folders[i];
@@ -107,19 +107,22 @@ CommitJournal::CommitJournal(JournalNames names, const std::vector<fs::path>& fo
     }
 }
 
+CommitJournal::CommitJournal(JournalNames names) : m_names(std::move(names)) {}
+
 CommitJournal::CommitJournal(CommitJournal&& other) noexcept
-    : m_names(std::move(other.m_names)), m_folders(std::move(other.m_folders)), m_removals(other.m_removals),
-      m_found(other.m_found), m_committed(other.m_committed), m_undecided(other.m_undecided) {
+    : m_names(std::move(other.m_names)), m_folders(std::move(other.m_folders)), m_unplaced(std::move(other.m_unplaced)),
+      m_removals(other.m_removals), m_found(other.m_found), m_committed(other.m_committed),
+      m_undecided(other.m_undecided) {
     other.m_folders.clear();
+    other.m_unplaced.clear();
 }
 
 CommitJournal::~CommitJournal() {
-    for (Folder& folder : m_folders) {
-        if (folder.fd >= 0)
-            ::close(folder.fd);
-        if (folder.temporary.empty())
-            continue;
-        removeListed(folder.temporary.string(), m_removals);
+    for (Unplaced& record : m_unplaced) {
+        if (record.fd >= 0)
+            ::close(record.fd);
+        if (!record.temporary.empty())
+            removeListed(record.temporary.string(), m_removals);
     }
 }
 
@@ -194,7 +197,7 @@ std::vector<fs::path> CommitJournal::listedBy(const Folder& folder) {
 }
 
 std::optional<CommitJournal> CommitJournal::find(JournalNames names, const fs::path& folder) {
-    CommitJournal journal(std::move(names), {}, {}, {});
+    CommitJournal journal(std::move(names));
     Folder found;
     found.path = folder;
     if (!journal.readInto(found))
@@ -381,33 +384,36 @@ bool CommitJournal::committed() const {
     return m_committed;
 }
 
-void CommitJournal::writeRecords(TemporaryNames& names, RemovalList& removals) {
-    m_removals = &removals;
-    for (Folder& folder : m_folders) {
+void CommitJournal::writeRecords(TemporaryNames& names) {
+    if (m_removals == nullptr)
+        throw std::logic_error("the records of a commit found on disk are not written again");
+    for (size_t i = 0; i < m_folders.size(); ++i) {
+        const Folder& folder = m_folders[i];
+        Unplaced& record = m_unplaced[i];
         const std::string bytes = folder.record.encode();
         if (bytes.size() > LONGEST_RECORD)
             throw unwritten(folder, EFBIG);
-        folder.fd = createTemporary(folder.path, m_names.record, longestName(folder.path), names, 0644, removals,
-                                    folder.temporary);
-        int error = folder.fd < 0 ? errno : 0;
+        record.fd = createTemporary(folder.path, m_names.record, longestName(folder.path), names, 0644, *m_removals,
+                                    record.temporary);
+        int error = record.fd < 0 ? errno : 0;
         // Whoever may take the folder's lock may read it, to put back what it tells, whatever the mask of this run.
-        if (error == 0 && fchmod(folder.fd, 0644) != 0)
+        if (error == 0 && fchmod(record.fd, 0644) != 0)
             error = errno;
         if (error == 0)
-            error = writeWhole(folder.fd, bytes.data(), bytes.size());
+            error = writeWhole(record.fd, bytes.data(), bytes.size());
         if (error != 0)
             throw unwritten(folder, error);
-        startWriteBack(folder.fd);
+        startWriteBack(record.fd);
     }
 }
 
 void CommitJournal::syncRecords(SyncBatch& batch) {
-    for (Folder& folder : m_folders) {
-        int error = batch.addFile(folder.fd);
-        if (::close(std::exchange(folder.fd, -1)) != 0 && error == 0)
+    for (size_t i = 0; i < m_unplaced.size(); ++i) {
+        int error = batch.addFile(m_unplaced[i].fd);
+        if (::close(std::exchange(m_unplaced[i].fd, -1)) != 0 && error == 0)
             error = errno;
         if (error != 0)
-            throw unwritten(folder, error);
+            throw unwritten(m_folders[i], error);
     }
 }
 
@@ -423,13 +429,15 @@ void CommitJournal::placeRecords() {
         return unwritten(named == m_folders.end() ? m_folders.front() : *named, error);
     };
     NameOrder order;
-    for (Folder& folder : m_folders) {
+    for (size_t i = 0; i < m_unplaced.size(); ++i) {
+        Folder& folder = m_folders[i];
+        fs::path& temporary = m_unplaced[i].temporary;
         if (const auto failure = order.before(folder.path))
             throw fail(failure->folder, failure->error);
-        if (const int error = renameNoReplace(folder.temporary, recordOf(folder)); error != 0)
+        if (const int error = renameNoReplace(temporary, recordOf(folder)); error != 0)
             throw fail(folder.path, error);
-        m_removals->removeFile(folder.temporary.string());
-        folder.temporary.clear();
+        m_removals->removeFile(temporary.string());
+        temporary.clear();
         folder.recorded = true;
         folder.owner = geteuid();
     }
@@ -554,8 +562,8 @@ std::string CommitJournal::undo() {
 
 void CommitJournal::complete() {
     const fs::path mark = markPath();
-    const auto fail = [&](const fs::path& path, int error) {
-        return FileError(path, "cannot remove '" + printable(path.string()) + "' of a committed set",
+    const auto fail = [&](const std::string& what, const fs::path& path, int error) {
+        return FileError(path, "cannot remove the " + what + " '" + printable(path.string()) + "' of a commit",
                          systemReason(error));
     };
     const auto unsynced = [&](const NameOrder::Failure& failure) {
@@ -571,8 +579,7 @@ void CommitJournal::complete() {
     for (const Folder& folder : m_folders) {
         if (!folder.recorded)
             continue;
-        if (const auto failure = order.before(folder.path))
-            throw unsynced(*failure);
+        bool ordered = false;
         for (size_t i = 0; i < folder.record.steps.size(); ++i) {
             const CommitStep& step = folder.record.steps[i];
             for (size_t j = 0; j < 2; ++j) {
@@ -580,9 +587,15 @@ void CommitJournal::complete() {
                 // What a recovery has read already; a run's own completion reads no place.
                 const Holds held = folder.holds ? (*folder.holds)[i].holders[j] : whatHolds(path, step);
                 if (held.error != 0)
-                    throw fail(path, held.error);
-                if ((held.written || held.earlier) && unlink(path.c_str()) != 0 && errno != ENOENT)
-                    throw fail(path, errno);
+                    throw fail("temporary", path, held.error);
+                if (!held.written && !held.earlier)
+                    continue;
+                if (!ordered)
+                    if (const auto failure = order.before(folder.path))
+                        throw unsynced(*failure);
+                ordered = true;
+                if (unlink(path.c_str()) != 0 && errno != ENOENT)
+                    throw fail("temporary", path, errno);
             }
         }
     }
@@ -595,13 +608,13 @@ void CommitJournal::complete() {
             throw unsynced(*failure);
         const fs::path record = recordOf(*folder);
         if (unlink(record.c_str()) != 0 && errno != ENOENT)
-            throw fail(record, errno);
+            throw fail("record", record, errno);
         folder->recorded = false;
     }
     if (const auto failure = order.before(m_folders.front().path))
         throw unsynced(*failure);
     if (unlink(mark.c_str()) != 0 && errno != ENOENT)
-        throw fail(mark, errno);
+        throw fail("mark", mark, errno);
 }
 
 } // namespace tsvl::utils

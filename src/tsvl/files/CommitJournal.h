@@ -45,9 +45,10 @@ struct JournalNames {
 class CommitJournal {
 public:
     /// A commit about to begin of `folders`, in the order in which runs lock them, each with the steps of its files.
-    /// `mark` is a fresh name of a temporary.
+    /// `mark` is a fresh name of a temporary. `removals` lists the temporaries that its records are written under,
+    /// until each is in its place.
     CommitJournal(JournalNames names, const std::vector<std::filesystem::path>& folders,
-                  std::vector<std::vector<CommitStep>> steps, std::string mark);
+                  std::vector<std::vector<CommitStep>> steps, std::string mark, RemovalList& removals);
     /// Removes the records' temporaries that are not in place.
     ~CommitJournal();
     CommitJournal(CommitJournal&&) noexcept;
@@ -79,8 +80,9 @@ public:
     /// The folders that hold a record of this commit, as `readOthers` found them.
     [[nodiscard]] std::vector<std::filesystem::path> recordedFolders() const;
 
-    /// Writes each folder's record under a temporary name that `removals` lists, and starts writing it to the disk.
-    void writeRecords(TemporaryNames& names, RemovalList& removals);
+    /// Writes each folder's record of a commit about to begin under a temporary name, and starts writing it to the
+    /// disk.
+    void writeRecords(TemporaryNames& names);
     /// Adds every record to `batch`, which makes them last. Throws a FileError naming the record.
     void syncRecords(SyncBatch& batch);
     /// Puts each record in its place. Throws a FileError naming the record; then none stands.
@@ -123,6 +125,7 @@ private:
         std::array<Holds, 2> holders;
     };
 
+    /// What a folder holds of the commit, found on disk or about to be written there.
     struct Folder {
         std::filesystem::path path;
         CommitRecord record;
@@ -130,12 +133,19 @@ private:
         bool recorded = false;
         /// Who wrote it there.
         uid_t owner = 0;
-        /// Its record while it is written under a temporary name, and its descriptor until it is on disk.
-        std::filesystem::path temporary;
-        int fd = -1;
         /// What the names of its steps hold, in their order, once read for what is to be done with them.
         mutable std::optional<std::vector<StepHolds>> holds;
     };
+
+    /// A record of a commit being written, under a temporary name until it is in its place, with its descriptor until
+    /// it is on disk.
+    struct Unplaced {
+        std::filesystem::path temporary;
+        int fd = -1;
+    };
+
+    /// A commit found on disk, whose folders `find` fills in.
+    explicit CommitJournal(JournalNames names);
 
     /// Reads the file at `path` once at most, and only where its size is that of a content of `step`.
     [[nodiscard]] static Holds whatHolds(const std::filesystem::path& path, const CommitStep& step);
@@ -167,7 +177,8 @@ private:
 
     JournalNames m_names;
     std::vector<Folder> m_folders;
-    /// Lists the records' temporaries while they are written.
+    /// Of a commit being written, one for each folder, and what lists their temporaries; none for a commit found.
+    std::vector<Unplaced> m_unplaced;
     RemovalList* m_removals = nullptr;
     /// The folder whose record `find` read; the first for a commit being written.
     size_t m_found = 0;

@@ -511,13 +511,14 @@ CommitJournal OutputSet::journalOf(const std::vector<Entry*>& chosen, const std:
         }
         steps[indexOf.at(folderOf[i])].push_back(std::move(step));
     }
-    return CommitJournal(journalNames(), paths, std::move(steps), m_names.make("commit", longestName(paths.front())));
+    return CommitJournal(journalNames(), paths, std::move(steps), m_names.make("commit", longestName(paths.front())),
+                         m_removals);
 }
 
 void OutputSet::makeLasting(const std::vector<Entry*>& chosen, CommitJournal& journal,
                             const std::vector<std::string>& createdFolders) {
     // Everything that must be on the disk before the first rename, written out at once and then made to last together.
-    journal.writeRecords(m_names, m_removals);
+    journal.writeRecords(m_names);
     for (const Entry* entry : chosen)
         entry->temporary->startSync();
     SyncBatch batch;

@@ -124,8 +124,8 @@ public:
         std::vector<std::vector<CommitStep>> steps(2);
         steps[0] = {stepOf("a", "x", true)};
         steps[1] = {stepOf("b", "x", true), stepOf("b", "y", false)};
-        CommitJournal journal(names(), {path() / "a", path() / "b"}, steps, MARK);
-        journal.writeRecords(temporaries, removals);
+        CommitJournal journal(names(), {path() / "a", path() / "b"}, steps, MARK, removals);
+        journal.writeRecords(temporaries);
         SyncBatch batch;
         journal.syncRecords(batch);
         EXPECT_EQ(batch.finish(), 0);
@@ -554,8 +554,9 @@ TEST(CommitJournal, RecordsThatCannotAllBePlacedLeaveNoneStanding) {
     fs::create_directories(work / "b");
     TemporaryNames temporaries("vigil-gen");
     RemovalList removals;
-    CommitJournal journal({RECORD, ".vigil-gen.lock", &temporaries}, {work / "a", work / "b"}, {{}, {}}, MARK);
-    journal.writeRecords(temporaries, removals);
+    CommitJournal journal({RECORD, ".vigil-gen.lock", &temporaries}, {work / "a", work / "b"}, {{}, {}}, MARK,
+                          removals);
+    journal.writeRecords(temporaries);
     SyncBatch batch;
     journal.syncRecords(batch);
     ASSERT_EQ(batch.finish(), 0);
