@@ -37,13 +37,13 @@ std::string reasonOf(const std::exception& error) {
 
 } // namespace
 
-OutputSet::OutputSet(std::string mark, Placement placement)
-    : m_placement(placement), m_names(mark), m_lockName('.' + mark + ".lock"), m_recordName('.' + mark + ".journal") {
+OutputSet::OutputSet(std::string tag, Placement placement)
+    : m_placement(placement), m_names(tag), m_lockName('.' + tag + ".lock"), m_recordName('.' + tag + ".journal") {
     noteHeldStreams();
 }
 
-OutputSet::OutputSet(const std::vector<fs::path>& files, std::string mark)
-    : OutputSet(std::move(mark), Placement::ON_CLOSE) {
+OutputSet::OutputSet(const std::vector<fs::path>& files, std::string tag)
+    : OutputSet(std::move(tag), Placement::ON_CLOSE) {
     for (const fs::path& file : files)
         add(file, OutputSetting{{}, file.string(), {}});
 }
@@ -559,6 +559,9 @@ void OutputSet::renameAll(const std::vector<Entry*>& chosen, CommitJournal& jour
                      placesOf({chosen[done]}) + describe(*chosen[done]) + " cannot be put in place", error.what());
         giveBack(chosen, journal, folders.begin()->second, "the files of the run cannot be made to last", error.what());
     }
+}
+
+void OutputSet::markCommitted(const std::vector<Entry*>& chosen, CommitJournal& journal) {
     try {
         journal.markCommitted();
     } catch (const FileError& error) {
@@ -622,6 +625,7 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
     else if (!holdToEnd)
         held.emplace();
     renameAll(chosen, journal, folders);
+    markCommitted(chosen, journal);
     // Committed: what is left over goes now, or with the next run.
     try {
         journal.complete();

@@ -53,10 +53,10 @@ public:
         ON_CLOSE,
     };
 
-    /// `mark` tells the temporaries of the program that writes the set from any other file: see TemporaryNames.
-    explicit OutputSet(std::string mark, Placement placement = Placement::AT_COMMIT);
+    /// `tag` tells the temporaries of the program that writes the set from any other file: see TemporaryNames.
+    explicit OutputSet(std::string tag, Placement placement = Placement::AT_COMMIT);
     /// A set of `files` that no setting chose, each of which takes its place once it is written in full.
-    explicit OutputSet(const std::vector<std::filesystem::path>& files, std::string mark = "tsvl");
+    explicit OutputSet(const std::vector<std::filesystem::path>& files, std::string tag = "tsvl");
     /// Removes every temporary that was not put in place, and the folders that only they needed.
     ~OutputSet();
     OutputSet(const OutputSet&) = delete;
@@ -194,10 +194,13 @@ private:
     /// Writes the records, and makes them, the data of `chosen` and the folders that this created for them last.
     void makeLasting(const std::vector<Entry*>& chosen, CommitJournal& journal,
                      const std::vector<std::string>& createdFolders);
-    /// Puts the records and then `chosen` in place, makes that last, and commits the set. If one cannot be, gives
-    /// every file back and throws a FileError.
+    /// Puts the records and then `chosen` in place, and makes that last. If one cannot be, gives every file back and
+    /// throws a FileError.
     void renameAll(const std::vector<Entry*>& chosen, CommitJournal& journal,
                    const std::map<std::string, std::filesystem::path>& folders);
+    /// The moment: commits the set by making the mark. If it cannot, gives every file back and throws a FileError;
+    /// if whether the mark lasts cannot be told, leaves everything to the next run and throws one too.
+    void markCommitted(const std::vector<Entry*>& chosen, CommitJournal& journal);
     /// Gives every folder its earlier files back through the records, and throws a FileError naming `file`, with
     /// `message` and `reason` and what could not be given back.
     [[noreturn]] void giveBack(const std::vector<Entry*>& chosen, CommitJournal& journal,

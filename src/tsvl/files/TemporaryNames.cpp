@@ -31,7 +31,7 @@ bool isDigits(std::string_view text, bool hex) {
 
 } // namespace
 
-TemporaryNames::TemporaryNames(std::string mark) : m_mark(std::move(mark)) {
+TemporaryNames::TemporaryNames(std::string tag) : m_tag(std::move(tag)) {
     std::random_device random;
     const uint64_t token = (uint64_t(random()) << 32) ^ random();
     char text[TOKEN_DIGITS + 1];
@@ -40,7 +40,7 @@ TemporaryNames::TemporaryNames(std::string mark) : m_mark(std::move(mark)) {
 }
 
 std::string TemporaryNames::make(std::string_view name, size_t longest) {
-    const std::string tail = '.' + m_mark + '-' + m_token + '-' + std::to_string(m_next++) + std::string(TEMPORARY_END);
+    const std::string tail = '.' + m_tag + '-' + m_token + '-' + std::to_string(m_next++) + std::string(TEMPORARY_END);
     const size_t room = longest > tail.size() + 1 ? longest - tail.size() - 1 : 0;
     std::string kept(name.substr(0, std::min(room, name.size())));
     // Never cut a character of several bytes in two.
@@ -53,11 +53,11 @@ std::optional<std::string_view> TemporaryNames::tokenOf(std::string_view name) c
     if (!name.starts_with('.') || !name.ends_with(TEMPORARY_END))
         return std::nullopt;
     name.remove_suffix(TEMPORARY_END.size());
-    const std::string mark = '.' + m_mark + '-';
-    const size_t at = name.rfind(mark);
+    const std::string tag = '.' + m_tag + '-';
+    const size_t at = name.rfind(tag);
     if (at == std::string_view::npos || at == 0)
         return std::nullopt;
-    const std::string_view rest = name.substr(at + mark.size());
+    const std::string_view rest = name.substr(at + tag.size());
     const size_t dash = rest.find('-');
     if (dash == std::string_view::npos || !isDigits(rest.substr(0, dash), /*hex=*/true) ||
         !isDigits(rest.substr(dash + 1), /*hex=*/false))

@@ -11,12 +11,12 @@ namespace tsvl::utils {
 
 class RemovalList;
 
-/// How the temporaries of one program are named: ".NAME.MARK-TOKEN-SERIAL.tmp" beside the file NAME that they become.
-/// The mark tells the program's files from anybody else's; the token, drawn at random for each set, keeps them apart
+/// How the temporaries of one program are named: ".NAME.TAG-TOKEN-SERIAL.tmp" beside the file NAME that they become.
+/// The tag tells the program's files from anybody else's; the token, drawn at random for each set, keeps them apart
 /// from those of every other run, also one in another process namespace or on another host.
 class TemporaryNames {
 public:
-    explicit TemporaryNames(std::string mark);
+    explicit TemporaryNames(std::string tag);
 
     /// A new name for a temporary of `name`, cut so that it fits into `longest` bytes. A cut never splits a character
     /// of several bytes.
@@ -30,7 +30,7 @@ public:
 private:
     [[nodiscard]] std::optional<std::string_view> tokenOf(std::string_view name) const;
 
-    std::string m_mark;
+    std::string m_tag;
     std::string m_token;
     unsigned m_next = 0;
 };

@@ -52,7 +52,7 @@ TEST(TemporaryNames, MatchOnlyTheTemporariesOfTheirProgram) {
         {".core.vhd.vigil-gen-0123456789abcdef-17.tmp", true},
         // Named by its process, by an earlier version: it is still the program's, and so is removed once stale.
         {".x.vigil-gen-99999999999-0.tmp", true},
-        // A name of a file that holds the mark itself.
+        // A name of a file that holds the tag itself.
         {".a.vigil-gen-1-0.tmp.vigil-gen-0123456789abcdef-0.tmp", true},
         {".core.vhd.other-0123456789abcdef-0.tmp", false},
         {"core.vhd.vigil-gen-0123456789abcdef-0.tmp", false},
