@@ -1219,9 +1219,11 @@ TEST(OutputFileSystems, WithoutLocksARunThatStartsWhileAnotherIsAmongItsRenamesL
     ASSERT_TRUE(first.stops()) << readFile(first.errors());
     const Fingerprint during = fingerprint(work.path());
     const CommandResult second = runOn({"no-locks"}, work.path(), {"later.yaml"});
-    EXPECT_TRUE(failedWith(second, {"it was written by the run of process " + std::to_string(first.pid()) +
-                                    ", which is still under way, so nothing was changed"}))
+    EXPECT_TRUE(failedWith(second, {"' while a run that may still be under way puts its files there: its record '",
+                                    "it was written by the run of process " + std::to_string(first.pid()) +
+                                        ", which is still under way, so nothing was changed"}))
         << second.err;
+    EXPECT_THAT(second.err, Not(HasSubstr("interrupted"))) << second.err;
     EXPECT_THAT(differences(during, fingerprint(work.path())), IsEmpty());
 
     first.send(SIGCONT);

@@ -126,6 +126,11 @@ std::string cannotPutBack(const fs::path& folder) {
            "' that an interrupted run had begun to replace";
 }
 
+std::string runUnderWayIn(const fs::path& folder) {
+    return "cannot write into '" + printable(folder.string()) +
+           "' while a run that may still be under way puts its files there";
+}
+
 CommitJournal::CommitJournal(JournalNames names, const std::vector<fs::path>& folders,
                              std::vector<std::vector<CommitStep>> steps, std::string mark)
     : m_names(std::move(names)) {
@@ -166,6 +171,11 @@ FileError CommitJournal::unwritten(const Folder& folder, int error) const {
 FileError CommitJournal::refusal(const Folder& folder, const std::string& reason, std::string_view end) const {
     return FileError(recordOf(folder), cannotPutBack(folder.path),
                      "its record '" + printable(recordOf(folder).string()) + "': " + reason + std::string(end));
+}
+
+FileError CommitJournal::refusalOfLive(const Folder& folder, const std::string& run) const {
+    const FileError refused = refusal(folder, "it was written by " + run);
+    return FileError(refused.path(), runUnderWayIn(folder.path), refused.reason());
 }
 
 void CommitJournal::check(const Folder& folder, const RecordFile& file) const {
@@ -351,7 +361,7 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
     for (const Folder& folder : m_folders)
         if (folder.recorded)
             if (const auto why = whyMayLive(folder.record.run))
-                throw refusal(folder, "it was written by " + *why);
+                throw refusalOfLive(folder, *why);
 }
 
 fs::path CommitJournal::markPath() const {
