@@ -1120,6 +1120,9 @@ TEST(OutputFileSystems, ARecordThatIsNoWholeRecordOfARunIsRefusedNamingItAndNoth
             refused, {"its record '" + record.string() + "': " + test.complaint + ", so nothing was changed"}))
             << test.name << '\n'
             << refused.err;
+        // Met while the VHDL files are opened, yet the folder is the documentation's.
+        EXPECT_THAT(refused.err, HasSubstr(", so nothing was changed (in the output of doc/path 'doc/')\n"))
+            << test.name;
         EXPECT_THAT(differences(before, withoutRecord()), IsEmpty()) << test.name;
         EXPECT_THAT(differences(outside, fingerprint(elsewhere.path())), IsEmpty()) << test.name;
     }

@@ -77,6 +77,27 @@ void OutputSet::add(const fs::path& file, const OutputSetting& setting) {
     m_entries.push_back(std::move(entry));
 }
 
+std::vector<OutputSetting> OutputSet::settingsOf(const fs::path& path) {
+    std::vector<OutputSetting> settings;
+    const auto chosenWhere = [&](const std::function<bool(const Entry&)>& holds) {
+        // An early output is chosen by an option of the run, not by a setting.
+        for (const auto& entry : m_entries)
+            if (!entry->early && holds(*entry) && std::ranges::find(settings, entry->setting) == settings.end())
+                settings.push_back(entry->setting);
+        return !settings.empty();
+    };
+    if (chosenWhere([&](const Entry& entry) { return entry.file == path || entry.place == path; }))
+        return settings;
+    for (const fs::path& folder : {path, path.parent_path()}) {
+        if (folder.empty())
+            continue;
+        const std::string identity = m_places.fileIdentity(folder);
+        if (chosenWhere([&](const Entry& entry) { return identityOfPlace(entry.place.parent_path()) == identity; }))
+            return settings;
+    }
+    return settings;
+}
+
 void OutputSet::protect(const fs::path& input, std::string role) {
     m_inputs.emplace_back(fs::absolute(input), std::move(role));
 }
