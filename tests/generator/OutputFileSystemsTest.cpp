@@ -402,6 +402,34 @@ TEST(OutputFileSystems, AFileSystemWhoseSyncFailsFailsTheRunAndLeavesEveryEarlie
     }
 }
 
+TEST(OutputFileSystems, ADiskThatFailsAsItIsFlushedIsNamedAsItselfAndEveryEarlierFileStays) {
+    if (const int refusal = privateMounts(); refusal != 0)
+        GTEST_SKIP() << "this process cannot have mounts of its own: " << strerror(refusal);
+    // The documentation and the waveforms each on a disk of its own, beside the VHDL's. The first flush of a disk makes
+    // the files last before the first rename, its second the renames before the mark.
+    for (const char* disk : {"vhdl", "doc", "waveforms"})
+        for (const unsigned at : {1u, 2u}) {
+            const std::string name = std::string(disk) + " failing at its flush " + std::to_string(at);
+            const TempDir work(scratch());
+            const fs::path disks[] = {work / "doc", work / "waveforms"};
+            std::vector<std::unique_ptr<const char, void (*)(const char*)>> mounted;
+            for (const fs::path& path : disks) {
+                create_directory(path);
+                ASSERT_EQ(mount("tmpfs", path.c_str(), "tmpfs", 0, nullptr), 0) << strerror(errno);
+                mounted.emplace_back(path.c_str(), [](const char* target) { (void)umount2(target, MNT_DETACH); });
+            }
+            layEarlierRun(work.path());
+            const Fingerprint before = fingerprint(work.path());
+            const CommandResult run = runOn({.behaviours = "syncfs-fails", .victim = (work / disk).string(), .at = at},
+                                            work.path(), {"later.yaml"});
+            EXPECT_TRUE(failedWith(run, {"the files of the run cannot be made to last: '" + (work / disk).string()}))
+                << name << '\n'
+                << run.err;
+            EXPECT_THAT(run.err, HasSubstr("Input/output error")) << name;
+            EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << name;
+        }
+}
+
 TEST(OutputFileSystems, AFileWhoseDataDoesNotReachTheDiskFailsTheRunAndLeavesEveryEarlierFile) {
     // NFS reports at a close what it could not write, a disk at the sync.
     const std::pair<const char*, std::string> files[] = {

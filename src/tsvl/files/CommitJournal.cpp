@@ -394,7 +394,7 @@ void CommitJournal::writeRecords(TemporaryNames& names, RemovalList& removals) {
 
 void CommitJournal::syncRecords(SyncBatch& batch) {
     for (Folder& folder : m_folders) {
-        int error = batch.addFile(folder.fd);
+        int error = batch.addFile(folder.fd, folder.path);
         if (::close(std::exchange(folder.fd, -1)) != 0 && error == 0)
             error = errno;
         if (error != 0)

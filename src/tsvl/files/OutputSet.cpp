@@ -554,29 +554,34 @@ void OutputSet::makeLasting(const std::vector<Entry*>& chosen, CommitJournal& jo
         if (const int error = batch.addFolder(parent); error != 0)
             throw FileError(parent, "cannot create the folders in '" + printable(parent) + "'", systemReason(error));
     if (const int error = batch.finish(); error != 0)
-        throw FileError(chosen.front()->file, "the files of the run cannot be made to last", systemReason(error));
+        throw FileError(batch.unsynced(), "the files of the run cannot be made to last",
+                        '\'' + printable(batch.unsynced().string()) + "': " + systemReason(error));
 }
 
 void OutputSet::renameAll(const std::vector<Entry*>& chosen, CommitJournal& journal,
                           const std::map<std::string, fs::path>& folders) {
     journal.placeRecords();
     size_t done = 0;
+    fs::path unsynced;
     try {
         for (; done < chosen.size(); ++done)
             chosen[done]->temporary->replace(chosen[done]->place);
         // Every rename lasts before the moment that commits them.
         SyncBatch batch;
+        const auto refuse = [&](int error, const fs::path& folder) {
+            unsynced = folder;
+            throw std::system_error(error, std::generic_category(), '\'' + printable(folder.string()) + '\'');
+        };
         for (const auto& [identity, folder] : folders)
             if (const int error = batch.addFolder(folder); error != 0)
-                throw std::system_error(error, std::generic_category(), '\'' + printable(folder.string()) + '\'');
+                refuse(error, folder);
         if (const int error = batch.finish(); error != 0)
-            throw std::system_error(error, std::generic_category(),
-                                    '\'' + printable(folders.begin()->second.string()) + '\'');
+            refuse(error, batch.unsynced());
     } catch (const std::system_error& error) {
         if (done < chosen.size())
             giveBack(chosen, journal, chosen[done]->file,
                      placesOf({chosen[done]}) + describe(*chosen[done]) + " cannot be put in place", error.what());
-        giveBack(chosen, journal, folders.begin()->second, "the files of the run cannot be made to last", error.what());
+        giveBack(chosen, journal, unsynced, "the files of the run cannot be made to last", error.what());
     }
     try {
         journal.markCommitted();
