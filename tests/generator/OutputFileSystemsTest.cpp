@@ -1142,7 +1142,7 @@ TEST(OutputFileSystems, ARecordThatIsNoWholeRecordOfARunIsRefusedNamingItAndNoth
         };
         const Fingerprint before = withoutRecord();
         const Fingerprint outside = fingerprint(elsewhere.path());
-        BackgroundRun run({}, work.path(), {"later.yaml"});
+        BackgroundRun run({}, work.path(), {"later.yaml", "--trace", "trace.txt"});
         const CommandResult refused = run.finish(std::chrono::seconds(60));
         EXPECT_TRUE(failedWith(
             refused, {"its record '" + record.string() + "': " + test.complaint + ", so nothing was changed"}))
@@ -1150,6 +1150,11 @@ TEST(OutputFileSystems, ARecordThatIsNoWholeRecordOfARunIsRefusedNamingItAndNoth
             << refused.err;
         // Met while the VHDL files are opened, yet the folder is the documentation's.
         EXPECT_THAT(refused.err, HasSubstr(", so nothing was changed (in the output of doc/path 'doc/')\n"))
+            << test.name;
+        // And the trace, opened first, failed for that folder's record, not for a fault of its own.
+        EXPECT_THAT(refused.err,
+                    HasSubstr("failed to open trace file trace.txt: cannot put back the earlier files of '" +
+                              (work / folder).string() + "'"))
             << test.name;
         EXPECT_THAT(differences(before, withoutRecord()), IsEmpty()) << test.name;
         EXPECT_THAT(differences(outside, fingerprint(elsewhere.path())), IsEmpty()) << test.name;

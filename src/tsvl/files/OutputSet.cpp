@@ -29,9 +29,15 @@ bool isWithin(const std::string& place, const std::string& folder) {
     return place.size() > folder.size() && place.starts_with(folder) && place[folder.size()] == '/';
 }
 
-std::string reasonOf(const std::exception& error) {
+/// Why the output `file`, which ends at `place`, could not be written, to follow its name: for itself or its folder,
+/// the system's words; for anything else in its way, such as the record that a run left in another folder of the set,
+/// the whole error, which names that.
+std::string reasonOf(const std::exception& error, const fs::path& file, const fs::path& place) {
     const auto* fileError = dynamic_cast<const FileError*>(&error);
-    return fileError ? fileError->reason() : error.what();
+    if (!fileError)
+        return error.what();
+    const fs::path& path = fileError->path();
+    return path == file || path == place || path == place.parent_path() ? fileError->reason() : error.what();
 }
 
 } // namespace
@@ -698,7 +704,7 @@ void OutputSet::startEarly(Entry& entry, Early& early) {
         early.file = std::make_unique<DescriptorBuffer>(openTemporary(entry.file));
     } catch (const std::exception& error) {
         // Told when the run ends; until then, what the output holds goes nowhere.
-        early.failure = reasonOf(error);
+        early.failure = reasonOf(error, entry.file, entry.place);
         early.stream.rdbuf(nullptr);
         return;
     }
@@ -742,7 +748,7 @@ void OutputSet::finishEarly(const std::function<void(const fs::path&)>& onLeftAl
             place([&](const Entry& other) { return &other == &entry; }, /*holdToEnd=*/true);
         } catch (const std::exception& error) {
             if (onFailure)
-                onFailure(entry.file, reasonOf(error));
+                onFailure(entry.file, reasonOf(error, entry.file, entry.place));
         }
     }
     m_early.clear();
