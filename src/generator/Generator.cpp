@@ -250,15 +250,15 @@ void Generator::run() {
     }
     checkOutputPlan(docu);
     if (m_vhdlExport)
-        writeVhdlOutput(m_settings, [&] { m_vhdlExport->write(m_design.getCircuit(), m_outputs); });
+        writeVhdlOutput(m_settings, m_outputs, [&] { m_vhdlExport->write(m_design.getCircuit(), m_outputs); });
 
     const size_t numFailedChecks = runSimulations();
     if (m_vhdlExport)
-        writeVhdlOutput(m_settings, [&] { m_vhdlExport->finish(); });
+        writeVhdlOutput(m_settings, m_outputs, [&] { m_vhdlExport->finish(); });
 
     finishDocu(docu);
     if (m_settings.docEnabled)
-        writeOutput(m_settings.docOutput(), [&] { docu.writeOutput(m_outputs); });
+        writeOutput(m_settings, m_outputs, m_settings.docOutput(), [&] { docu.writeOutput(m_outputs); });
 
     if (numFailedChecks != 0) {
         const std::string failure = std::to_string(numFailedChecks) + (numFailedChecks == 1 ? " check" : " checks") +

@@ -5,9 +5,13 @@
 #include "tsvl/files/OutputFile.h"
 #include "tsvl/utils/Text.h"
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace tsvl;
@@ -35,9 +39,42 @@ std::string named(const utils::OutputSetting& setting) {
     throwNaming(error, settings.vhdlOutput(), settings.vhdlPath);
 }
 
-/// An error of a file or of a folder, whose place a setting chose.
-bool isFileError(const std::exception& error) {
-    return dynamic_cast<const utils::FileError*>(&error) || dynamic_cast<const fs::filesystem_error*>(&error);
+/// The setting to name in `error`, and the place to name with it: of the file or the folder at fault, which need not
+/// be the one being written. A record that another run left in a folder is that folder's, and one in a folder that no
+/// setting chose is no setting's. `preferred`, where it is among those that chose the place.
+std::optional<std::pair<utils::OutputSetting, fs::path>> chooserOf(const utils::FileError& error,
+                                                                   const GeneratorSettings& settings,
+                                                                   utils::OutputSet& outputs,
+                                                                   const utils::OutputSetting* preferred) {
+    const std::vector<utils::OutputSetting> choosers = outputs.settingsOf(error.path());
+    const auto chose = [&](const utils::OutputSetting& setting) {
+        return std::ranges::find(choosers, setting) != choosers.end();
+    };
+    const fs::path& file = error.path();
+    if (preferred && chose(*preferred))
+        return std::pair(*preferred, fs::path(preferred->value));
+    const bool design =
+        chose(settings.vhdlOutput()) || chose(settings.testbenchOutput()) || chose(settings.toolOutput());
+    if (settings.instantiationTemplate && chose(settings.templateOutput())) {
+        if (utils::isSameFile(file, *settings.instantiationTemplate))
+            return std::pair(settings.templateOutput(), file);
+        if (!design)
+            return std::pair(settings.templateOutput(), *settings.instantiationTemplate);
+    }
+    if (design) {
+        // Where the testbenches share the design's folder, what stands there is the design's.
+        const bool isTestbenchFolder =
+            !utils::isSameFile(settings.testbenchPath, vhdl::destinationFolder(settings.vhdlPath));
+        if (isTestbenchFolder && !chose(settings.vhdlOutput()) &&
+            (utils::isSameFile(file, settings.testbenchPath) ||
+             utils::isSameFile(file.parent_path(), settings.testbenchPath)))
+            return std::pair(settings.testbenchOutput(), settings.testbenchPath);
+        return std::pair(settings.vhdlOutput(), settings.vhdlPath);
+    }
+    for (const utils::OutputSetting& setting : {settings.docOutput(), settings.waveformsOutput()})
+        if (chose(setting))
+            return std::pair(setting, fs::path(setting.value));
+    return std::nullopt;
 }
 
 } // namespace
@@ -58,24 +95,26 @@ void checkOutputs(const GeneratorSettings& settings) {
         utils::checkCanWriteInto(settings.waveformsPath, named(settings.waveformsOutput()));
 }
 
-void writeOutput(const utils::OutputSetting& setting, const std::function<void()>& write) {
+void writeOutput(const GeneratorSettings& settings, utils::OutputSet& outputs, const utils::OutputSetting& setting,
+                 const std::function<void()>& write) {
     try {
         write();
-    } catch (const std::exception& error) {
-        if (!isFileError(error))
-            throw;
+    } catch (const utils::FileError& error) {
+        if (const auto chooser = chooserOf(error, settings, outputs, &setting))
+            throwNaming(error, chooser->first, chooser->second);
+        throw;
+    } catch (const fs::filesystem_error& error) {
         throwNaming(error, setting, setting.value);
     }
 }
 
-void writeVhdlOutput(const GeneratorSettings& settings, const std::function<void()>& write) {
+void writeVhdlOutput(const GeneratorSettings& settings, utils::OutputSet& outputs, const std::function<void()>& write) {
     try {
         write();
     } catch (const utils::FileError& error) {
-        const fs::path& file = error.path();
-        if (settings.instantiationTemplate && utils::isSameFile(file, *settings.instantiationTemplate))
-            throwNaming(error, settings.templateOutput(), file);
-        throwNamingFolder(error, settings, file.parent_path());
+        if (const auto chooser = chooserOf(error, settings, outputs, nullptr))
+            throwNaming(error, chooser->first, chooser->second);
+        throw;
     } catch (const fs::filesystem_error& error) {
         throwNamingFolder(error, settings, error.path1());
     }

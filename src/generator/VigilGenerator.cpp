@@ -202,7 +202,7 @@ void VigilGenerator::attachRecorders() {
 
 void VigilGenerator::openWaveformFiles() {
     hlim::Circuit& circuit = m_design.getCircuit();
-    writeOutput(m_settings.waveformsOutput(), [&] {
+    writeOutput(m_settings, m_outputs, m_settings.waveformsOutput(), [&] {
         if (hasFuzzingRun())
             m_fuzzingVcd.emplace(m_outputs, circuit, m_fuzzingSimulator, *vcdFile("Fuzzing")).addAllPins();
         m_demonstrationVcd.emplace(m_outputs, circuit, m_demonstrationSimulator, *vcdFile("Demonstration"))
@@ -229,7 +229,7 @@ size_t VigilGenerator::runSimulations() {
     m_packetTestbench->runDemonstration();
     m_packetTestbench->runFuzzing(std::cout);
     if (m_settings.waveformsEnabled)
-        writeOutput(m_settings.waveformsOutput(), [&] {
+        writeOutput(m_settings, m_outputs, m_settings.waveformsOutput(), [&] {
             m_demonstrationVcd->finish();
             if (m_fuzzingVcd)
                 m_fuzzingVcd->finish();

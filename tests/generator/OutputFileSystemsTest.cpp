@@ -403,6 +403,34 @@ TEST(OutputFileSystems, AFileSystemWhoseSyncFailsFailsTheRunAndLeavesEveryEarlie
     }
 }
 
+TEST(OutputFileSystems, ADiskThatFailsAsItIsFlushedIsNamedAsItselfAndEveryEarlierFileStays) {
+    if (const int refusal = privateMounts(); refusal != 0)
+        GTEST_SKIP() << "this process cannot have mounts of its own: " << strerror(refusal);
+    // The documentation and the waveforms each on a disk of its own, beside the VHDL's. The first flush of a disk makes
+    // the files last before the first rename, its second the renames before the mark.
+    for (const char* disk : {"vhdl", "doc", "waveforms"})
+        for (const unsigned at : {1u, 2u}) {
+            const std::string name = std::string(disk) + " failing at its flush " + std::to_string(at);
+            const TempDir work(scratch());
+            const fs::path disks[] = {work / "doc", work / "waveforms"};
+            std::vector<std::unique_ptr<const char, void (*)(const char*)>> mounted;
+            for (const fs::path& path : disks) {
+                create_directory(path);
+                ASSERT_EQ(mount("tmpfs", path.c_str(), "tmpfs", 0, nullptr), 0) << strerror(errno);
+                mounted.emplace_back(path.c_str(), [](const char* target) { (void)umount2(target, MNT_DETACH); });
+            }
+            layEarlierRun(work.path());
+            const Fingerprint before = fingerprint(work.path());
+            const CommandResult run = runOn({.behaviours = "syncfs-fails", .victim = (work / disk).string(), .at = at},
+                                            work.path(), {"later.yaml"});
+            EXPECT_TRUE(failedWith(run, {"the files of the run cannot be made to last: '" + (work / disk).string()}))
+                << name << '\n'
+                << run.err;
+            EXPECT_THAT(run.err, HasSubstr("Input/output error")) << name;
+            EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << name;
+        }
+}
+
 TEST(OutputFileSystems, AFileWhoseDataDoesNotReachTheDiskFailsTheRunAndLeavesEveryEarlierFile) {
     // NFS reports at a close what it could not write, a disk at the sync.
     const std::pair<const char*, std::string> files[] = {
@@ -1128,12 +1156,20 @@ TEST(OutputFileSystems, ARecordThatIsNoWholeRecordOfARunIsRefusedNamingItAndNoth
         };
         const Fingerprint before = withoutRecord();
         const Fingerprint outside = fingerprint(elsewhere.path());
-        BackgroundRun run({}, work.path(), {"later.yaml"});
+        BackgroundRun run({}, work.path(), {"later.yaml", "--trace", "trace.txt"});
         const CommandResult refused = run.finish(std::chrono::seconds(60));
         EXPECT_TRUE(failedWith(
             refused, {"its record '" + record.string() + "': " + test.complaint + ", so nothing was changed"}))
             << test.name << '\n'
             << refused.err;
+        // Met while the VHDL files are opened, yet the folder is the documentation's.
+        EXPECT_THAT(refused.err, HasSubstr(", so nothing was changed (in the output of doc/path 'doc/')\n"))
+            << test.name;
+        // And the trace, opened first, failed for that folder's record, not for a fault of its own.
+        EXPECT_THAT(refused.err,
+                    HasSubstr("failed to open trace file trace.txt: cannot put back the earlier files of '" +
+                              (work / folder).string() + "'"))
+            << test.name;
         EXPECT_THAT(differences(before, withoutRecord()), IsEmpty()) << test.name;
         EXPECT_THAT(differences(outside, fingerprint(elsewhere.path())), IsEmpty()) << test.name;
     }
@@ -1233,9 +1269,11 @@ TEST(OutputFileSystems, WithoutLocksARunThatStartsWhileAnotherIsAmongItsRenamesL
     ASSERT_TRUE(first.stops()) << readFile(first.errors());
     const Fingerprint during = fingerprint(work.path());
     const CommandResult second = runOn({"no-locks"}, work.path(), {"later.yaml"});
-    EXPECT_TRUE(failedWith(second, {"it was written by the run of process " + std::to_string(first.pid()) +
-                                    ", which is still under way, so nothing was changed"}))
+    EXPECT_TRUE(failedWith(second, {"' while a run that may still be under way puts its files there: its record '",
+                                    "it was written by the run of process " + std::to_string(first.pid()) +
+                                        ", which is still under way, so nothing was changed"}))
         << second.err;
+    EXPECT_THAT(second.err, Not(HasSubstr("interrupted"))) << second.err;
     EXPECT_THAT(differences(during, fingerprint(work.path())), IsEmpty());
 
     first.send(SIGCONT);

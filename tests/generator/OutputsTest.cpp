@@ -110,9 +110,12 @@ TEST(Outputs, RefuseWhatTheConfigurationGivesAwayBeforeAnEarlierRunsFilesAreTouc
 }
 
 TEST(Outputs, BlameTheFolderOnlyForTheErrorsOfFiles) {
-    const auto messageOf = [](const std::function<void()>& fail) {
+    const GeneratorSettings settings;
+    utils::OutputSet outputs("vigil-gen");
+    outputs.add("doc/index.html", settings.docOutput());
+    const auto messageOf = [&](const std::function<void()>& fail) {
         try {
-            writeOutput({"doc/path", "doc/"}, fail);
+            writeOutput(settings, outputs, settings.docOutput(), fail);
         } catch (const std::exception& error) {
             return std::string(error.what());
         }
@@ -126,6 +129,48 @@ TEST(Outputs, BlameTheFolderOnlyForTheErrorsOfFiles) {
     EXPECT_THAT(messageOf([] { TSVL_DESIGN_FAIL("Error in documentation, can't find label x"); }),
                 AllOf(HasSubstr("can't find label x"), Not(HasSubstr("in the output of"))));
     EXPECT_THAT(messageOf([] { throw std::runtime_error("no file"); }), Eq("no file"));
+}
+
+TEST(Outputs, BlameWhatStandsInAFolderOnTheSettingThatChoseTheFolderOrOnNone) {
+    // Opening the pages of the documentation meets the records of the other folders of the run as well.
+    GeneratorSettings settings;
+    settings.testbenchPath = "tb/";
+    settings.instantiationTemplate = "inst/DavuRaviraVevo_inst.vhd";
+    utils::OutputSet outputs("vigil-gen");
+    outputs.add("doc/index.html", settings.docOutput());
+    outputs.add("waveforms/PacketIFCoreDemonstration.vcd", settings.waveformsOutput());
+    outputs.add("vhdl/DavuRaviraVevo.vhd", settings.vhdlOutput());
+    outputs.add("tb/TB_DavuRaviraVevo_demonstration.vhd", settings.testbenchOutput());
+    outputs.add("inst/DavuRaviraVevo_inst.vhd", settings.templateOutput());
+    const std::pair<const char*, const char*> cases[] = {
+        {"doc/.vigil-gen.journal", " (in the output of doc/path 'doc/')"},
+        {"doc", " (in the output of doc/path 'doc/')"},
+        {"waveforms/.vigil-gen.journal", " (in the output of waveforms/path 'waveforms/')"},
+        {"vhdl/.vigil-gen.journal", " (in the output of vhdl/path 'vhdl/')"},
+        {"tb/.vigil-gen.journal", " (in the output of vhdl/testbench_path 'tb/')"},
+        {"tb", " (in the output of vhdl/testbench_path 'tb/')"},
+        {"inst/.vigil-gen.journal",
+         " (in the output of vhdl/instantiation_template_vhdl 'inst/DavuRaviraVevo_inst.vhd')"},
+        {"other/.vigil-gen.journal", ""},
+    };
+    for (const auto& [path, blame] : cases) {
+        const utils::FileError refused(path, "cannot put back the earlier files of '" + std::string(path) + "'",
+                                       "it is cut short or damaged, so nothing was changed");
+        for (const bool exporting : {false, true}) {
+            const auto fail = [&] { throw refused; };
+            std::string message;
+            try {
+                if (exporting)
+                    writeVhdlOutput(settings, outputs, fail);
+                else
+                    writeOutput(settings, outputs, settings.docOutput(), fail);
+            } catch (const std::exception& error) {
+                message = error.what();
+            }
+            EXPECT_EQ(message, refused.what() + std::string(blame))
+                << path << (exporting ? " in the export" : " in the documentation");
+        }
+    }
 }
 
 TEST(Outputs, TakeAConfigurationThroughAPipeAndWriteIntoOne) {

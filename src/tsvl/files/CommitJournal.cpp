@@ -92,6 +92,11 @@ std::string cannotPutBack(const fs::path& folder) {
            "' that an interrupted run had begun to replace";
 }
 
+std::string runUnderWayIn(const fs::path& folder) {
+    return "cannot write into '" + printable(folder.string()) +
+           "' while a run that may still be under way puts its files there";
+}
+
 CommitJournal::CommitJournal(JournalNames names, const std::vector<fs::path>& folders,
                              std::vector<std::vector<CommitStep>> steps, std::string mark, RemovalList& removals)
     : m_names(std::move(names)), m_unplaced(folders.size()), m_removals(&removals) {
@@ -135,6 +140,11 @@ FileError CommitJournal::unwritten(const Folder& folder, int error) const {
 FileError CommitJournal::refusal(const Folder& folder, const std::string& reason, std::string_view end) const {
     return FileError(recordOf(folder), cannotPutBack(folder.path),
                      "its record '" + printable(recordOf(folder).string()) + "': " + reason + std::string(end));
+}
+
+FileError CommitJournal::refusalOfLive(const Folder& folder, const std::string& run) const {
+    const FileError refused = refusal(folder, "it was written by " + run);
+    return FileError(refused.path(), runUnderWayIn(folder.path), refused.reason());
 }
 
 void CommitJournal::check(const Folder& folder, const RecordFile& file) const {
@@ -323,7 +333,7 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
         for (const Folder& folder : m_folders)
             if (folder.recorded)
                 if (const auto why = whyMayLive(folder.record.run))
-                    throw refusal(folder, "it was written by " + *why);
+                    throw refusalOfLive(folder, *why);
 
     if (fromTheFirst && last < m_folders.size()) {
         // The folders after the last one that holds a record had theirs removed, or never held one. A run renames its
@@ -409,7 +419,7 @@ void CommitJournal::writeRecords(TemporaryNames& names) {
 
 void CommitJournal::syncRecords(SyncBatch& batch) {
     for (size_t i = 0; i < m_unplaced.size(); ++i) {
-        int error = batch.addFile(m_unplaced[i].fd);
+        int error = batch.addFile(m_unplaced[i].fd, m_folders[i].path);
         if (::close(std::exchange(m_unplaced[i].fd, -1)) != 0 && error == 0)
             error = errno;
         if (error != 0)

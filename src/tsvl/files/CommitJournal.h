@@ -30,6 +30,9 @@ struct JournalNames {
 
 /// What a refusal to put back the earlier files of `folder` says first.
 [[nodiscard]] std::string cannotPutBack(const std::filesystem::path& folder);
+/// What a refusal to touch `folder`, whose record is of a run that may still be putting its files there, says first.
+/// That run was not interrupted: nothing is to be put back.
+[[nodiscard]] std::string runUnderWayIn(const std::filesystem::path& folder);
 /// What a refusal to touch an interrupted set, one of whose folders is `folder`, says first: the run cannot take it, or
 /// it is not the folder that the set was written into.
 [[nodiscard]] std::string notReached(const std::filesystem::path& folder);
@@ -156,6 +159,8 @@ private:
     [[nodiscard]] std::filesystem::path markPath() const;
     [[nodiscard]] FileError refusal(const Folder& folder, const std::string& reason,
                                     std::string_view end = ", so nothing was changed") const;
+    /// That the record of `folder` is refused because `run`, which wrote it, may still be putting its files in place.
+    [[nodiscard]] FileError refusalOfLive(const Folder& folder, const std::string& run) const;
     /// That the record of `folder` cannot be written, for `error`.
     [[nodiscard]] FileError unwritten(const Folder& folder, int error) const;
     /// Reads and checks the record of `folder`, as `find` tells, if one stands there.

@@ -30,9 +30,15 @@ bool isWithin(const std::string& place, const std::string& folder) {
     return place.size() > folder.size() && place.starts_with(folder) && place[folder.size()] == '/';
 }
 
-std::string reasonOf(const std::exception& error) {
+/// Why the output `file`, which ends at `place`, could not be written, to follow its name: for itself or its folder,
+/// the system's words; for anything else in its way, such as the record that a run left in another folder of the set,
+/// the whole error, which names that.
+std::string reasonOf(const std::exception& error, const fs::path& file, const fs::path& place) {
     const auto* fileError = dynamic_cast<const FileError*>(&error);
-    return fileError ? fileError->reason() : error.what();
+    if (!fileError)
+        return error.what();
+    const fs::path& path = fileError->path();
+    return path == file || path == place || path == place.parent_path() ? fileError->reason() : error.what();
 }
 
 } // namespace
@@ -76,6 +82,27 @@ void OutputSet::add(const fs::path& file, const OutputSetting& setting) {
     Entry* const first = m_byPlace.try_emplace(entry->place.string(), entry.get()).first->second;
     m_byFile.try_emplace(file.string(), first);
     m_entries.push_back(std::move(entry));
+}
+
+std::vector<OutputSetting> OutputSet::settingsOf(const fs::path& path) {
+    std::vector<OutputSetting> settings;
+    const auto chosenWhere = [&](const std::function<bool(const Entry&)>& holds) {
+        // An early output is chosen by an option of the run, not by a setting.
+        for (const auto& entry : m_entries)
+            if (!entry->early && holds(*entry) && std::ranges::find(settings, entry->setting) == settings.end())
+                settings.push_back(entry->setting);
+        return !settings.empty();
+    };
+    if (chosenWhere([&](const Entry& entry) { return entry.file == path || entry.place == path; }))
+        return settings;
+    for (const fs::path& folder : {path, path.parent_path()}) {
+        if (folder.empty())
+            continue;
+        const std::string identity = m_places.fileIdentity(folder);
+        if (chosenWhere([&](const Entry& entry) { return identityOfPlace(entry.place.parent_path()) == identity; }))
+            return settings;
+    }
+    return settings;
 }
 
 void OutputSet::protect(const fs::path& input, std::string role) {
@@ -535,29 +562,34 @@ void OutputSet::makeLasting(const std::vector<Entry*>& chosen, CommitJournal& jo
         if (const int error = batch.addFolder(parent); error != 0)
             throw FileError(parent, "cannot create the folders in '" + printable(parent) + "'", systemReason(error));
     if (const int error = batch.finish(); error != 0)
-        throw FileError(chosen.front()->file, "the files of the run cannot be made to last", systemReason(error));
+        throw FileError(batch.unsynced(), "the files of the run cannot be made to last",
+                        '\'' + printable(batch.unsynced().string()) + "': " + systemReason(error));
 }
 
 void OutputSet::renameAll(const std::vector<Entry*>& chosen, CommitJournal& journal,
                           const std::map<std::string, fs::path>& folders) {
     journal.placeRecords();
     size_t done = 0;
+    fs::path unsynced;
     try {
         for (; done < chosen.size(); ++done)
             chosen[done]->temporary->replace(chosen[done]->place);
         // Every rename lasts before the moment that commits them.
         SyncBatch batch;
+        const auto refuse = [&](int error, const fs::path& folder) {
+            unsynced = folder;
+            throw std::system_error(error, std::generic_category(), '\'' + printable(folder.string()) + '\'');
+        };
         for (const auto& [identity, folder] : folders)
             if (const int error = batch.addFolder(folder); error != 0)
-                throw std::system_error(error, std::generic_category(), '\'' + printable(folder.string()) + '\'');
+                refuse(error, folder);
         if (const int error = batch.finish(); error != 0)
-            throw std::system_error(error, std::generic_category(),
-                                    '\'' + printable(folders.begin()->second.string()) + '\'');
+            refuse(error, batch.unsynced());
     } catch (const std::system_error& error) {
         if (done < chosen.size())
             giveBack(chosen, journal, chosen[done]->file,
                      placesOf({chosen[done]}) + describe(*chosen[done]) + " cannot be put in place", error.what());
-        giveBack(chosen, journal, folders.begin()->second, "the files of the run cannot be made to last", error.what());
+        giveBack(chosen, journal, unsynced, "the files of the run cannot be made to last", error.what());
     }
 }
 
@@ -678,7 +710,7 @@ void OutputSet::startEarly(Entry& entry, Early& early) {
         early.file = std::make_unique<DescriptorBuffer>(openTemporary(entry.file));
     } catch (const std::exception& error) {
         // Told when the run ends; until then, what the output holds goes nowhere.
-        early.failure = reasonOf(error);
+        early.failure = reasonOf(error, entry.file, entry.place);
         early.stream.rdbuf(nullptr);
         return;
     }
@@ -722,7 +754,7 @@ void OutputSet::finishEarly(const std::function<void(const fs::path&)>& onLeftAl
             place([&](const Entry& other) { return &other == &entry; }, /*holdToEnd=*/true);
         } catch (const std::exception& error) {
             if (onFailure)
-                onFailure(entry.file, reasonOf(error));
+                onFailure(entry.file, reasonOf(error, entry.file, entry.place));
         }
     }
     m_early.clear();

@@ -122,6 +122,11 @@ public:
     void finishEarly(const std::function<void(const std::filesystem::path&)>& onLeftAlone,
                      const std::function<void(const std::filesystem::path&, const std::string&)>& onFailure);
 
+    /// The settings that chose `path`: a file of the set, or else a folder that files of the set go into, or else
+    /// anything in one, such as the record that a run left there. Each once, in the order of their files; none for any
+    /// other path.
+    [[nodiscard]] std::vector<OutputSetting> settingsOf(const std::filesystem::path& path);
+
     /// What a signal that ends the run must remove: the temporaries and the folders created for them.
     [[nodiscard]] const RemovalList& removals() const { return m_removals; }
 

@@ -118,11 +118,11 @@ int syncFolder(const std::filesystem::path& folder) noexcept {
 }
 
 SyncBatch::~SyncBatch() {
-    for (const auto& [device, fd] : m_systems)
-        ::close(fd);
+    for (const auto& [device, system] : m_systems)
+        ::close(system.fd);
 }
 
-bool SyncBatch::notedForTheWhole(int fd, int& error) noexcept {
+bool SyncBatch::notedForTheWhole(int fd, const std::filesystem::path& folder, int& error) noexcept {
     struct stat status {};
     struct statfs system {};
     if (fstat(fd, &status) != 0 || fstatfs(fd, &system) != 0) {
@@ -137,14 +137,14 @@ bool SyncBatch::notedForTheWhole(int fd, int& error) noexcept {
             error = errno;
             return false;
         }
-        m_systems.emplace(status.st_dev, copy);
+        m_systems.emplace(status.st_dev, System{copy, folder});
     }
     return true;
 }
 
-int SyncBatch::addFile(int fd) noexcept {
+int SyncBatch::addFile(int fd, const std::filesystem::path& folder) noexcept {
     int error = 0;
-    if (!notedForTheWhole(fd, error))
+    if (!notedForTheWhole(fd, folder, error))
         return error != 0 ? error : syncFile(fd);
     // Written to the disk, and any error of that told, without the flush that makes it last.
     while (sync_file_range(fd, 0, 0,
@@ -159,17 +159,20 @@ int SyncBatch::addFolder(const std::filesystem::path& folder) noexcept {
     if (fd < 0)
         return errno;
     int error = 0;
-    if (!notedForTheWhole(fd, error) && error == 0)
+    if (!notedForTheWhole(fd, folder, error) && error == 0)
         error = syncOpenFolder(fd);
     ::close(fd);
     return error;
 }
 
 int SyncBatch::finish() noexcept {
-    for (const auto& [device, fd] : m_systems)
-        while (syncfs(fd) != 0)
-            if (errno != EINTR)
-                return errno;
+    for (const auto& [device, system] : m_systems)
+        while (syncfs(system.fd) != 0)
+            if (errno != EINTR) {
+                const int error = errno;
+                m_unsynced = system.folder;
+                return error;
+            }
     return 0;
 }
 

@@ -58,19 +58,29 @@ public:
     SyncBatch(const SyncBatch&) = delete;
     SyncBatch& operator=(const SyncBatch&) = delete;
 
-    /// The file open as `fd`, whose write-back was started. Returns 0 or the error.
-    [[nodiscard]] int addFile(int fd) noexcept;
+    /// The file open as `fd` in `folder`, whose write-back was started. Returns 0 or the error.
+    [[nodiscard]] int addFile(int fd, const std::filesystem::path& folder) noexcept;
     /// The names in `folder`. Returns 0 or the error.
     [[nodiscard]] int addFolder(const std::filesystem::path& folder) noexcept;
-    /// Syncs each local file system of what was added. Returns 0 or the error.
+    /// Syncs each local file system of what was added. Returns 0 or the error, and then `unsynced` tells where.
     [[nodiscard]] int finish() noexcept;
+    /// Once `finish` failed, the first folder added on the file system that it could not sync: that disk's own name,
+    /// whichever other disks the batch holds.
+    [[nodiscard]] const std::filesystem::path& unsynced() const { return m_unsynced; }
 
 private:
-    /// Whether the file system of `fd` was noted to be synced as a whole. Sets `error` where it cannot tell.
-    bool notedForTheWhole(int fd, int& error) noexcept;
+    /// A local file system to sync, by a descriptor on it, and the folder that it was first seen in.
+    struct System {
+        int fd = -1;
+        std::filesystem::path folder;
+    };
 
-    /// A descriptor on each local file system to sync, by device.
-    std::map<dev_t, int> m_systems;
+    /// Whether the file system of `fd`, in `folder`, was noted to be synced as a whole. Sets `error` where it cannot
+    /// tell.
+    bool notedForTheWhole(int fd, const std::filesystem::path& folder, int& error) noexcept;
+
+    std::map<dev_t, System> m_systems;
+    std::filesystem::path m_unsynced;
 };
 
 } // namespace tsvl::utils

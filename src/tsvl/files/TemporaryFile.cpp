@@ -141,7 +141,7 @@ void TemporaryFile::startSync() const noexcept {
 }
 
 int TemporaryFile::addTo(SyncBatch& batch) const noexcept {
-    return batch.addFile(m_fd);
+    return batch.addFile(m_fd, m_path.parent_path());
 }
 
 void TemporaryFile::replace(const fs::path& place) {

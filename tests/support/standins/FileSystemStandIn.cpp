@@ -54,7 +54,8 @@
 //     eintr-at-sync     the first fsync returns EINTR, syncs nothing and is not told, as a signal whose handler
 //                       returns can interrupt one on NFS or FUSE
 //     syncfs-fails      the STANDIN_AT-th syncfs (counted from 1), or each if STANDIN_AT is 0, fails with EIO, syncs
-//                       nothing and is not told, as the sync of a file system whose disk cannot write does
+//                       nothing and is not told, as the sync of a file system whose disk cannot write does; with
+//                       STANDIN_VICTIM, only those of the file system of that path count
 //     eintr-at-wait     the first lock request that waits returns EINTR at once, as a signal whose handler returns
 //                       interrupts it
 //     eintr-at-write    the first write into a temporary, of the file named STANDIN_FILE if it names one, returns EINTR
@@ -795,6 +796,14 @@ int ofAGoneDisk(int result, const struct stat& status) {
     return -1;
 }
 
+/// Whether the descriptor `fd` is on the file system of STANDIN_VICTIM, or no STANDIN_VICTIM is named.
+bool isOnTheVictimsSystem(int fd) {
+    struct stat of {};
+    struct stat victim {};
+    const char* path = settings().victim;
+    return path[0] == '\0' || (fstat(fd, &of) == 0 && stat(path, &victim) == 0 && of.st_dev == victim.st_dev);
+}
+
 } // namespace
 
 extern "C" {
@@ -962,10 +971,12 @@ int fdatasync(int fd) {
 int syncfs(int fd) {
     static auto next = real<int (*)(int)>("syncfs");
     Settings& current = settings();
-    ++current.syncsOfSystems;
-    if (current.syncfsFails && (current.at == 0 || current.at == current.syncsOfSystems)) {
-        errno = EIO;
-        return -1;
+    if (current.syncfsFails && isOnTheVictimsSystem(fd)) {
+        ++current.syncsOfSystems;
+        if (current.at == 0 || current.at == current.syncsOfSystems) {
+            errno = EIO;
+            return -1;
+        }
     }
     tellDescriptor("syncs all of", fd);
     return steppedOn(next(fd), "syncfs", fd);

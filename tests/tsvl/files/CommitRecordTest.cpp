@@ -454,7 +454,8 @@ void rewriteRecords(const BegunCommit& commit, std::initializer_list<const char*
 }
 
 /// What a run that keeps no locks does with the records of `commit`, which name a run: with a `complaint`, refuses
-/// them, saying that they were written by that run; without one, puts the set back.
+/// them, saying that they were written by that run, which is under way rather than interrupted; without one, puts the
+/// set back.
 void expectJudgedWithoutLocks(const BegunCommit& commit, const std::string& name, const std::string& complaint) {
     auto journal = CommitJournal::find(commit.names(), commit / "a");
     ASSERT_TRUE(journal) << name;
@@ -464,7 +465,12 @@ void expectJudgedWithoutLocks(const BegunCommit& commit, const std::string& name
         EXPECT_EQ(test::readFile(commit / "a" / "x"), "earlier x in a") << name;
         return;
     }
-    EXPECT_ERROR(FileError, "it was written by " + complaint, journal->readOthers(/*locksKept=*/false)) << name;
+    EXPECT_ERROR(FileError,
+                 "cannot write into '" + (commit / "a").string() +
+                     "' while a run that may still be under way puts its files there: its record '" +
+                     (commit / "a" / RECORD).string() + "': it was written by " + complaint,
+                 journal->readOthers(/*locksKept=*/false))
+        << name;
 }
 
 TEST(CommitJournal, WhereNoLocksAreKeptARecordOfARunThatLivesIsRefusedAndOneOfAGoneRunObeyed) {
