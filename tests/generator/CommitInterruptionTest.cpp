@@ -599,6 +599,31 @@ TEST_P(AFolderOnADiskOfItsOwn, AwayAfterAKillAmongTheRenamesOrAfterThemLeavesThe
     ASSERT_GT(before.size(), 4u);
     ASSERT_GT(chosen.size(), 50u);
     const unsigned mark = chosen.front().number;
+    // From the removal of the last record after that of the away folder, or of what held the earlier files, until its
+    // own: see below.
+    const auto firstRemoval = std::ranges::find_if(chosen, isRemovalOfARecord);
+    ASSERT_NE(firstRemoval, chosen.begin());
+    std::pair<unsigned, unsigned> undecidable{std::prev(firstRemoval)->number, mark};
+    for (const Step& step : chosen) {
+        if (!isRemovalOfARecord(step))
+            continue;
+        if (fs::path(step.paths[0]).parent_path() == fs::path(DISKS[away])) {
+            undecidable.second = step.number;
+            break;
+        }
+        undecidable.first = step.number;
+    }
+    // From the placing of the away folder's record until that of the next one, or the first rename: see below.
+    std::pair<unsigned, unsigned> unplaced{0, 0};
+    for (const Step& step : prepared.steps()) {
+        if (unplaced.first != 0 && (isPlacingOfARecord(step) || isRenameOntoAnOutput(step))) {
+            unplaced.second = step.number;
+            break;
+        }
+        if (isPlacingOfARecord(step) && fs::path(step.paths[1]).parent_path() == fs::path(DISKS[away]))
+            unplaced.first = step.number;
+    }
+    ASSERT_LT(unplaced.first, unplaced.second);
     chosen.insert(chosen.begin(), before.begin(), before.end());
     std::vector<std::string> faults;
     size_t tries = 0;
@@ -610,8 +635,28 @@ TEST_P(AFolderOnADiskOfItsOwn, AwayAfterAKillAmongTheRenamesOrAfterThemLeavesThe
         // A run that would put nothing in place: what it recovers is all that it changes.
         const CommandResult meanwhile = runOn({"commit-fails"}, set.work(), {"later.yaml"});
         set.bringBack(away);
-        if (fault.empty())
+        // Where the disk of a folder but the first is away just after its record was placed and before the next one
+        // was, or once the completion has removed what held the earlier files and the records of the folders after
+        // it, the next run cannot tell it from one whose record was not placed yet, or was removed: it puts back or
+        // completes the other folders. Back, that folder holds the earlier or the later files already, and a record
+        // that every run refuses, naming the first folder, until it is moved away by hand.
+        const unsigned at = chosen[i].number;
+        const bool unseen = away != 0 && ((undecidable.first <= at && at < undecidable.second) ||
+                                          (unplaced.first <= at && at < unplaced.second));
+        if (fault.empty() && unseen) {
+            const CommandResult plain = runOn({}, set.work(), {"later.yaml"});
+            if (!static_cast<bool>(failedWith(plain, {"one of whose folders is '" + (set.work() / DISKS[0]).string()})))
+                fault += " the plain run did not refuse naming the first folder, but ended with \"" +
+                         errorLineOf(plain) + "\";";
+            const Fingerprint now = outputsIn(fingerprint(set.work()));
+            if (const auto changed = at < mark ? differences(prepared.sets().earlier, now)
+                                               : differences(prepared.sets().later, withoutSeeds(now));
+                !changed.empty())
+                fault += " the folders do not hold one set: " + std::to_string(changed.size()) + " differ, as " +
+                         changed.front() + ";";
+        } else if (fault.empty()) {
             fault = faultsAfterInterruption(set.work(), prepared.sets(), /*committed=*/chosen[i].number >= mark);
+        }
         if (!fault.empty())
             faults.push_back("killed after " + killed.after + ", the run while '" + std::string(DISKS[away]) +
                              "' was away ending with \"" + errorLineOf(meanwhile) + "\":" + fault);

@@ -368,15 +368,58 @@ TEST(InterruptedSets, AFolderOfTheSetSwappedForAnEmptyOneIsNotTakenForItAndTheSe
             fs::rename(folder, work / "away");
             fs::create_directory(folder);
 
-            // It names the folder that it cannot tell, and touches none.
+            // It names the folder that it cannot tell, or one below it, which is gone with it, and touches none.
             const CommandResult meanwhile = runOn({"commit-fails"}, work.path(), {"later.yaml"});
-            EXPECT_TRUE(failedWith(meanwhile, {"one of whose folders is '" + folder.string() + "'"})) << name;
+            EXPECT_TRUE(failedWith(meanwhile, {"one of whose folders is '" + folder.string()})) << name;
             fs::remove_all(folder);
             fs::rename(work / "away", folder);
             EXPECT_THAT(differences(crashed, withoutLockFiles(fingerprint(work.path()))), IsEmpty()) << name;
             EXPECT_EQ(faultsAfterInterruption(work.path(), sets, committed), "") << name;
         }
     }
+}
+
+TEST(InterruptedSets, AnEarlierFileThatCannotBeGivenBackIsToldUnderItsOwnFolder) {
+    {
+        const TempDir probe;
+        utils::writeFile(probe / "probe", "");
+        if (runCommand({"chattr", "+i", (probe / "probe").string()}).exitCode != 0)
+            GTEST_SKIP() << "the file system of the test folders keeps no attribute such as immutable";
+        (void)runCommand({"chattr", "-i", (probe / "probe").string()});
+    }
+    const EarlierRun earlier;
+    // In each folder where a file had taken its place, that file is made immutable, so that it cannot be given back.
+    size_t folders = 0;
+    for (const std::string& relative : [&] {
+             const TempDir probe;
+             copyInto(earlier.path(), probe.path());
+             killAtTheMiddleRename(probe.path());
+             return recordAndFirstFolder(probe.path()).first.folders;
+         }()) {
+        const TempDir work;
+        copyInto(earlier.path(), work.path());
+        killAtTheMiddleRename(work.path());
+        fs::path folder = (work / "vhdl" / relative).lexically_normal();
+        if (!folder.has_filename())
+            folder = folder.parent_path();
+        const utils::CommitRecord record = utils::CommitRecord::decode(readFile(recordIn(folder)));
+        const auto renamed = std::ranges::find_if(record.steps, [&](const utils::CommitStep& step) {
+            return step.replaces && step.written.checksum != step.earlier.checksum &&
+                   utils::checksumOf(readFile(folder / step.place)) == step.written.checksum;
+        });
+        if (renamed == record.steps.end())
+            continue;
+        ++folders;
+        const fs::path place = folder / renamed->place;
+        ASSERT_EQ(runCommand({"chattr", "+i", place.string()}).exitCode, 0);
+        const CommandResult run = runOn({}, work.path(), {"later.yaml"});
+        (void)runCommand({"chattr", "-i", place.string()});
+        EXPECT_TRUE(failedWith(run, {"cannot put back the earlier files of '" + folder.string() + "'",
+                                     "'" + place.string() + "' could not be given back its earlier content"}))
+            << place;
+    }
+    // So that one of them is not the folder whose record the run met first.
+    EXPECT_GT(folders, 1u);
 }
 
 } // namespace

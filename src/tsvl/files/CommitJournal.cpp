@@ -117,7 +117,7 @@ CommitJournal::CommitJournal(JournalNames names) : m_names(std::move(names)) {}
 CommitJournal::CommitJournal(CommitJournal&& other) noexcept
     : m_names(std::move(other.m_names)), m_folders(std::move(other.m_folders)), m_unplaced(std::move(other.m_unplaced)),
       m_removals(other.m_removals), m_found(other.m_found), m_committed(other.m_committed),
-      m_undecided(other.m_undecided) {
+      m_undecided(other.m_undecided), m_notGivenBackIn(std::move(other.m_notGivenBackIn)) {
     other.m_folders.clear();
     other.m_unplaced.clear();
 }
@@ -325,8 +325,7 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
     size_t last = m_folders.size();
     while (last > 0 && !confirmed(last - 1))
         --last;
-    const bool fromTheFirst = confirmed(0);
-    for (size_t i = 1; fromTheFirst && i + 1 < last; ++i)
+    for (size_t i = 0; i + 1 < last; ++i)
         if (!confirmed(i))
             throw unreached(i, "as the folder that the run wrote would");
     if (!locksKept)
@@ -335,7 +334,7 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
                 if (const auto why = whyMayLive(folder.record.run))
                     throw refusalOfLive(folder, *why);
 
-    if (fromTheFirst && last < m_folders.size()) {
+    if (last < m_folders.size()) {
         // The folders after the last one that holds a record had theirs removed, or never held one. A run renames its
         // files only once every folder holds its record, and an undo gives every earlier file back before the first
         // record goes; a completion removes what holds the earlier and the new content in every folder before the
@@ -346,14 +345,6 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
         if (m_committed && anyHolderLeft())
             throw unreached(last, "though the names that hold the earlier content are still there, which a completion "
                                   "removes before the first record");
-    } else if (!fromTheFirst && anyRenamed()) {
-        // The first folder holds neither the first record nor the mark: the commit was ended there while a folder
-        // that holds a record now was away, or that folder is not the one the commit wrote. What the records' files
-        // hold tells which end it had, where one is sure: none renamed, as before an undo or after it; or every file
-        // new and no earlier content left anywhere, as after a completion.
-        if (!allCompleted())
-            throw unreached(0, "nor the mark, as the folder that the run wrote would");
-        m_committed = true;
     }
 }
 
@@ -373,17 +364,6 @@ bool CommitJournal::anyHolderLeft() const {
                 if (std::ranges::any_of(holds.holders, [](const Holds& held) { return held.written || held.earlier; }))
                     return true;
     return false;
-}
-
-bool CommitJournal::allCompleted() const {
-    for (const Folder& folder : m_folders)
-        if (folder.recorded)
-            for (const StepHolds& holds : holdsOf(folder))
-                if (!holds.place.written || std::ranges::any_of(holds.holders, [](const Holds& held) {
-                        return !held.nothing && !held.written;
-                    }))
-                    return false;
-    return true;
 }
 
 fs::path CommitJournal::markPath() const {
@@ -529,21 +509,28 @@ std::string CommitJournal::undo() {
     }
 
     std::string notGivenBack;
+    m_notGivenBackIn.clear();
+    const auto notGiven = [&](const fs::path& folder, const std::string& what) {
+        if (notGivenBack.empty())
+            m_notGivenBackIn = folder;
+        notGivenBack += what;
+    };
     for (const Act& act : acts) {
         switch (act.kind) {
         case Act::Kind::GIVE_BACK:
             if (const int error = act.replacing ? (rename(act.from.c_str(), act.to.c_str()) == 0 ? 0 : errno)
                                                 : renameNoReplace(act.from, act.to);
                 error != 0)
-                notGivenBack += ", and '" + printable(act.to.string()) +
-                                "' could not be given back its earlier content (" + systemReason(error) +
-                                "), which is kept in '" + printable(act.from.string()) +
-                                "' for the next run to put back";
+                notGiven(act.to.parent_path(), ", and '" + printable(act.to.string()) +
+                                                   "' could not be given back its earlier content (" +
+                                                   systemReason(error) + "), which is kept in '" +
+                                                   printable(act.from.string()) + "' for the next run to put back");
             break;
         case Act::Kind::REMOVE_NEW:
             if (unlink(act.from.c_str()) != 0 && errno != ENOENT)
-                notGivenBack += ", and '" + printable(act.from.string()) +
-                                "', which the run made, cannot be removed (" + systemReason(errno) + ")";
+                notGiven(act.from.parent_path(), ", and '" + printable(act.from.string()) +
+                                                     "', which the run made, cannot be removed (" +
+                                                     systemReason(errno) + ")");
             break;
         case Act::Kind::REMOVE_HOLDER: (void)unlink(act.from.c_str()); break;
         }
@@ -552,8 +539,8 @@ std::string CommitJournal::undo() {
     for (const Folder& folder : m_folders)
         if (folder.recorded && notGivenBack.empty())
             if (const int error = syncFolder(folder.path); error != 0)
-                notGivenBack += ", and the earlier files of '" + printable(folder.path.string()) +
-                                "' cannot be made to last (" + systemReason(error) + ")";
+                notGiven(folder.path, ", and the earlier files of '" + printable(folder.path.string()) +
+                                          "' cannot be made to last (" + systemReason(error) + ")");
     if (!notGivenBack.empty())
         return notGivenBack;
     // Once every earlier file is back, a record that outlasts its removal finds nothing to do. The first folder's goes

@@ -75,10 +75,8 @@ public:
     /// Refuses records of this commit that name other folders or have another owner, a mark that its writer did not
     /// make, and a folder that holds no record where it must hold one: one before a folder that holds one, since the
     /// records are placed from the first folder on and removed the other way, or one after it where the files tell
-    /// that no record had gone yet. Where the first folder holds neither its record nor the mark, the files of the
-    /// records found tell whether the set is put back or completed, or the commit is refused. Where no locks are kept,
-    /// `locksKept` is false, and a record of a run that may still be under way is refused, naming that run. Throws a
-    /// FileError.
+    /// that no record had gone yet. Where no locks are kept, `locksKept` is false, and a record of a run that may still
+    /// be under way is refused, naming that run. Throws a FileError.
     void readOthers(bool locksKept, const std::function<bool(const std::filesystem::path&)>& held = {});
     /// The folders that hold a record of this commit, as `readOthers` found them.
     [[nodiscard]] std::vector<std::filesystem::path> recordedFolders() const;
@@ -95,16 +93,18 @@ public:
     void markCommitted();
     [[nodiscard]] bool undecided() const { return m_undecided; }
 
-    /// Whether the set was committed: whether the mark stood, as `readOthers` found it, or, where the first folder held
-    /// neither, whether the files of the records found tell that it was being completed.
+    /// Whether the set was committed: whether the mark stood, as `readOthers` found it.
     [[nodiscard]] bool committed() const;
     /// Gives every folder of the set its earlier files, makes that last, and removes the records. Every step is decided
     /// before the first is taken: if one cannot be, it throws a FileError naming the record and the file, and changes
     /// nothing. Returns what could not be given back, as the end of a sentence (", and 'a' could not be given back its
     /// earlier content (…), which is kept in '…' for the next run to put back"), or nothing; every record then stays.
     [[nodiscard]] std::string undo();
-    /// Removes what holds the earlier content of each file, then the records, then the mark. Throws a FileError naming
-    /// what cannot be removed; the next run completes the set then.
+    /// The folder where the last `undo` first could not give back what it returned.
+    [[nodiscard]] const std::filesystem::path& notGivenBackIn() const { return m_notGivenBackIn; }
+    /// Removes what holds the earlier content of each file in every folder, and makes that last, then the records, then
+    /// the mark. Throws a FileError naming what cannot be looked at, removed or made to last; the next run completes
+    /// the set then.
     void complete();
 
 private:
@@ -174,9 +174,6 @@ private:
     [[nodiscard]] bool anyRenamed() const;
     /// Whether a name of a step of a record found that holds no place still holds the earlier or the new content.
     [[nodiscard]] bool anyHolderLeft() const;
-    /// Whether each file of the records found holds its new content, and no name of its step anything else: the set
-    /// was completed in their folders, but for the records themselves.
-    [[nodiscard]] bool allCompleted() const;
     /// Why the mark that `status` describes was not made by the writer of the records, if it was not.
     [[nodiscard]] std::optional<std::string> whyMarkDoesNotCount(const struct stat& status) const;
 
@@ -189,6 +186,7 @@ private:
     size_t m_found = 0;
     bool m_committed = false;
     bool m_undecided = false;
+    std::filesystem::path m_notGivenBackIn;
 };
 
 } // namespace tsvl::utils

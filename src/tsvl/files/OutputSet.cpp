@@ -395,7 +395,7 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
         if (committed) {
             journal->complete();
         } else if (const std::string notGivenBack = journal->undo(); !notGivenBack.empty()) {
-            throw FileError(each->second.path, cannotPutBack(each->second.path),
+            throw FileError(journal->notGivenBackIn(), cannotPutBack(journal->notGivenBackIn()),
                             notGivenBack.substr(std::string_view(", and ").size()));
         }
         for (const fs::path& folder : recorded)
