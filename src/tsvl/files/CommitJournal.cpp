@@ -339,30 +339,24 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
         // files only once every folder holds its record, and an undo gives every earlier file back before the first
         // record goes; a completion removes what holds the earlier and the new content in every folder before the
         // first record goes. Where the files tell otherwise, those folders hold records that the run cannot see.
-        if (!m_committed && anyRenamed())
+        // A file whose new bytes are its earlier ones shows no rename, and either way holds what it should.
+        const auto renamed = [](const StepHolds& holds) { return holds.place.written && !holds.place.earlier; };
+        const auto holderLeft = [](const StepHolds& holds) {
+            return std::ranges::any_of(holds.holders, [](const Holds& held) { return held.written || held.earlier; });
+        };
+        if (!m_committed && anyStepWhere(renamed))
             throw unreached(last, "though its files were being renamed, which a run begins only once every folder "
                                   "holds one");
-        if (m_committed && anyHolderLeft())
+        if (m_committed && anyStepWhere(holderLeft))
             throw unreached(last, "though the names that hold the earlier content are still there, which a completion "
                                   "removes before the first record");
     }
 }
 
-bool CommitJournal::anyRenamed() const {
+bool CommitJournal::anyStepWhere(const std::function<bool(const StepHolds&)>& holds) const {
     for (const Folder& folder : m_folders)
-        if (folder.recorded)
-            for (const StepHolds& holds : holdsOf(folder))
-                if (holds.place.written && !holds.place.earlier)
-                    return true;
-    return false;
-}
-
-bool CommitJournal::anyHolderLeft() const {
-    for (const Folder& folder : m_folders)
-        if (folder.recorded)
-            for (const StepHolds& holds : holdsOf(folder))
-                if (std::ranges::any_of(holds.holders, [](const Holds& held) { return held.written || held.earlier; }))
-                    return true;
+        if (folder.recorded && std::ranges::any_of(holdsOf(folder), holds))
+            return true;
     return false;
 }
 

@@ -169,11 +169,8 @@ private:
     void check(const Folder& folder, const RecordFile& file) const;
     /// The folders that the record of `folder` lists, as paths.
     [[nodiscard]] static std::vector<std::filesystem::path> listedBy(const Folder& folder);
-    /// Whether a file of a record found on disk was renamed into its place: its place holds its new content, which is
-    /// not the earlier one's bytes.
-    [[nodiscard]] bool anyRenamed() const;
-    /// Whether a name of a step of a record found that holds no place still holds the earlier or the new content.
-    [[nodiscard]] bool anyHolderLeft() const;
+    /// Whether what the names of a step of a record found on disk hold is as `holds` asks, for any step.
+    [[nodiscard]] bool anyStepWhere(const std::function<bool(const StepHolds&)>& holds) const;
     /// Why the mark that `status` describes was not made by the writer of the records, if it was not.
     [[nodiscard]] std::optional<std::string> whyMarkDoesNotCount(const struct stat& status) const;
 
