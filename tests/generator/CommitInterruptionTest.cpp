@@ -520,11 +520,6 @@ private:
     std::vector<Step> m_steps;
 };
 
-bool isOfTheMark(const Step& step) {
-    return !step.paths.empty() && isTemporary(step.paths[0]) &&
-           fs::path(step.paths[0]).filename().string().starts_with(".commit.vigil-gen-");
-}
-
 bool isRemovalOfTheMark(const Step& step) {
     return isOfTheMark(step) && step.call.starts_with("unlink");
 }
@@ -538,7 +533,7 @@ std::vector<Step> stepsFromTheMark(const std::vector<Step>& steps) {
 
 /// Empty if the mark that `steps` make is in the first folder of `DISKS`, as the tests of the disks take it to be.
 std::string markMisplacedIn(const std::vector<Step>& steps) {
-    const auto made = std::ranges::find_if(steps, [](const Step& step) { return isOfTheMark(step); });
+    const auto made = std::ranges::find_if(steps, isOfTheMark);
     if (made == steps.end() || fs::path(made->paths[0]).parent_path() == DISKS[0])
         return "";
     return " the mark was made in '" + fs::path(made->paths[0]).parent_path().string() + "', not on the first disk;";

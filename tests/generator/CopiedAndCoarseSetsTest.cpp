@@ -98,20 +98,12 @@ TEST(AClockOfWholeSeconds, RunsOfOneConfigurationInOneSecondKilledAmongTheRename
     }
 }
 
-/// The earlier set of a folder, and the later one that a plain run of "later.yaml" leaves there.
-Sets setsOf(const EarlierRun& work) {
-    const TempDir probe;
-    copyInto(work.path(), probe.path());
-    EXPECT_TRUE(succeeded(runOn({}, probe.path(), {"later.yaml"})));
-    return {outputsIn(fingerprint(work.path())), withoutSeeds(outputsIn(fingerprint(probe.path())))};
-}
-
 /// A later run is killed at its first, middle and last rename in a folder of the earlier set, which `copy` then copies
 /// into a new folder below `copies`: the runs in the copy leave one whole set there, and lose no earlier file.
 void expectOneWholeSetInEachCopy(const std::function<void(const fs::path& from, const fs::path& to)>& copy,
                                  const fs::path& copies) {
     const EarlierRun earlier;
-    const Sets sets = setsOf(earlier);
+    const Sets sets = setsOf(earlier.path());
     const unsigned renames = renamesOfARunIn(earlier.path());
     ASSERT_GT(renames, 40u);
     for (const unsigned at : firstMiddleAndLast(renames)) {

@@ -135,13 +135,26 @@ void shareSticky(const fs::path& folder, uid_t owner) {
     fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
 }
 
+/// The folder of a set in `work` that a record in vhdl/ names as `relative`.
+fs::path folderOfTheSet(const fs::path& work, const std::string& relative) {
+    fs::path folder = (work / "vhdl" / relative).lexically_normal();
+    return folder.has_filename() ? folder : folder.parent_path();
+}
+
 /// The record that the later run left in vhdl/, and the first folder of its set, which holds the mark.
 std::pair<utils::CommitRecord, fs::path> recordAndFirstFolder(const fs::path& work) {
     utils::CommitRecord record = utils::CommitRecord::decode(readFile(recordIn(work / "vhdl")));
-    fs::path first = (work / "vhdl" / record.folders.front()).lexically_normal();
-    if (!first.has_filename())
-        first = first.parent_path();
+    fs::path first = folderOfTheSet(work, record.folders.front());
     return {std::move(record), std::move(first)};
+}
+
+/// The folders of the set of a later run killed among its renames in a copy of `earlier`, as its records name them
+/// from vhdl/.
+std::vector<std::string> foldersOfTheSet(const fs::path& earlier) {
+    const TempDir probe;
+    copyInto(earlier, probe.path());
+    killAtTheMiddleRename(probe.path());
+    return recordAndFirstFolder(probe.path()).first.folders;
 }
 
 /// The last step of a later run before it writes the first record of its commit: its folders' lock files then stand,
@@ -322,46 +335,33 @@ TEST(InterruptedSets, ARecordOfAnotherUserActsOnlyInTheFoldersThatHoldARecordOfI
     EXPECT_THAT(differences(untouched, fingerprint(work / "private")), IsEmpty());
 }
 
-/// The step of a later run that makes the mark, which commits its set.
-unsigned stepOfTheMark() {
-    static const unsigned step = [] {
-        const EarlierRun probe;
-        for (const Step& each : stepsOfARun(probe.path()))
-            if (!each.paths.empty() && fs::path(each.paths[0]).filename().string().starts_with(".commit.vigil-gen-"))
-                return each.number;
-        return 0U;
-    }();
-    return step;
+/// The step of a later run in a copy of `earlier` that makes the mark, which commits its set; 0 if none does.
+unsigned stepOfTheMark(const fs::path& earlier) {
+    const TempDir probe;
+    copyInto(earlier, probe.path());
+    const std::vector<Step> steps = stepsOfARun(probe.path());
+    const auto made = std::ranges::find_if(steps, isOfTheMark);
+    return made == steps.end() ? 0U : made->number;
 }
 
 TEST(InterruptedSets, AFolderOfTheSetSwappedForAnEmptyOneIsNotTakenForItAndTheSetIsWholeOnceItIsBack) {
     // Killed among the renames, or right after the mark and before anything of the completion: every folder then
     // holds a record, whether it is the first, the last or another in the order of the locks.
-    ASSERT_GT(stepOfTheMark(), 0U);
     const EarlierRun earlier;
-    const Sets sets{outputsIn(fingerprint(earlier.path())), [&] {
-                        const TempDir later;
-                        copyInto(earlier.path(), later.path());
-                        EXPECT_TRUE(succeeded(runOn({}, later.path(), {"later.yaml"})));
-                        return withoutSeeds(outputsIn(fingerprint(later.path())));
-                    }()};
-    for (const bool committed : {false, true}) {
-        std::vector<std::string> folders;
-        for (size_t i = 0;; ++i) {
+    const unsigned mark = stepOfTheMark(earlier.path());
+    ASSERT_GT(mark, 0U);
+    const Sets sets = setsOf(earlier.path());
+    const std::vector<std::string> folders = foldersOfTheSet(earlier.path());
+    ASSERT_GT(folders.size(), 2u);
+    for (const bool committed : {false, true})
+        for (const std::string& relative : folders) {
             const TempDir work;
             copyInto(earlier.path(), work.path());
             if (committed)
-                (void)runOn({.behaviours = "kill-at-step", .at = stepOfTheMark()}, work.path(), {"later.yaml"});
+                (void)runOn({.behaviours = "kill-at-step", .at = mark}, work.path(), {"later.yaml"});
             else
                 killAtTheMiddleRename(work.path());
-            if (folders.empty())
-                folders = recordAndFirstFolder(work.path()).first.folders;
-            ASSERT_GT(folders.size(), 2u);
-            if (i == folders.size())
-                break;
-            fs::path folder = (work / "vhdl" / folders[i]).lexically_normal();
-            if (!folder.has_filename())
-                folder = folder.parent_path();
+            const fs::path folder = folderOfTheSet(work.path(), relative);
             const std::string name =
                 std::string(committed ? "committed" : "among the renames") + ", '" + folder.string() + "' swapped";
             const Fingerprint crashed = withoutLockFiles(fingerprint(work.path()));
@@ -376,7 +376,6 @@ TEST(InterruptedSets, AFolderOfTheSetSwappedForAnEmptyOneIsNotTakenForItAndTheSe
             EXPECT_THAT(differences(crashed, withoutLockFiles(fingerprint(work.path()))), IsEmpty()) << name;
             EXPECT_EQ(faultsAfterInterruption(work.path(), sets, committed), "") << name;
         }
-    }
 }
 
 TEST(InterruptedSets, AnEarlierFileThatCannotBeGivenBackIsToldUnderItsOwnFolder) {
@@ -390,18 +389,11 @@ TEST(InterruptedSets, AnEarlierFileThatCannotBeGivenBackIsToldUnderItsOwnFolder)
     const EarlierRun earlier;
     // In each folder where a file had taken its place, that file is made immutable, so that it cannot be given back.
     size_t folders = 0;
-    for (const std::string& relative : [&] {
-             const TempDir probe;
-             copyInto(earlier.path(), probe.path());
-             killAtTheMiddleRename(probe.path());
-             return recordAndFirstFolder(probe.path()).first.folders;
-         }()) {
+    for (const std::string& relative : foldersOfTheSet(earlier.path())) {
         const TempDir work;
         copyInto(earlier.path(), work.path());
         killAtTheMiddleRename(work.path());
-        fs::path folder = (work / "vhdl" / relative).lexically_normal();
-        if (!folder.has_filename())
-            folder = folder.parent_path();
+        const fs::path folder = folderOfTheSet(work.path(), relative);
         const utils::CommitRecord record = utils::CommitRecord::decode(readFile(recordIn(folder)));
         const auto renamed = std::ranges::find_if(record.steps, [&](const utils::CommitStep& step) {
             return step.replaces && step.written.checksum != step.earlier.checksum &&

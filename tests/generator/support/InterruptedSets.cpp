@@ -82,9 +82,21 @@ bool isPlacingOfARecord(const Step& step) {
     return onto == recordIn(onto.parent_path());
 }
 
+bool isOfTheMark(const Step& step) {
+    return !step.paths.empty() && isTemporary(step.paths[0]) &&
+           fs::path(step.paths[0]).filename().string().starts_with(".commit.vigil-gen-");
+}
+
 Fingerprint outputsIn(Fingerprint entries) {
     std::erase_if(entries, [](const auto& entry) { return isBookkeeping(entry.first); });
     return entries;
+}
+
+Sets setsOf(const fs::path& work) {
+    const TempDir probe;
+    copyInto(work, probe.path());
+    EXPECT_TRUE(succeeded(runOn({}, probe.path(), {"later.yaml"})));
+    return {outputsIn(fingerprint(work)), withoutSeeds(outputsIn(fingerprint(probe.path())))};
 }
 
 std::string mixIn(const Fingerprint& found, const Sets& sets) {

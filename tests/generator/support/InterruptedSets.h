@@ -32,6 +32,8 @@ struct Step {
 [[nodiscard]] bool isRecordOrItsTemporary(const std::filesystem::path& path);
 /// A rename that puts a record of a commit in its place.
 [[nodiscard]] bool isPlacingOfARecord(const Step& step);
+/// A step on the mark that commits a set: its making, or its removal.
+[[nodiscard]] bool isOfTheMark(const Step& step);
 
 /// The outputs among `entries`, without what the runs keep for themselves.
 [[nodiscard]] Fingerprint outputsIn(Fingerprint entries);
@@ -42,6 +44,9 @@ struct Sets {
     Fingerprint earlier;
     Fingerprint later;
 };
+
+/// The earlier set of `work`, and the later one that a plain run of "later.yaml" leaves in a copy of it.
+[[nodiscard]] Sets setsOf(const std::filesystem::path& work);
 
 /// Empty if the outputs among `found` are one of the sets whole; else which folders hold files of which.
 [[nodiscard]] std::string mixIn(const Fingerprint& found, const Sets& sets);

@@ -542,14 +542,9 @@ TEST(CommitJournal, RecordsThatAgreeWithEachOtherYetNameAMarkOrFoldersNoCommitHa
         writeFile(commit / "a" / "notes", "the user's");
         rewriteRecords(commit, test.rewritten, test.change);
         const test::Fingerprint before = test::fingerprint(commit.path());
-        try {
-            EXPECT_TRUE(commit.recover("a")) << test.name;
-            ADD_FAILURE() << test.name << " was obeyed";
-        } catch (const FileError& error) {
-            EXPECT_THAT(error.what(),
-                        HasSubstr("its record '" + (commit / test.refused / RECORD).string() + "': " + test.complaint))
-                << test.name;
-        }
+        EXPECT_ERROR(FileError, "its record '" + (commit / test.refused / RECORD).string() + "': " + test.complaint,
+                     commit.recover("a"))
+            << test.name;
         EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty()) << test.name;
     }
 }
