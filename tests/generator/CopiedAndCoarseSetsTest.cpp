@@ -217,15 +217,6 @@ Fingerprint within(const Fingerprint& entries, const std::vector<std::string>& f
     return found;
 }
 
-/// The first line of `text` that holds `part`, or nothing.
-std::string lineWith(const std::string& text, const std::string& part) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find(part) != std::string::npos)
-            return line;
-    return {};
-}
-
 /// The records and temporaries among `entries`.
 std::vector<std::string> recordsAndTemporariesIn(const Fingerprint& entries) {
     std::vector<std::string> found;

@@ -329,8 +329,7 @@ TEST(InterruptedSets, ARecordOfAnotherUserActsOnlyInTheFoldersThatHoldARecordOfI
     EXPECT_TRUE(succeeded(run));
     EXPECT_EQ(readFile(team / "notes.txt"), "earlier notes\n");
     ASSERT_EQ(restorationsIn(run.err), 1) << run.err;
-    const size_t told = run.err.find("restored the earlier files of ");
-    EXPECT_THAT(run.err.substr(told, run.err.find('\n', told) - told), HasSubstr("'" + team.string() + "'"));
+    EXPECT_THAT(lineWith(run.err, "restored the earlier files of "), HasSubstr("'" + team.string() + "'"));
     EXPECT_THAT(run.err, Not(HasSubstr((work / "private").string())));
     EXPECT_THAT(differences(untouched, fingerprint(work / "private")), IsEmpty());
 }
@@ -379,13 +378,8 @@ TEST(InterruptedSets, AFolderOfTheSetSwappedForAnEmptyOneIsNotTakenForItAndTheSe
 }
 
 TEST(InterruptedSets, AnEarlierFileThatCannotBeGivenBackIsToldUnderItsOwnFolder) {
-    {
-        const TempDir probe;
-        utils::writeFile(probe / "probe", "");
-        if (runCommand({"chattr", "+i", (probe / "probe").string()}).exitCode != 0)
-            GTEST_SKIP() << "the file system of the test folders keeps no attribute such as immutable";
-        (void)runCommand({"chattr", "-i", (probe / "probe").string()});
-    }
+    if (const auto refused = whyNoAttribute("i"))
+        GTEST_SKIP() << "the file system of the test folders keeps no attribute such as immutable: " << *refused;
     const EarlierRun earlier;
     // In each folder where a file had taken its place, that file is made immutable, so that it cannot be given back.
     size_t folders = 0;
@@ -403,9 +397,12 @@ TEST(InterruptedSets, AnEarlierFileThatCannotBeGivenBackIsToldUnderItsOwnFolder)
             continue;
         ++folders;
         const fs::path place = folder / renamed->place;
-        ASSERT_EQ(runCommand({"chattr", "+i", place.string()}).exitCode, 0);
-        const CommandResult run = runOn({}, work.path(), {"later.yaml"});
-        (void)runCommand({"chattr", "-i", place.string()});
+        CommandResult run;
+        {
+            const Attribute immutable(place, "i");
+            ASSERT_TRUE(immutable.held()) << place;
+            run = runOn({}, work.path(), {"later.yaml"});
+        }
         EXPECT_TRUE(failedWith(run, {"cannot put back the earlier files of '" + folder.string() + "'",
                                      "'" + place.string() + "' could not be given back its earlier content"}))
             << place;

@@ -113,30 +113,9 @@ TEST(SharedFolders, KeepEveryEarlierFileWhenABindMountedOneCannotBeReplaced) {
     }
 }
 
-/// Sets the attribute `flag` of `chattr` on a path while it lives.
-class Attribute {
-public:
-    Attribute(fs::path path, std::string flag) : m_path(std::move(path)), m_flag(std::move(flag)) {
-        const CommandResult set = runCommand({"chattr", '+' + m_flag, m_path});
-        EXPECT_EQ(set.exitCode, 0) << set.err;
-    }
-    ~Attribute() { (void)runCommand({"chattr", '-' + m_flag, m_path}); }
-    Attribute(const Attribute&) = delete;
-    Attribute& operator=(const Attribute&) = delete;
-
-private:
-    fs::path m_path;
-    std::string m_flag;
-};
-
 TEST(SharedFolders, KeepEveryEarlierFileWhenOneOrItsFolderIsImmutableOrAppendOnly) {
-    {
-        const TempDir probe;
-        utils::writeFile(probe / "probe", "");
-        if (const auto refused = refusal({"chattr", "+a", (probe / "probe").string()}))
-            GTEST_SKIP() << "the file system of the test folders keeps no attribute such as append-only: " << *refused;
-        (void)runCommand({"chattr", "-a", (probe / "probe").string()});
-    }
+    if (const auto refused = whyNoAttribute("a"))
+        GTEST_SKIP() << "the file system of the test folders keeps no attribute such as append-only: " << *refused;
     struct Case {
         const char* path;
         const char* flag;

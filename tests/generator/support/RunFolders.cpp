@@ -1,6 +1,7 @@
 #include "generator/support/RunFolders.h"
 
 #include "generator/support/GeneratorRun.h"
+#include "tsvl/files/OutputFile.h"
 #include "tsvl/files/SignalCleanup.h"
 
 #include <cerrno>
@@ -135,6 +136,30 @@ std::optional<std::pair<uid_t, gid_t>> user(const char* name) {
     // Each look-up overwrites the last one's answer.
     const passwd* entry = getpwnam(name);
     return entry ? std::optional(std::pair(entry->pw_uid, entry->pw_gid)) : std::nullopt;
+}
+
+std::optional<std::string> whyNoAttribute(const std::string& flag) {
+    const TempDir probe;
+    const std::filesystem::path file = probe / "probe";
+    utils::writeFile(file, "");
+    try {
+        if (const CommandResult set = runCommand({"chattr", '+' + flag, file}); set.exitCode != 0)
+            return set.output();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    (void)runCommand({"chattr", '-' + flag, file});
+    return std::nullopt;
+}
+
+Attribute::Attribute(std::filesystem::path path, std::string flag) : m_path(std::move(path)), m_flag(std::move(flag)) {
+    const CommandResult set = runCommand({"chattr", '+' + m_flag, m_path});
+    m_held = set.exitCode == 0;
+    EXPECT_TRUE(m_held) << set.err;
+}
+
+Attribute::~Attribute() {
+    (void)runCommand({"chattr", '-' + m_flag, m_path});
 }
 
 std::vector<std::string> runAs(const std::pair<uid_t, gid_t>& runner, const std::string& groups) {

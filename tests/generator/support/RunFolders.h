@@ -67,6 +67,26 @@ inline constexpr gid_t TEAM = 5000;
 /// The numbers of the user `name`, if there is one.
 [[nodiscard]] std::optional<std::pair<uid_t, gid_t>> user(const char* name);
 
+/// Why the file system of the test folders keeps no attribute `flag` of `chattr`, such as "i" or "a", if it keeps none.
+[[nodiscard]] std::optional<std::string> whyNoAttribute(const std::string& flag);
+
+/// Sets the attribute `flag` of `chattr` on a path while it lives.
+class Attribute {
+public:
+    Attribute(std::filesystem::path path, std::string flag);
+    ~Attribute();
+    Attribute(const Attribute&) = delete;
+    Attribute& operator=(const Attribute&) = delete;
+
+    /// Whether it was set.
+    [[nodiscard]] bool held() const { return m_held; }
+
+private:
+    std::filesystem::path m_path;
+    std::string m_flag;
+    bool m_held = false;
+};
+
 /// The start of a command that runs as `runner`, with the groups `groups` or none of this process's.
 [[nodiscard]] std::vector<std::string> runAs(const std::pair<uid_t, gid_t>& runner, const std::string& groups = "");
 

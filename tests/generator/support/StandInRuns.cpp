@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <sstream>
 #include <unistd.h>
 
 namespace tsvl::test {
@@ -145,6 +146,14 @@ Fingerprint withoutLockFiles(Fingerprint entries) {
 
 size_t restorationsIn(const std::string& errors) {
     return countOf(errors, "restored the earlier files of ");
+}
+
+std::string lineWith(const std::string& text, const std::string& part) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) != std::string::npos)
+            return line;
+    return {};
 }
 
 CommandResult takeTheFolders(const fs::path& work, const std::vector<std::string>& through) {

@@ -90,6 +90,8 @@ void killAtTheMiddleRename(const std::filesystem::path& work, const std::vector<
 [[nodiscard]] Fingerprint withoutLockFiles(Fingerprint entries);
 /// The lines of `errors` that tell of earlier files put back.
 [[nodiscard]] size_t restorationsIn(const std::string& errors);
+/// The first line of `text` that holds `part`, or nothing.
+[[nodiscard]] std::string lineWith(const std::string& text, const std::string& part);
 
 /// A run of "later.yaml" in `work` that takes its folders, and so puts back what an interrupted run left there, and
 /// then puts nothing in place: its first rename fails, and it gives back nothing.
