@@ -441,11 +441,13 @@ void mountDisks(const std::array<fs::path, 2>& images, const fs::path& work) {
 }
 
 /// A set of outputs whose folders `DISKS` are each a disk of its own, mounted for one try: a copy of a folder of the
-/// scratch file system and of its images. A disk can be taken away, which leaves its empty mount point, and brought
-/// back, checked first as after a failure, through another loop device.
+/// scratch file system and of its images. A disk can be taken away, which leaves its empty mount point, or have
+/// another disk mounted in its place, and be brought back, checked first as after a failure, through another loop
+/// device.
 class SetOnDisks {
 public:
-    SetOnDisks(const fs::path& folder, const std::array<fs::path, 2>& images) {
+    SetOnDisks(const fs::path& folder, const std::array<fs::path, 2>& images, fs::path other)
+        : m_other(std::move(other)) {
         copyInto(folder, work());
         for (size_t i = 0; i < images.size(); ++i) {
             m_images[i] = m_copies / ("disk-" + std::to_string(i) + ".img");
@@ -456,7 +458,7 @@ public:
     }
     ~SetOnDisks() {
         for (size_t i = m_mounted.size(); i-- > 0;)
-            if (m_mounted[i])
+            if (m_mounted[i] || m_standingIn)
                 (void)umount2(disk(i).c_str(), MNT_DETACH);
     }
     SetOnDisks(const SetOnDisks&) = delete;
@@ -470,7 +472,17 @@ public:
         unmount(disk(i));
         m_mounted[i] = false;
     }
+    /// Mounts a copy of the other disk in place of the disk `i`.
+    void standIn(size_t i) {
+        takeAway(i);
+        const fs::path copy = m_copies / "other.img";
+        copyImage(m_other, copy);
+        LoopDevice(copy).mountAt(disk(i), "ext4");
+        m_standingIn = true;
+    }
     void bringBack(size_t i) {
+        if (std::exchange(m_standingIn, false))
+            unmount(disk(i));
         const CommandResult checked = runCommand({programNamed("e2fsck"), "-fy", m_images[i]});
         // 1: errors were corrected.
         if (checked.exitCode > 1)
@@ -484,6 +496,8 @@ private:
     TempDir m_work{scratch()};
     std::array<fs::path, 2> m_images;
     std::array<bool, 2> m_mounted{};
+    fs::path m_other;
+    bool m_standingIn = false;
 };
 
 /// The earlier set in a folder of the scratch file system whose folders `DISKS` are each an ext4 image of its own,
@@ -496,6 +510,7 @@ public:
             makeImage(m_images[i], 64, {"mkfs.ext4", "-q", "-F"});
             create_directory(m_folder / DISKS[i]);
         }
+        makeImage(m_other, 64, {"mkfs.ext4", "-q", "-F"});
         mountDisks(m_images, m_folder.path());
         layEarlierRun(m_folder.path());
         m_sets.earlier = outputsIn(fingerprint(m_folder.path()));
@@ -508,7 +523,7 @@ public:
     }
 
     /// A new try.
-    [[nodiscard]] SetOnDisks set() const { return {m_folder.path(), m_images}; }
+    [[nodiscard]] SetOnDisks set() const { return {m_folder.path(), m_images, m_other}; }
     [[nodiscard]] const Sets& sets() const { return m_sets; }
     [[nodiscard]] const std::vector<Step>& steps() const { return m_steps; }
 
@@ -516,6 +531,8 @@ private:
     TempDir m_imageFolder{scratch()};
     TempDir m_folder{scratch()};
     std::array<fs::path, 2> m_images;
+    /// A disk of no set, to mount in the place of one.
+    fs::path m_other = m_imageFolder / "other.img";
     Sets m_sets;
     std::vector<Step> m_steps;
 };
@@ -578,9 +595,31 @@ std::vector<Step> stepsAmongTheRenames(const std::vector<Step>& steps) {
     return taken;
 }
 
+/// The steps of `steps` after which the folder `away` holds a part of the set, its record or, the first folder, the
+/// mark, while another folder holds a record: a run that does not see that folder must touch none of them.
+std::set<unsigned> stepsWhereOthersNeed(const std::vector<Step>& steps, std::string_view away, bool first) {
+    std::set<std::string> recorded;
+    bool marked = false;
+    std::set<unsigned> needed;
+    for (const Step& step : steps) {
+        if (isPlacingOfARecord(step))
+            recorded.insert(fs::path(step.paths[1]).parent_path().string());
+        if (isRemovalOfARecord(step))
+            recorded.erase(fs::path(step.paths[0]).parent_path().string());
+        if (isOfTheMark(step))
+            marked = !isRemovalOfTheMark(step);
+        const bool holds = recorded.contains(std::string(away)) || (first && marked);
+        if (holds && std::ranges::any_of(recorded, [&](const std::string& folder) { return folder != away; }))
+            needed.insert(step.number);
+    }
+    return needed;
+}
+
 /// A folder of the set is a disk of its own, the first folder or another. The run is killed among its renames, at the
-/// moment that commits the set or after it, and that disk is away, its empty mount point left, for the next run; it is
-/// back for the run after that. The set stays whole: the later one where it was committed.
+/// moment that commits the set or after it, and that disk is away for the next run, its empty mount point left or
+/// another disk mounted there; it is back for the run after that. While that folder holds a part of the set that the
+/// others need, the run between refuses, naming it, and changes nothing. The set stays whole: the later one where it
+/// was committed.
 class AFolderOnADiskOfItsOwn : public TestWithParam<std::tuple<size_t, unsigned>> {};
 
 TEST_P(AFolderOnADiskOfItsOwn, AwayAfterAKillAmongTheRenamesOrAfterThemLeavesTheSetWholeOnceItIsBack) {
@@ -594,73 +633,80 @@ TEST_P(AFolderOnADiskOfItsOwn, AwayAfterAKillAmongTheRenamesOrAfterThemLeavesThe
     ASSERT_GT(before.size(), 4u);
     ASSERT_GT(chosen.size(), 50u);
     const unsigned mark = chosen.front().number;
-    // From the removal of the last record after that of the away folder, or of what held the earlier files, until its
-    // own: see below.
-    const auto firstRemoval = std::ranges::find_if(chosen, isRemovalOfARecord);
-    ASSERT_NE(firstRemoval, chosen.begin());
-    std::pair<unsigned, unsigned> undecidable{std::prev(firstRemoval)->number, mark};
-    for (const Step& step : chosen) {
-        if (!isRemovalOfARecord(step))
-            continue;
-        if (fs::path(step.paths[0]).parent_path() == fs::path(DISKS[away])) {
-            undecidable.second = step.number;
-            break;
-        }
-        undecidable.first = step.number;
-    }
-    // From the placing of the away folder's record until that of the next one, or the first rename: see below.
-    std::pair<unsigned, unsigned> unplaced{0, 0};
-    for (const Step& step : prepared.steps()) {
-        if (unplaced.first != 0 && (isPlacingOfARecord(step) || isRenameOntoAnOutput(step))) {
-            unplaced.second = step.number;
-            break;
-        }
-        if (isPlacingOfARecord(step) && fs::path(step.paths[1]).parent_path() == fs::path(DISKS[away]))
-            unplaced.first = step.number;
-    }
-    ASSERT_LT(unplaced.first, unplaced.second);
+    const std::set<unsigned> needed = stepsWhereOthersNeed(prepared.steps(), DISKS[away], away == 0);
     chosen.insert(chosen.begin(), before.begin(), before.end());
     std::vector<std::string> faults;
     size_t tries = 0;
+    size_t refusals = 0;
     for (size_t i = part; i < chosen.size(); i += DISK_PARTS * CUT_STRIDE, ++tries) {
         SetOnDisks set = prepared.set();
-        const Killed killed = killedRun(set.work(), {.behaviours = "kill-at-step", .at = chosen[i].number});
+        const unsigned at = chosen[i].number;
+        const Killed killed = killedRun(set.work(), {.behaviours = "kill-at-step", .at = at});
         std::string fault = killed.fault + markMisplacedIn(killed.steps);
-        set.takeAway(away);
+        const bool another = at % 2 == 1;
+        if (another)
+            set.standIn(away);
+        else
+            set.takeAway(away);
+        // The lock files that the killed run left are no part of the set: whoever takes a folder's lock removes them.
+        const auto withoutLocks = [&] {
+            Fingerprint entries = fingerprint(set.work());
+            std::erase_if(entries, [](const auto& entry) { return entry.first.ends_with("/.vigil-gen.lock"); });
+            return entries;
+        };
+        const Fingerprint left = withoutLocks();
         // A run that would put nothing in place: what it recovers is all that it changes.
         const CommandResult meanwhile = runOn({"commit-fails"}, set.work(), {"later.yaml"});
-        set.bringBack(away);
-        // Where the disk of a folder but the first is away just after its record was placed and before the next one
-        // was, or once the completion has removed what held the earlier files and the records of the folders after
-        // it, the next run cannot tell it from one whose record was not placed yet, or was removed: it puts back or
-        // completes the other folders. Back, that folder holds the earlier or the later files already, and a record
-        // that every run refuses, naming the first folder, until it is moved away by hand.
-        const unsigned at = chosen[i].number;
-        const bool unseen = away != 0 && ((undecidable.first <= at && at < undecidable.second) ||
-                                          (unplaced.first <= at && at < unplaced.second));
-        if (fault.empty() && unseen) {
-            const CommandResult plain = runOn({}, set.work(), {"later.yaml"});
-            if (!static_cast<bool>(failedWith(plain, {"one of whose folders is '" + (set.work() / DISKS[0]).string()})))
-                fault += " the plain run did not refuse naming the first folder, but ended with \"" +
-                         errorLineOf(plain) + "\";";
-            const Fingerprint now = outputsIn(fingerprint(set.work()));
-            if (const auto changed = at < mark ? differences(prepared.sets().earlier, now)
-                                               : differences(prepared.sets().later, withoutSeeds(now));
-                !changed.empty())
-                fault += " the folders do not hold one set: " + std::to_string(changed.size()) + " differ, as " +
-                         changed.front() + ";";
-        } else if (fault.empty()) {
-            fault = faultsAfterInterruption(set.work(), prepared.sets(), /*committed=*/chosen[i].number >= mark);
+        if (needed.contains(at)) {
+            ++refusals;
+            if (!static_cast<bool>(failedWith(meanwhile, {"one of whose folders is '" + set.disk(away).string()})))
+                fault += " the run did not refuse naming that folder;";
+            if (const auto changed = differences(left, withoutLocks()); !changed.empty())
+                fault += " the run changed " + std::to_string(changed.size()) + " files, as " + changed.front() + ";";
         }
+        set.bringBack(away);
+        if (fault.empty())
+            fault = faultsAfterInterruption(set.work(), prepared.sets(), /*committed=*/at >= mark);
         if (!fault.empty())
             faults.push_back("killed after " + killed.after + ", the run while '" + std::string(DISKS[away]) +
-                             "' was away ending with \"" + errorLineOf(meanwhile) + "\":" + fault);
+                             (another ? "' had another disk in its place" : "' was away") + " ending with \"" +
+                             errorLineOf(meanwhile) + "\":" + fault);
     }
+    EXPECT_GT(refusals, 0u);
     expectNoFaults(faults, tries, "of the " + std::to_string(chosen.size()) + " steps from the renames on");
 }
 
 INSTANTIATE_TEST_SUITE_P(OnLoopImages, AFolderOnADiskOfItsOwn, Combine(Values(0u, 1u), Range(0u, DISK_PARTS)),
                          diskName);
+
+/// A set on disks, killed where a folder on a disk of its own holds no record while the first does, or among the
+/// renames, is copied with `cp -a` onto the scratch file system. Its folders are on other disks then, as no folder of
+/// the set was: the copy is put back or completed like the set itself.
+TEST(ASetOnDisks, CopiedOntoAnotherDiskIsPutBackOrCompletedThere) {
+    if (const auto why = whyNoDisks())
+        GTEST_SKIP() << "no folder can be a disk of its own here: " << *why;
+    const PreparedDisks prepared;
+    const auto in = [](const std::string& path, size_t disk) { return fs::path(path).parent_path() == DISKS[disk]; };
+    const std::vector<Step>& steps = prepared.steps();
+    const auto firstPlaced =
+        std::ranges::find_if(steps, [&](const Step& step) { return isPlacingOfARecord(step) && in(step.paths[1], 0); });
+    const auto secondRemoved =
+        std::ranges::find_if(steps, [&](const Step& step) { return isRemovalOfARecord(step) && in(step.paths[0], 1); });
+    const std::vector<Step> renames = stepsAmongTheRenames(steps);
+    ASSERT_NE(firstPlaced, steps.end());
+    ASSERT_NE(secondRemoved, steps.end());
+    ASSERT_FALSE(renames.empty());
+    const unsigned mark = stepsFromTheMark(steps).front().number;
+    for (const unsigned at : {firstPlaced->number, renames[renames.size() / 2].number, secondRemoved->number}) {
+        SetOnDisks set = prepared.set();
+        const Killed killed = killedRun(set.work(), {.behaviours = "kill-at-step", .at = at});
+        ASSERT_EQ(killed.fault, "");
+        const TempDir copy(scratch());
+        copyInto(set.work(), copy.path());
+        EXPECT_EQ(faultsAfterInterruption(copy.path(), prepared.sets(), /*committed=*/at >= mark), "")
+            << "killed after " << killed.after;
+    }
+}
 
 /// The step among `steps` after which nothing of the commit's is left to last on the disk `disk`: the removal of the
 /// mark on the first, the sync of its folder after its record went on another.

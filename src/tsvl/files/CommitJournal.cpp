@@ -100,12 +100,23 @@ std::string runUnderWayIn(const fs::path& folder) {
 CommitJournal::CommitJournal(JournalNames names, const std::vector<fs::path>& folders,
                              std::vector<std::vector<CommitStep>> steps, std::string mark, RemovalList& removals)
     : m_names(std::move(names)), m_unplaced(folders.size()), m_removals(&removals) {
+    // Where the folders are on more than one disk, one may be away while the others are not: each record names the disk
+    // of each, by which a run tells an empty mount point, or another disk mounted there, from that folder.
+    std::vector<DiskIdentity> disks;
+    struct stat first {};
+    struct stat each {};
+    if (stat(folders.front().c_str(), &first) == 0 && std::ranges::any_of(folders, [&](const fs::path& folder) {
+            return stat(folder.c_str(), &each) == 0 && each.st_dev != first.st_dev;
+        }))
+        for (const fs::path& folder : folders)
+            disks.push_back(diskOf(folder).value_or(DiskIdentity{}));
     for (size_t i = 0; i < folders.size(); ++i) {
         Folder folder;
         folder.path = folders[i];
         folder.record.run = currentRun();
         for (const fs::path& other : folders)
             folder.record.folders.push_back(other.lexically_relative(folders[i]).string());
+        folder.record.disks = disks;
         folder.record.mark = mark;
         folder.record.steps = std::move(steps[i]);
         m_folders.push_back(std::move(folder));
@@ -291,7 +302,7 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
             continue;
         // Each folder holds one record: one of another set tells that this commit has none there. Of two commits of
         // one set, the later would have dealt with the earlier first.
-        const bool sameFolders = listedBy(read) == folders();
+        const bool sameFolders = listedBy(read) == folders() && read.record.disks == found.record.disks;
         if (read.record.mark != found.record.mark && !sameFolders)
             continue;
         if (read.record.mark != found.record.mark || !sameFolders)
@@ -322,6 +333,18 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
                              "' names it, but it holds no record of that run, " + why +
                              ": it may be another folder, or its disk not mounted; nothing was changed");
     };
+    // Where the set is on more than one disk, a folder that holds no record is on the disk that the run wrote it on
+    // still, where that disk names itself: an empty mount point is on the disk above it, and another disk mounted there
+    // names itself otherwise. A copy of the set onto other disks keeps no disk's name: where a folder that holds a part
+    // of it is not on its disk, nothing is told by the disks.
+    const std::vector<DiskIdentity>& disks = found.record.disks;
+    const auto moved = [&](size_t i) { return namesItself(disks[i].type) && diskOf(m_folders[i].path) != disks[i]; };
+    bool onItsDisks = !disks.empty();
+    for (size_t i = 0; onItsDisks && i < m_folders.size(); ++i)
+        onItsDisks = !confirmed(i) || !moved(i);
+    for (size_t i = 0; onItsDisks && i < m_folders.size(); ++i)
+        if (!confirmed(i) && moved(i))
+            throw unreached(i, "and it is not on the disk that the run wrote it on");
     size_t last = m_folders.size();
     while (last > 0 && !confirmed(last - 1))
         --last;

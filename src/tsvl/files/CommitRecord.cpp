@@ -14,7 +14,9 @@ namespace tsvl::utils {
 
 namespace {
 
+/// A record whose folders are all on one disk keeps the form of the version before, which names no disk.
 constexpr std::string_view HEADER = "commit record 2\n";
+constexpr std::string_view HEADER_WITH_DISKS = "commit record 3\n";
 constexpr std::string_view TRAILER = "end ";
 
 std::string hexOf(uint64_t value) {
@@ -163,8 +165,17 @@ uint64_t checksumOfFile(int fd, uint64_t size) {
     return checksum.sum();
 }
 
+bool namesItself(uint64_t type) {
+    constexpr uint64_t EXT = 0xef53;
+    constexpr uint64_t BTRFS = 0x9123683e;
+    constexpr uint64_t F2FS = 0xf2f52010;
+    return type == EXT || type == BTRFS || type == F2FS;
+}
+
 std::string CommitRecord::encode() const {
-    std::string bytes(HEADER);
+    if (!disks.empty() && disks.size() != folders.size())
+        throw std::logic_error("a record names the disk of each folder or of none");
+    std::string bytes(disks.empty() ? HEADER : HEADER_WITH_DISKS);
     bytes += "run ";
     for (const std::string* text : {&run.host, &run.boot, &run.processNamespace}) {
         putText(bytes, *text);
@@ -173,8 +184,10 @@ std::string CommitRecord::encode() const {
     bytes += std::to_string(run.process) + ' ' + std::to_string(run.started) + "\nmark ";
     putText(bytes, mark);
     bytes += "\nfolders " + std::to_string(folders.size()) + '\n';
-    for (const std::string& folder : folders) {
-        putText(bytes, folder);
+    for (size_t i = 0; i < folders.size(); ++i) {
+        putText(bytes, folders[i]);
+        if (!disks.empty())
+            bytes += ' ' + std::to_string(disks[i].type) + ' ' + std::to_string(disks[i].id);
         bytes += '\n';
     }
     bytes += "steps " + std::to_string(steps.size()) + '\n';
@@ -199,7 +212,8 @@ CommitRecord CommitRecord::decode(const std::string& bytes) {
         Reader::fail();
     Reader reader(std::string_view(bytes).substr(0, trailer));
     CommitRecord record;
-    reader.expect(HEADER);
+    const bool withDisks = std::string_view(bytes).starts_with(HEADER_WITH_DISKS);
+    reader.expect(withDisks ? HEADER_WITH_DISKS : HEADER);
     reader.expect("run ");
     record.run.host = reader.text(' ');
     record.run.boot = reader.text(' ');
@@ -210,8 +224,15 @@ CommitRecord CommitRecord::decode(const std::string& bytes) {
     record.mark = reader.text('\n');
     reader.expect("folders ");
     const auto folders = reader.number<uint64_t>('\n');
-    for (uint64_t i = 0; i < folders; ++i)
-        record.folders.push_back(reader.text('\n'));
+    for (uint64_t i = 0; i < folders; ++i) {
+        record.folders.push_back(reader.text(withDisks ? ' ' : '\n'));
+        if (withDisks) {
+            DiskIdentity disk;
+            disk.type = reader.number<uint64_t>(' ');
+            disk.id = reader.number<uint64_t>('\n');
+            record.disks.push_back(disk);
+        }
+    }
     reader.expect("steps ");
     const auto steps = reader.number<uint64_t>('\n');
     for (uint64_t i = 0; i < steps; ++i) {

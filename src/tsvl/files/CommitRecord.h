@@ -60,6 +60,21 @@ struct RunIdentity {
     bool operator==(const RunIdentity&) const = default;
 };
 
+/// The file system that a folder is on, as it names itself: its kind, and the identity that the kernel gives it
+/// (`statfs`'s type and `f_fsid`). Only some kinds derive that identity from their own UUID, which no remount, reboot
+/// or new device number changes: see `namesItself`.
+struct DiskIdentity {
+    uint64_t type = 0;
+    uint64_t id = 0;
+
+    bool operator==(const DiskIdentity&) const = default;
+};
+
+/// Whether a file system of the kind `type` gives itself the same identity wherever and whenever it is mounted, and a
+/// different one from every other: ext2 to ext4, btrfs and f2fs, whose identity is drawn from their UUID. Others, as
+/// xfs and FAT, are named by the number of their device, which may change at the next boot.
+[[nodiscard]] bool namesItself(uint64_t type);
+
 /// The record, in one folder, of a commit under way across the folders of a set: the files that it puts there, and the
 /// names that hold the earlier content until the set is committed. Every folder of the set has one, and each names all
 /// the folders and the mark whose creation commits the set; docs/architecture.md gives its form byte by byte.
@@ -68,6 +83,9 @@ struct CommitRecord {
     /// The folders of the set, each relative to this record's own, in the order in which runs lock them. The first
     /// holds the mark.
     std::vector<std::string> folders;
+    /// The disk of each folder, in the order of `folders`, where they are not all on one, and so may be away one
+    /// without the other; empty otherwise, and in a record of an older version.
+    std::vector<DiskIdentity> disks;
     /// The file whose creation in the first folder commits the set: a name drawn afresh for each commit, which tells
     /// the records of one set from those of any other.
     std::string mark;

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace tsvl::utils {
@@ -99,6 +101,16 @@ ContentIdentity contentOf(const fs::path& path, const struct stat& status) {
         identity.checksum = checksumOfFile(fd, identity.size);
     ::close(fd);
     return identity;
+}
+
+std::optional<DiskIdentity> diskOf(const fs::path& folder) {
+    struct statfs system {};
+    if (statfs(folder.c_str(), &system) != 0)
+        return std::nullopt;
+    uint32_t words[2] = {};
+    static_assert(sizeof words == sizeof system.f_fsid);
+    std::memcpy(words, &system.f_fsid, sizeof words);
+    return DiskIdentity{uint64_t(uint32_t(system.f_type)), uint64_t(words[0]) | uint64_t(words[1]) << 32};
 }
 
 const RunIdentity& currentRun() {

@@ -38,6 +38,9 @@ struct RecordFile {
 /// this user may not read them or the file is no longer the one described.
 [[nodiscard]] ContentIdentity contentOf(const std::filesystem::path& path, const struct stat& status);
 
+/// The file system that `folder` is on, as it names itself, if it can be looked at.
+[[nodiscard]] std::optional<DiskIdentity> diskOf(const std::filesystem::path& folder);
+
 /// This process, as the records that it writes name it.
 [[nodiscard]] const RunIdentity& currentRun();
 /// When the process `process` of this namespace started, in clock ticks since the boot, if it lives.

@@ -54,16 +54,38 @@ TEST(CommitRecord, KeepsNamesOfAnyBytes) {
     EXPECT_EQ(CommitRecord::decode(record.encode()), record);
 }
 
+/// `aRecord()` of a set whose two folders are on two disks.
+CommitRecord aRecordOnTwoDisks() {
+    CommitRecord record = aRecord();
+    record.disks = {{0xef53, 0}, {0x9123683e, UINT64_MAX}};
+    return record;
+}
+
+TEST(CommitRecord, NamesTheDiskOfEachFolderOnlyWhereTheyAreOnMoreThanOne) {
+    // Where all are on one, the form stays that of the version before, which reads it.
+    EXPECT_TRUE(aRecord().encode().starts_with("commit record 2\nrun "));
+    const CommitRecord onTwo = aRecordOnTwoDisks();
+    const std::string bytes = onTwo.encode();
+    EXPECT_TRUE(bytes.starts_with("commit record 3\nrun ")) << bytes;
+    EXPECT_THAT(bytes, HasSubstr("\nfolders 2\n1:. 61267 0\n4:../b 2435016766 18446744073709551615\nsteps 2\n"));
+    EXPECT_EQ(CommitRecord::decode(bytes), onTwo);
+    CommitRecord uneven = onTwo;
+    uneven.disks.pop_back();
+    EXPECT_THROW((void)uneven.encode(), std::logic_error);
+}
+
 TEST(CommitRecord, RefusesEveryRecordCutShortOrChangedInOneByte) {
-    const std::string whole = aRecord().encode();
-    for (size_t size = 0; size < whole.size(); ++size)
-        EXPECT_THROW((void)CommitRecord::decode(whole.substr(0, size)), std::runtime_error) << size;
-    for (size_t at = 0; at < whole.size(); ++at) {
-        std::string changed = whole;
-        changed[at] = char(changed[at] ^ 0x04);
-        EXPECT_THROW((void)CommitRecord::decode(changed), std::runtime_error) << at;
+    for (const CommitRecord& record : {aRecord(), aRecordOnTwoDisks()}) {
+        const std::string whole = record.encode();
+        for (size_t size = 0; size < whole.size(); ++size)
+            EXPECT_THROW((void)CommitRecord::decode(whole.substr(0, size)), std::runtime_error) << size;
+        for (size_t at = 0; at < whole.size(); ++at) {
+            std::string changed = whole;
+            changed[at] = char(changed[at] ^ 0x04);
+            EXPECT_THROW((void)CommitRecord::decode(changed), std::runtime_error) << at;
+        }
+        EXPECT_THROW((void)CommitRecord::decode(whole + "x"), std::runtime_error);
     }
-    EXPECT_THROW((void)CommitRecord::decode(whole + "x"), std::runtime_error);
 }
 
 /// `record`'s bytes with `extra` after its last step, sealed with the checksum of what then stands before the trailer.
