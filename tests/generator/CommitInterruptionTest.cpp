@@ -421,17 +421,17 @@ TEST(AFileSystemMountedAgain, WithAnotherDeviceNumberAfterAKillLeavesOneWholeSet
 /// So the first is the folder of the mark, and the second another.
 constexpr std::array<std::string_view, 2> DISKS = {"vhdl", "waveforms"};
 
-/// Mounts each of `images` at its folder of `DISKS` in `work`, each through a loop device of its own, attached in that
-/// order.
-void mountDisks(const std::array<fs::path, 2>& images, const fs::path& work) {
+/// Mounts each of `images`, file systems of the kind `type`, at its folder of `DISKS` in `work`, each through a loop
+/// device of its own, attached in that order.
+void mountDisks(const std::array<fs::path, 2>& images, const fs::path& work, const std::string& type) {
     // Another test may free a loop device between the two: the second then gets the lower number, and they are
     // mounted again, at most 20 times, until they sort as the folders must.
     for (int attempt = 0;; ++attempt) {
         {
             LoopDevice first(images[0]);
             LoopDevice second(images[1]);
-            first.mountAt(work / DISKS[0], "ext4");
-            second.mountAt(work / DISKS[1], "ext4");
+            first.mountAt(work / DISKS[0], type);
+            second.mountAt(work / DISKS[1], type);
         }
         if (deviceOf(work / DISKS[0]) < deviceOf(work / DISKS[1]) || attempt == 20)
             return;
@@ -446,14 +446,14 @@ void mountDisks(const std::array<fs::path, 2>& images, const fs::path& work) {
 /// device.
 class SetOnDisks {
 public:
-    SetOnDisks(const fs::path& folder, const std::array<fs::path, 2>& images, fs::path other)
-        : m_other(std::move(other)) {
+    SetOnDisks(const fs::path& folder, const std::array<fs::path, 2>& images, fs::path other, std::string type)
+        : m_other(std::move(other)), m_type(std::move(type)) {
         copyInto(folder, work());
         for (size_t i = 0; i < images.size(); ++i) {
             m_images[i] = m_copies / ("disk-" + std::to_string(i) + ".img");
             copyImage(images[i], m_images[i]);
         }
-        mountDisks(m_images, work());
+        mountDisks(m_images, work(), m_type);
         m_mounted = {true, true};
     }
     ~SetOnDisks() {
@@ -477,17 +477,19 @@ public:
         takeAway(i);
         const fs::path copy = m_copies / "other.img";
         copyImage(m_other, copy);
-        LoopDevice(copy).mountAt(disk(i), "ext4");
+        LoopDevice(copy).mountAt(disk(i), m_type);
         m_standingIn = true;
     }
     void bringBack(size_t i) {
         if (std::exchange(m_standingIn, false))
             unmount(disk(i));
-        const CommandResult checked = runCommand({programNamed("e2fsck"), "-fy", m_images[i]});
+        // xfs replays its log as it is mounted.
+        const CommandResult checked =
+            m_type == "xfs" ? CommandResult{} : runCommand({programNamed("e2fsck"), "-fy", m_images[i]});
         // 1: errors were corrected.
         if (checked.exitCode > 1)
             throw std::runtime_error("e2fsck: " + checked.output());
-        LoopDevice(m_images[i]).mountAt(disk(i), "ext4");
+        LoopDevice(m_images[i]).mountAt(disk(i), m_type);
         m_mounted[i] = true;
     }
 
@@ -497,21 +499,26 @@ private:
     std::array<fs::path, 2> m_images;
     std::array<bool, 2> m_mounted{};
     fs::path m_other;
+    std::string m_type;
     bool m_standingIn = false;
 };
 
-/// The earlier set in a folder of the scratch file system whose folders `DISKS` are each an ext4 image of its own,
-/// made once for every try of a test, with the steps of a later run that replaces it and the set that this leaves.
+/// The earlier set in a folder of the scratch file system whose folders `DISKS` are each an image of its own, ext4 or
+/// `type`, made once for every try of a test, with the steps of a later run that replaces it and the set that this
+/// leaves.
 class PreparedDisks {
 public:
-    PreparedDisks() {
+    explicit PreparedDisks(std::string type = "ext4") : m_type(std::move(type)) {
+        // mkfs.xfs makes none smaller; the holes cost nothing.
+        const std::vector<std::string> mkfs = {"mkfs." + m_type, "-q", m_type == "xfs" ? "-f" : "-F"};
+        const unsigned megabytes = m_type == "xfs" ? 320 : 64;
         for (size_t i = 0; i < m_images.size(); ++i) {
             m_images[i] = m_imageFolder / ("disk-" + std::to_string(i) + ".img");
-            makeImage(m_images[i], 64, {"mkfs.ext4", "-q", "-F"});
+            makeImage(m_images[i], megabytes, mkfs);
             create_directory(m_folder / DISKS[i]);
         }
-        makeImage(m_other, 64, {"mkfs.ext4", "-q", "-F"});
-        mountDisks(m_images, m_folder.path());
+        makeImage(m_other, megabytes, mkfs);
+        mountDisks(m_images, m_folder.path(), m_type);
         layEarlierRun(m_folder.path());
         m_sets.earlier = outputsIn(fingerprint(m_folder.path()));
         for (size_t i = m_images.size(); i-- > 0;)
@@ -523,11 +530,12 @@ public:
     }
 
     /// A new try.
-    [[nodiscard]] SetOnDisks set() const { return {m_folder.path(), m_images, m_other}; }
+    [[nodiscard]] SetOnDisks set() const { return {m_folder.path(), m_images, m_other, m_type}; }
     [[nodiscard]] const Sets& sets() const { return m_sets; }
     [[nodiscard]] const std::vector<Step>& steps() const { return m_steps; }
 
 private:
+    std::string m_type;
     TempDir m_imageFolder{scratch()};
     TempDir m_folder{scratch()};
     std::array<fs::path, 2> m_images;
@@ -557,8 +565,8 @@ std::string markMisplacedIn(const std::vector<Step>& steps) {
 }
 
 /// Why the folders of `DISKS` cannot be each a disk of its own here, if they cannot.
-std::optional<std::string> whyNoDisks() {
-    if (const auto why = whyNoLoopFileSystem("ext4"))
+std::optional<std::string> whyNoDisks(const std::string& type = "ext4") {
+    if (const auto why = whyNoLoopFileSystem(type))
         return why;
     if (programNamed("e2fsck").empty())
         return "e2fsck is missing (package e2fsprogs)";
@@ -620,13 +628,13 @@ std::set<unsigned> stepsWhereOthersNeed(const std::vector<Step>& steps, std::str
 /// another disk mounted there; it is back for the run after that. While that folder holds a part of the set that the
 /// others need, the run between refuses, naming it, and changes nothing. The set stays whole: the later one where it
 /// was committed.
-class AFolderOnADiskOfItsOwn : public TestWithParam<std::tuple<size_t, unsigned>> {};
+class AFolderOnADiskOfItsOwn : public TestWithParam<std::tuple<size_t, unsigned, std::string>> {};
 
 TEST_P(AFolderOnADiskOfItsOwn, AwayAfterAKillAmongTheRenamesOrAfterThemLeavesTheSetWholeOnceItIsBack) {
-    const auto [away, part] = GetParam();
-    if (const auto why = whyNoDisks())
+    const auto& [away, part, type] = GetParam();
+    if (const auto why = whyNoDisks(type))
         GTEST_SKIP() << "no folder can be a disk of its own here: " << *why;
-    const PreparedDisks prepared;
+    const PreparedDisks prepared(type);
     ASSERT_EQ(markMisplacedIn(prepared.steps()), "");
     const std::vector<Step> before = stepsAmongTheRenames(prepared.steps());
     std::vector<Step> chosen = stepsFromTheMark(prepared.steps());
@@ -676,12 +684,19 @@ TEST_P(AFolderOnADiskOfItsOwn, AwayAfterAKillAmongTheRenamesOrAfterThemLeavesThe
     expectNoFaults(faults, tries, "of the " + std::to_string(chosen.size()) + " steps from the renames on");
 }
 
-INSTANTIATE_TEST_SUITE_P(OnLoopImages, AFolderOnADiskOfItsOwn, Combine(Values(0u, 1u), Range(0u, DISK_PARTS)),
-                         diskName);
+std::string diskOfAKindName(const TestParamInfo<std::tuple<size_t, unsigned, std::string>>& info) {
+    return diskName({{std::get<0>(info.param), std::get<1>(info.param)}, info.index});
+}
+
+INSTANTIATE_TEST_SUITE_P(OnLoopImages, AFolderOnADiskOfItsOwn,
+                         Combine(Values(0u, 1u), Range(0u, DISK_PARTS), Values("ext4")), diskOfAKindName);
+// xfs names itself by a UUID that only an ioctl tells, where statfs gives its device's number.
+INSTANTIATE_TEST_SUITE_P(OnXfsImages, AFolderOnADiskOfItsOwn, Combine(Values(1u), Range(0u, DISK_PARTS), Values("xfs")),
+                         diskOfAKindName);
 
 /// A set on disks, killed where a folder on a disk of its own holds no record while the first does, or among the
-/// renames, is copied with `cp -a` onto the scratch file system. Its folders are on other disks then, as no folder of
-/// the set was: the copy is put back or completed like the set itself.
+/// renames, is copied with `cp -a` onto the scratch file system, and onto the first folder's own disk. Its folders are
+/// on other disks then, or are other folders on the same one: each copy is put back or completed like the set itself.
 TEST(ASetOnDisks, CopiedOntoAnotherDiskIsPutBackOrCompletedThere) {
     if (const auto why = whyNoDisks())
         GTEST_SKIP() << "no folder can be a disk of its own here: " << *why;
@@ -703,8 +718,12 @@ TEST(ASetOnDisks, CopiedOntoAnotherDiskIsPutBackOrCompletedThere) {
         ASSERT_EQ(killed.fault, "");
         const TempDir copy(scratch());
         copyInto(set.work(), copy.path());
-        EXPECT_EQ(faultsAfterInterruption(copy.path(), prepared.sets(), /*committed=*/at >= mark), "")
-            << "killed after " << killed.after;
+        const fs::path onTheFirstDisk = set.disk(0) / "copy";
+        create_directory(onTheFirstDisk);
+        copyInto(copy.path(), onTheFirstDisk);
+        for (const fs::path& copied : {copy.path(), onTheFirstDisk})
+            EXPECT_EQ(faultsAfterInterruption(copied, prepared.sets(), /*committed=*/at >= mark), "")
+                << "killed after " << killed.after << ", copied into " << copied;
     }
 }
 

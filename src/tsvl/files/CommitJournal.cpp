@@ -302,10 +302,10 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
             continue;
         // Each folder holds one record: one of another set tells that this commit has none there. Of two commits of
         // one set, the later would have dealt with the earlier first.
-        const bool sameFolders = listedBy(read) == folders() && read.record.disks == found.record.disks;
+        const bool sameFolders = listedBy(read) == folders();
         if (read.record.mark != found.record.mark && !sameFolders)
             continue;
-        if (read.record.mark != found.record.mark || !sameFolders)
+        if (read.record.mark != found.record.mark || !sameFolders || read.record.disks != found.record.disks)
             throw refusal(read,
                           "it is of another commit than the record '" + printable(recordOf(found).string()) + "'");
         if (read.owner != found.owner)
@@ -333,24 +333,34 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
                              "' names it, but it holds no record of that run, " + why +
                              ": it may be another folder, or its disk not mounted; nothing was changed");
     };
-    // Where the set is on more than one disk, a folder that holds no record is on the disk that the run wrote it on
-    // still, where that disk names itself: an empty mount point is on the disk above it, and another disk mounted there
-    // names itself otherwise. A copy of the set onto other disks keeps no disk's name: where a folder that holds a part
-    // of it is not on its disk, nothing is told by the disks.
-    const std::vector<DiskIdentity>& disks = found.record.disks;
-    const auto moved = [&](size_t i) { return namesItself(disks[i].type) && diskOf(m_folders[i].path) != disks[i]; };
-    bool onItsDisks = !disks.empty();
-    for (size_t i = 0; onItsDisks && i < m_folders.size(); ++i)
-        onItsDisks = !confirmed(i) || !moved(i);
-    for (size_t i = 0; onItsDisks && i < m_folders.size(); ++i)
-        if (!confirmed(i) && moved(i))
-            throw unreached(i, "and it is not on the disk that the run wrote it on");
     size_t last = m_folders.size();
     while (last > 0 && !confirmed(last - 1))
         --last;
     for (size_t i = 0; i + 1 < last; ++i)
         if (!confirmed(i))
             throw unreached(i, "as the folder that the run wrote would");
+    // Where the set is on more than one disk, the first folder after the last record is on the disk that the run wrote
+    // it on still, where that disk names itself: an empty mount point is on the disk above it, and another disk mounted
+    // there names itself otherwise. One that is, holds no record, and so none after it does. A copy of the set keeps no
+    // folder's inode, nor the disk's name onto another: where a folder that holds a part of it is not where it was,
+    // nothing is told by the disks.
+    const std::vector<DiskIdentity>& disks = found.record.disks;
+    bool where = !disks.empty();
+    for (size_t i = 0; where && i < last; ++i)
+        if (confirmed(i)) {
+            const std::optional<DiskIdentity> now = diskOf(m_folders[i].path);
+            where = now && now->inode == disks[i].inode && (!namesItself(disks[i]) || now->sameDisk(disks[i]));
+        }
+    for (size_t i = last; where && i < m_folders.size(); ++i) {
+        if (!namesItself(disks[i]))
+            continue;
+        const std::optional<DiskIdentity> now = diskOf(m_folders[i].path);
+        if (!now)
+            throw unreached(i, "and it is not there, or cannot be looked at");
+        if (!now->sameDisk(disks[i]))
+            throw unreached(i, "and it is not on the disk that the run wrote it on");
+        break;
+    }
     if (!locksKept)
         for (const Folder& folder : m_folders)
             if (folder.recorded)

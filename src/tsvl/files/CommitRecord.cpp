@@ -165,11 +165,12 @@ uint64_t checksumOfFile(int fd, uint64_t size) {
     return checksum.sum();
 }
 
-bool namesItself(uint64_t type) {
+bool namesItself(const DiskIdentity& disk) {
     constexpr uint64_t EXT = 0xef53;
     constexpr uint64_t BTRFS = 0x9123683e;
     constexpr uint64_t F2FS = 0xf2f52010;
-    return type == EXT || type == BTRFS || type == F2FS;
+    return disk.id != 0 &&
+           (disk.type == EXT || disk.type == BTRFS || disk.type == F2FS || disk.type == DiskIdentity::XFS);
 }
 
 std::string CommitRecord::encode() const {
@@ -187,7 +188,8 @@ std::string CommitRecord::encode() const {
     for (size_t i = 0; i < folders.size(); ++i) {
         putText(bytes, folders[i]);
         if (!disks.empty())
-            bytes += ' ' + std::to_string(disks[i].type) + ' ' + std::to_string(disks[i].id);
+            bytes += ' ' + std::to_string(disks[i].type) + ' ' + std::to_string(disks[i].id) + ' ' +
+                     std::to_string(disks[i].inode);
         bytes += '\n';
     }
     bytes += "steps " + std::to_string(steps.size()) + '\n';
@@ -229,7 +231,8 @@ CommitRecord CommitRecord::decode(const std::string& bytes) {
         if (withDisks) {
             DiskIdentity disk;
             disk.type = reader.number<uint64_t>(' ');
-            disk.id = reader.number<uint64_t>('\n');
+            disk.id = reader.number<uint64_t>(' ');
+            disk.inode = reader.number<uint64_t>('\n');
             record.disks.push_back(disk);
         }
     }

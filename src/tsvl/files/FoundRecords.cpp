@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -110,7 +112,29 @@ std::optional<DiskIdentity> diskOf(const fs::path& folder) {
     uint32_t words[2] = {};
     static_assert(sizeof words == sizeof system.f_fsid);
     std::memcpy(words, &system.f_fsid, sizeof words);
-    return DiskIdentity{uint64_t(uint32_t(system.f_type)), uint64_t(words[0]) | uint64_t(words[1]) << 32};
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0)
+        return std::nullopt;
+    DiskIdentity disk{uint64_t(uint32_t(system.f_type)), uint64_t(words[0]) | uint64_t(words[1]) << 32,
+                      uint64_t(status.st_ino)};
+    if (disk.type != DiskIdentity::XFS)
+        return disk;
+    // The kernel's ioctl of a file system's UUID, where it has one.
+    struct {
+        uint8_t length;
+        uint8_t bytes[16];
+    } uuid{};
+    constexpr unsigned long GET_UUID = _IOR(0x15, 0, decltype(uuid));
+    disk.id = 0;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && ioctl(fd, GET_UUID, &uuid) == 0 && uuid.length == sizeof uuid.bytes) {
+        uint64_t halves[2] = {};
+        std::memcpy(halves, uuid.bytes, sizeof halves);
+        disk.id = halves[0] ^ halves[1];
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return disk;
 }
 
 const RunIdentity& currentRun() {

@@ -57,7 +57,7 @@ TEST(CommitRecord, KeepsNamesOfAnyBytes) {
 /// `aRecord()` of a set whose two folders are on two disks.
 CommitRecord aRecordOnTwoDisks() {
     CommitRecord record = aRecord();
-    record.disks = {{0xef53, 0}, {0x9123683e, UINT64_MAX}};
+    record.disks = {{0xef53, 0, 2}, {0x9123683e, UINT64_MAX, 7}};
     return record;
 }
 
@@ -67,11 +67,23 @@ TEST(CommitRecord, NamesTheDiskOfEachFolderOnlyWhereTheyAreOnMoreThanOne) {
     const CommitRecord onTwo = aRecordOnTwoDisks();
     const std::string bytes = onTwo.encode();
     EXPECT_TRUE(bytes.starts_with("commit record 3\nrun ")) << bytes;
-    EXPECT_THAT(bytes, HasSubstr("\nfolders 2\n1:. 61267 0\n4:../b 2435016766 18446744073709551615\nsteps 2\n"));
+    EXPECT_THAT(bytes, HasSubstr("\nfolders 2\n1:. 61267 0 2\n4:../b 2435016766 18446744073709551615 7\nsteps 2\n"));
     EXPECT_EQ(CommitRecord::decode(bytes), onTwo);
     CommitRecord uneven = onTwo;
     uneven.disks.pop_back();
     EXPECT_THROW((void)uneven.encode(), std::logic_error);
+}
+
+TEST(DiskIdentity, NamesItselfWhereItsFileSystemDrawsItFromItsUUID) {
+    constexpr uint64_t EXT = 0xef53;
+    constexpr uint64_t TMPFS = 0x01021994;
+    constexpr uint64_t FAT = 0x4d44;
+    EXPECT_TRUE(namesItself({EXT, 1}));
+    EXPECT_TRUE(namesItself({DiskIdentity::XFS, UINT64_MAX}));
+    // One that is not known, and those of a device's number or of nothing that lasts.
+    EXPECT_FALSE(namesItself({EXT, 0}));
+    EXPECT_FALSE(namesItself({FAT, 1}));
+    EXPECT_FALSE(namesItself({TMPFS, 1}));
 }
 
 TEST(CommitRecord, RefusesEveryRecordCutShortOrChangedInOneByte) {
