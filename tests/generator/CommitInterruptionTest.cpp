@@ -460,6 +460,8 @@ public:
         for (size_t i = m_mounted.size(); i-- > 0;)
             if (m_mounted[i] || m_standingIn)
                 (void)umount2(disk(i).c_str(), MNT_DETACH);
+        if (!m_whole.empty())
+            (void)umount2(m_whole.c_str(), MNT_DETACH);
     }
     SetOnDisks(const SetOnDisks&) = delete;
     SetOnDisks& operator=(const SetOnDisks&) = delete;
@@ -480,9 +482,25 @@ public:
         LoopDevice(copy).mountAt(disk(i), m_type);
         m_standingIn = true;
     }
+    /// Mounts, in place of the disk `i`, a new folder of that disk: as where the disk is mounted one folder too deep.
+    void mountAnotherFolderOf(size_t i) {
+        takeAway(i);
+        const fs::path whole = m_copies / "whole";
+        create_directory(whole);
+        LoopDevice(m_images[i]).mountAt(whole, m_type);
+        create_directory(whole / "another");
+        if (mount((whole / "another").c_str(), disk(i).c_str(), nullptr, MS_BIND, nullptr) != 0)
+            throw std::system_error(errno, std::generic_category(), "mount --bind");
+        m_whole = whole;
+        m_standingIn = true;
+    }
     void bringBack(size_t i) {
         if (std::exchange(m_standingIn, false))
             unmount(disk(i));
+        if (!m_whole.empty()) {
+            fs::remove(m_whole / "another");
+            unmount(std::exchange(m_whole, {}));
+        }
         // xfs replays its log as it is mounted.
         const CommandResult checked =
             m_type == "xfs" ? CommandResult{} : runCommand({programNamed("e2fsck"), "-fy", m_images[i]});
@@ -501,6 +519,8 @@ private:
     fs::path m_other;
     std::string m_type;
     bool m_standingIn = false;
+    /// Where the whole of a disk is mounted while a folder of it stands in for it.
+    fs::path m_whole;
 };
 
 /// The earlier set in a folder of the scratch file system whose folders `DISKS` are each an image of its own, ext4 or
@@ -693,6 +713,37 @@ INSTANTIATE_TEST_SUITE_P(OnLoopImages, AFolderOnADiskOfItsOwn,
 // xfs names itself by a UUID that only an ioctl tells, where statfs gives its device's number.
 INSTANTIATE_TEST_SUITE_P(OnXfsImages, AFolderOnADiskOfItsOwn, Combine(Values(1u), Range(0u, DISK_PARTS), Values("xfs")),
                          diskOfAKindName);
+
+/// Where another folder of a disk is mounted in the place of the set's folder on it, as where the disk is mounted one
+/// folder too deep, a run refuses naming it, while that folder holds its record and the first folder one too: just
+/// after it was placed, and just before it goes in the completion. Once the disk is back as it was, the set is whole.
+TEST(ASetOnDisks, WithAnotherFolderOfADiskMountedInItsPlaceIsRefusedNamingIt) {
+    if (const auto why = whyNoDisks())
+        GTEST_SKIP() << "no folder can be a disk of its own here: " << *why;
+    const PreparedDisks prepared;
+    const std::vector<Step>& steps = prepared.steps();
+    const auto inTheSecond = [](const std::string& path) { return fs::path(path).parent_path() == DISKS[1]; };
+    const auto placed = std::ranges::find_if(
+        steps, [&](const Step& step) { return isPlacingOfARecord(step) && inTheSecond(step.paths[1]); });
+    const auto removed = std::ranges::find_if(
+        steps, [&](const Step& step) { return isRemovalOfARecord(step) && inTheSecond(step.paths[0]); });
+    ASSERT_NE(placed, steps.end());
+    ASSERT_NE(removed, steps.end());
+    const unsigned mark = stepsFromTheMark(steps).front().number;
+    for (const unsigned at : {placed->number, std::prev(removed)->number}) {
+        SetOnDisks set = prepared.set();
+        const Killed killed = killedRun(set.work(), {.behaviours = "kill-at-step", .at = at});
+        ASSERT_EQ(killed.fault, "");
+        set.mountAnotherFolderOf(1);
+        const CommandResult meanwhile = runOn({"commit-fails"}, set.work(), {"later.yaml"});
+        EXPECT_TRUE(failedWith(meanwhile, {"one of whose folders is '" + set.disk(1).string() + "'",
+                                           "another folder of its disk is mounted there"}))
+            << "killed after " << killed.after;
+        set.bringBack(1);
+        EXPECT_EQ(faultsAfterInterruption(set.work(), prepared.sets(), /*committed=*/at >= mark), "")
+            << "killed after " << killed.after;
+    }
+}
 
 /// A set on disks, killed where a folder on a disk of its own holds no record while the first does, or among the
 /// renames, is copied with `cp -a` onto the scratch file system, and onto the first folder's own disk. Its folders are

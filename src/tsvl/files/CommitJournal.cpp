@@ -128,7 +128,8 @@ CommitJournal::CommitJournal(JournalNames names) : m_names(std::move(names)) {}
 CommitJournal::CommitJournal(CommitJournal&& other) noexcept
     : m_names(std::move(other.m_names)), m_folders(std::move(other.m_folders)), m_unplaced(std::move(other.m_unplaced)),
       m_removals(other.m_removals), m_found(other.m_found), m_committed(other.m_committed),
-      m_undecided(other.m_undecided), m_notGivenBackIn(std::move(other.m_notGivenBackIn)) {
+      m_undecided(other.m_undecided), m_notGivenBackIn(std::move(other.m_notGivenBackIn)),
+      m_leftOver(std::move(other.m_leftOver)) {
     other.m_folders.clear();
     other.m_unplaced.clear();
 }
@@ -341,16 +342,15 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
             throw unreached(i, "as the folder that the run wrote would");
     // Where the set is on more than one disk, the first folder after the last record is on the disk that the run wrote
     // it on still, where that disk names itself: an empty mount point is on the disk above it, and another disk mounted
-    // there names itself otherwise. One that is, holds no record, and so none after it does. A copy of the set keeps no
-    // folder's inode, nor the disk's name onto another: where a folder that holds a part of it is not where it was,
-    // nothing is told by the disks.
+    // there names itself otherwise. Where the folder is where a disk is mounted, it is that disk's folder that the run
+    // wrote, not another of it, as where the disk is mounted one folder too deep; a folder made again by hand is none.
+    // One that is, holds no record, and so none after it does. A copy of the set keeps no folder's inode, nor a disk's
+    // identity onto another: where a folder that holds a part of it is not where it was, nothing is told by the disks.
     const std::vector<DiskIdentity>& disks = found.record.disks;
     bool where = !disks.empty();
     for (size_t i = 0; where && i < last; ++i)
-        if (confirmed(i)) {
-            const std::optional<DiskIdentity> now = diskOf(m_folders[i].path);
-            where = now && now->inode == disks[i].inode && (!namesItself(disks[i]) || now->sameDisk(disks[i]));
-        }
+        if (confirmed(i))
+            where = diskOf(m_folders[i].path) == disks[i];
     for (size_t i = last; where && i < m_folders.size(); ++i) {
         if (!namesItself(disks[i]))
             continue;
@@ -359,6 +359,8 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
             throw unreached(i, "and it is not there, or cannot be looked at");
         if (!now->sameDisk(disks[i]))
             throw unreached(i, "and it is not on the disk that the run wrote it on");
+        if (now->inode != disks[i].inode && isMountRoot(m_folders[i].path))
+            throw unreached(i, "and another folder of its disk is mounted there");
         break;
     }
     if (!locksKept)
@@ -574,11 +576,25 @@ std::string CommitJournal::undo() {
     // last, and each removal lasts before the next, as in a completion: a folder that holds a record has one before it
     // that holds one too. One that cannot be made to last leaves the rest for the next run.
     NameOrder order;
+    m_leftOver.clear();
     for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) {
         if (!folder->recorded)
             continue;
-        if (order.before(folder->path) || unlink(recordOf(*folder).c_str()) != 0)
+        if (const auto failure = order.before(folder->path)) {
+            m_leftOver =
+                FileError(failure->folder,
+                          "cannot make the earlier files of '" + printable(failure->folder.string()) + "' last",
+                          systemReason(failure->error))
+                    .what();
             break;
+        }
+        const fs::path record = recordOf(*folder);
+        if (unlink(record.c_str()) != 0 && errno != ENOENT) {
+            m_leftOver = FileError(record, "cannot remove the record '" + printable(record.string()) + "' of a commit",
+                                   systemReason(errno))
+                             .what();
+            break;
+        }
         folder->recorded = false;
     }
     return {};

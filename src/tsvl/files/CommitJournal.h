@@ -102,6 +102,9 @@ public:
     [[nodiscard]] std::string undo();
     /// The folder where the last `undo` first could not give back what it returned.
     [[nodiscard]] const std::filesystem::path& notGivenBackIn() const { return m_notGivenBackIn; }
+    /// What the last `undo`, once every earlier file was back, could not remove or make last, or nothing: the records
+    /// from there on stay, and the next run finds nothing to give back.
+    [[nodiscard]] const std::string& leftOver() const { return m_leftOver; }
     /// Removes what holds the earlier content of each file in every folder, and makes that last, then the records, then
     /// the mark. Throws a FileError naming what cannot be looked at, removed or made to last; the next run completes
     /// the set then.
@@ -184,6 +187,7 @@ private:
     bool m_committed = false;
     bool m_undecided = false;
     std::filesystem::path m_notGivenBackIn;
+    std::string m_leftOver;
 };
 
 } // namespace tsvl::utils

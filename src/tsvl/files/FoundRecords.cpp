@@ -137,6 +137,18 @@ std::optional<DiskIdentity> diskOf(const fs::path& folder) {
     return disk;
 }
 
+bool isMountRoot(const fs::path& folder) {
+    // The kernel's own answer, which also knows a folder mounted from elsewhere on the same file system.
+    struct statx status {};
+    if (statx(AT_FDCWD, folder.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO, &status) == 0 &&
+        (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0)
+        return (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    struct stat own {};
+    struct stat above {};
+    return stat(folder.c_str(), &own) == 0 && stat((folder / "..").c_str(), &above) == 0 &&
+           (own.st_dev != above.st_dev || own.st_ino == above.st_ino);
+}
+
 const RunIdentity& currentRun() {
     static const RunIdentity identity = [] {
         RunIdentity run;

@@ -40,6 +40,8 @@ struct RecordFile {
 
 /// The file system that `folder` is on, as it names itself, if it can be looked at.
 [[nodiscard]] std::optional<DiskIdentity> diskOf(const std::filesystem::path& folder);
+/// Whether `folder` is where a file system, or a folder of one, is mounted.
+[[nodiscard]] bool isMountRoot(const std::filesystem::path& folder);
 
 /// This process, as the records that it writes name it.
 [[nodiscard]] const RunIdentity& currentRun();

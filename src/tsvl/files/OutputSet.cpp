@@ -397,6 +397,8 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
         } else if (const std::string notGivenBack = journal->undo(); !notGivenBack.empty()) {
             throw FileError(journal->notGivenBackIn(), cannotPutBack(journal->notGivenBackIn()),
                             notGivenBack.substr(std::string_view(", and ").size()));
+        } else if (!journal->leftOver().empty() && m_events.onLeftOver) {
+            m_events.onLeftOver(journal->leftOver());
         }
         for (const fs::path& folder : recorded)
             if (std::ranges::find(told, folder) == told.end())
@@ -615,6 +617,8 @@ void OutputSet::giveBack(const std::vector<Entry*>& chosen, CommitJournal& journ
     std::string notGivenBack;
     try {
         notGivenBack = journal.undo();
+        if (notGivenBack.empty() && !journal.leftOver().empty() && m_events.onLeftOver)
+            m_events.onLeftOver(journal.leftOver());
     } catch (const FileError& refused) {
         notGivenBack = ", and no earlier file was given back: " + refused.reason();
     }

@@ -96,7 +96,8 @@ public:
         /// The files of `folders`, which a run had committed but not cleaned up after, were kept, and what held the
         /// earlier ones removed; called once for the folders found at one time.
         std::function<void(const std::vector<std::filesystem::path>& folders)> onCompleted;
-        /// What a commit could not clean up after, once its files were in place: the next run into the folder does.
+        /// What a commit could not clean up after, once its files were in place or its earlier files back: the next
+        /// run into the folder does.
         std::function<void(const std::string& what)> onLeftOver;
         /// Once its files, with the early outputs, are in place: what they could not keep of the files that they
         /// replaced, as LostAttributes describes it.
