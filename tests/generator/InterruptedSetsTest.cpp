@@ -416,24 +416,18 @@ TEST(InterruptedSets, AnUndoThatCannotRemoveARecordWarnsNamingItAndTheNextRunPut
         GTEST_SKIP() << "the file system of the test folders keeps no attribute such as immutable: " << *refused;
     const EarlierRun earlier;
     const Sets sets = setsOf(earlier.path());
-    // Killed once the first record is in its place, before any file moved: an undo then has only records to remove.
-    const EarlierRun probe;
-    const std::vector<Step> steps = stepsOfARun(probe.path());
-    const auto placed = std::ranges::find_if(steps, isPlacingOfARecord);
-    ASSERT_NE(placed, steps.end());
     const TempDir work;
     copyInto(earlier.path(), work.path());
-    ASSERT_TRUE(
-        endedBy(runOn({.behaviours = "kill-at-step", .at = placed->number}, work.path(), {"later.yaml"}), SIGKILL));
-    const fs::path folder = work / fs::path(placed->paths[1]).parent_path();
+    killAtTheMiddleRename(work.path());
+    // The first folder's record goes last, once every earlier file is back.
+    const fs::path first = recordAndFirstFolder(work.path()).second;
     CommandResult run;
     {
-        const Attribute immutable(recordIn(folder), "i");
-        ASSERT_TRUE(immutable.held()) << folder;
+        const Attribute immutable(recordIn(first), "i");
+        ASSERT_TRUE(immutable.held()) << first;
         run = runOn({}, work.path(), {"later.yaml"});
     }
-    EXPECT_THAT(run.err,
-                HasSubstr("warning: cannot remove the record '" + recordIn(folder).string() + "' of a commit"));
+    EXPECT_THAT(run.err, HasSubstr("warning: cannot remove the record '" + recordIn(first).string() + "' of a commit"));
     EXPECT_EQ(faultsAfterInterruption(work.path(), sets), "");
 }
 
