@@ -58,6 +58,19 @@ struct Act {
     bool replacing = false;
 };
 
+/// That `path`, the `what` of a commit, cannot be removed, for `error`.
+FileError unremoved(std::string_view what, const fs::path& path, int error) {
+    return FileError(path, "cannot remove the " + std::string(what) + " '" + printable(path.string()) + "' of a commit",
+                     systemReason(error));
+}
+
+/// That what `what` names in the folder of `failure`, as "the completion in", cannot be made to last.
+FileError unlasting(std::string_view what, const NameOrder::Failure& failure) {
+    return FileError(failure.folder,
+                     "cannot make " + std::string(what) + " '" + printable(failure.folder.string()) + "' last",
+                     systemReason(failure.error));
+}
+
 } // namespace
 
 CommitJournal::Holds CommitJournal::whatHolds(const fs::path& path, const CommitStep& step) {
@@ -581,18 +594,12 @@ std::string CommitJournal::undo() {
         if (!folder->recorded)
             continue;
         if (const auto failure = order.before(folder->path)) {
-            m_leftOver =
-                FileError(failure->folder,
-                          "cannot make the earlier files of '" + printable(failure->folder.string()) + "' last",
-                          systemReason(failure->error))
-                    .what();
+            m_leftOver = unlasting("the earlier files of", *failure).what();
             break;
         }
         const fs::path record = recordOf(*folder);
         if (unlink(record.c_str()) != 0 && errno != ENOENT) {
-            m_leftOver = FileError(record, "cannot remove the record '" + printable(record.string()) + "' of a commit",
-                                   systemReason(errno))
-                             .what();
+            m_leftOver = unremoved("record", record, errno).what();
             break;
         }
         folder->recorded = false;
@@ -602,15 +609,7 @@ std::string CommitJournal::undo() {
 
 void CommitJournal::complete() {
     const fs::path mark = markPath();
-    const auto fail = [&](const std::string& what, const fs::path& path, int error) {
-        return FileError(path, "cannot remove the " + what + " '" + printable(path.string()) + "' of a commit",
-                         systemReason(error));
-    };
-    const auto unsynced = [&](const NameOrder::Failure& failure) {
-        return FileError(failure.folder,
-                         "cannot make the completion in '" + printable(failure.folder.string()) + "' last",
-                         systemReason(failure.error));
-    };
+    const auto unsynced = [](const NameOrder::Failure& failure) { return unlasting("the completion in", failure); };
     // What holds the earlier or the new content goes in every folder before the first record, through the order that
     // the file system keeps or a sync, so that a record that a run finds with such a name beside it tells that none
     // had gone. A name that holds anything else is somebody else's; one that cannot be looked at or removed stops the
@@ -627,7 +626,7 @@ void CommitJournal::complete() {
                 // What a recovery has read already; a run's own completion reads no place.
                 const Holds held = folder.holds ? (*folder.holds)[i].holders[j] : whatHolds(path, step);
                 if (held.error != 0)
-                    throw fail("temporary", path, held.error);
+                    throw unremoved("temporary", path, held.error);
                 if (!held.written && !held.earlier)
                     continue;
                 if (!ordered)
@@ -635,7 +634,7 @@ void CommitJournal::complete() {
                         throw unsynced(*failure);
                 ordered = true;
                 if (unlink(path.c_str()) != 0 && errno != ENOENT)
-                    throw fail("temporary", path, errno);
+                    throw unremoved("temporary", path, errno);
             }
         }
     }
@@ -648,13 +647,13 @@ void CommitJournal::complete() {
             throw unsynced(*failure);
         const fs::path record = recordOf(*folder);
         if (unlink(record.c_str()) != 0 && errno != ENOENT)
-            throw fail("record", record, errno);
+            throw unremoved("record", record, errno);
         folder->recorded = false;
     }
     if (const auto failure = order.before(m_folders.front().path))
         throw unsynced(*failure);
     if (unlink(mark.c_str()) != 0 && errno != ENOENT)
-        throw fail("mark", mark, errno);
+        throw unremoved("mark", mark, errno);
 }
 
 } // namespace tsvl::utils
