@@ -29,12 +29,16 @@ std::string named(const utils::OutputSetting& setting) {
     return utils::placesPrefix({setting.where}) + setting.key;
 }
 
+/// Whether the testbenches have a folder of their own: where they share the design's, what stands there is the
+/// design's.
+bool testbenchesApart(const GeneratorSettings& settings) {
+    return !utils::isSameFile(settings.testbenchPath, vhdl::destinationFolder(settings.vhdlPath));
+}
+
 /// Names the setting, of the design's or of the testbenches', that chose `folder`.
 [[noreturn]] void throwNamingFolder(const std::exception& error, const GeneratorSettings& settings,
                                     const fs::path& folder) {
-    const bool isTestbenchFolder =
-        !utils::isSameFile(settings.testbenchPath, vhdl::destinationFolder(settings.vhdlPath));
-    if (isTestbenchFolder && utils::isSameFile(folder, settings.testbenchPath))
+    if (testbenchesApart(settings) && utils::isSameFile(folder, settings.testbenchPath))
         throwNaming(error, settings.testbenchOutput(), settings.testbenchPath);
     throwNaming(error, settings.vhdlOutput(), settings.vhdlPath);
 }
@@ -62,10 +66,7 @@ std::optional<std::pair<utils::OutputSetting, fs::path>> chooserOf(const utils::
             return std::pair(settings.templateOutput(), *settings.instantiationTemplate);
     }
     if (design) {
-        // Where the testbenches share the design's folder, what stands there is the design's.
-        const bool isTestbenchFolder =
-            !utils::isSameFile(settings.testbenchPath, vhdl::destinationFolder(settings.vhdlPath));
-        if (isTestbenchFolder && !chose(settings.vhdlOutput()) &&
+        if (testbenchesApart(settings) && !chose(settings.vhdlOutput()) &&
             (utils::isSameFile(file, settings.testbenchPath) ||
              utils::isSameFile(file.parent_path(), settings.testbenchPath)))
             return std::pair(settings.testbenchOutput(), settings.testbenchPath);

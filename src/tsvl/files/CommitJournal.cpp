@@ -105,6 +105,10 @@ std::string cannotPutBack(const fs::path& folder) {
            "' that an interrupted run had begun to replace";
 }
 
+std::string unlastingFiles() {
+    return "the files of the run cannot be made to last";
+}
+
 std::string runUnderWayIn(const fs::path& folder) {
     return "cannot write into '" + printable(folder.string()) +
            "' while a run that may still be under way puts its files there";
@@ -480,10 +484,7 @@ void CommitJournal::placeRecords() {
 void CommitJournal::markCommitted() {
     const Folder& first = m_folders.front();
     const fs::path mark = markPath();
-    const auto fail = [&](int error) {
-        return FileError(mark, "the files of the run cannot be made to last",
-                         '\'' + printable(mark.string()) + "': " + systemReason(error));
-    };
+    const auto fail = [&](int error) { return FileError(mark, unlastingFiles(), reasonAt(mark, error)); };
     const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         throw fail(errno);
@@ -499,6 +500,7 @@ void CommitJournal::markCommitted() {
 }
 
 std::string CommitJournal::undo() {
+    m_leftOver.clear();
     // Decided for every folder before the first file moves.
     std::vector<Act> acts;
     for (const Folder& folder : m_folders) {
@@ -589,7 +591,6 @@ std::string CommitJournal::undo() {
     // last, and each removal lasts before the next, as in a completion: a folder that holds a record has one before it
     // that holds one too. One that cannot be made to last leaves the rest for the next run.
     NameOrder order;
-    m_leftOver.clear();
     for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) {
         if (!folder->recorded)
             continue;

@@ -33,6 +33,8 @@ struct JournalNames {
 /// What a refusal to touch `folder`, whose record is of a run that may still be putting its files there, says first.
 /// That run was not interrupted: nothing is to be put back.
 [[nodiscard]] std::string runUnderWayIn(const std::filesystem::path& folder);
+/// What a failure to make the files of a run last on the disk says first.
+[[nodiscard]] std::string unlastingFiles();
 /// What a refusal to touch an interrupted set, one of whose folders is `folder`, says first: the run cannot take it, or
 /// it is not the folder that the set was written into.
 [[nodiscard]] std::string notReached(const std::filesystem::path& folder);

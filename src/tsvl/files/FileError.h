@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tsvl/utils/Text.h"
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -27,6 +29,11 @@ private:
 /// The system's words for `error`, an errno value: "No space left on device".
 [[nodiscard]] inline std::string systemReason(int error) {
     return std::generic_category().message(error);
+}
+
+/// The reason that `error` gives at `path`: "'path': Permission denied".
+[[nodiscard]] inline std::string reasonAt(const std::filesystem::path& path, int error) {
+    return '\'' + printable(path.string()) + "': " + systemReason(error);
 }
 
 } // namespace tsvl::utils

@@ -24,7 +24,7 @@ namespace {
 /// `file` exists, but this run may not open it for writing: it was made by another user, in a mode that keeps out
 /// everybody else. It guards nothing once no run is under way, and only its owner, or whoever may remove it, can help.
 [[noreturn]] void refuseForeignLock(const fs::path& folder, const fs::path& file, int error) {
-    std::string reason = '\'' + printable(file.string()) + "': " + systemReason(error);
+    std::string reason = reasonAt(file, error);
     struct stat status {};
     if (lstat(file.c_str(), &status) == 0)
         reason += "; it belongs to " + userName(status.st_uid) +
@@ -38,8 +38,7 @@ FolderLock::FolderLock(const fs::path& folder, const std::string& name, const Ev
                        RemovalList* removals)
     : m_file(folder / name), m_removals(removals) {
     const auto fail = [&](int error) {
-        throw FileError(folder, "cannot lock the folder '" + printable(folder.string()) + "'",
-                        '\'' + printable(m_file.string()) + "': " + systemReason(error));
+        throw FileError(folder, "cannot lock the folder '" + printable(folder.string()) + "'", reasonAt(m_file, error));
     };
     // A file that this made, and that no other run has locked, goes with it.
     const auto abandon = [&](bool made) {

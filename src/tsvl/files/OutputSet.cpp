@@ -397,9 +397,8 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
         } else if (const std::string notGivenBack = journal->undo(); !notGivenBack.empty()) {
             throw FileError(journal->notGivenBackIn(), cannotPutBack(journal->notGivenBackIn()),
                             notGivenBack.substr(std::string_view(", and ").size()));
-        } else if (!journal->leftOver().empty() && m_events.onLeftOver) {
-            m_events.onLeftOver(journal->leftOver());
         }
+        tellLeftOver(*journal);
         for (const fs::path& folder : recorded)
             if (std::ranges::find(told, folder) == told.end())
                 told.push_back(folder);
@@ -446,7 +445,7 @@ int OutputSet::openTemporary(const fs::path& file) {
     auto known = m_temporaryFolders.find(folder.string());
     // A temporary in an append-only folder could neither take its place nor be removed again.
     if (known == m_temporaryFolders.end() && isImmutableOrAppendOnly(folder))
-        throw fail(folder, '\'' + printable(folder.string()) + "': " + systemReason(EPERM));
+        throw fail(folder, reasonAt(folder, EPERM));
     // A file that stands in its place has its folders.
     if (!standing)
         createFolders(folder, file);
@@ -564,35 +563,30 @@ void OutputSet::makeLasting(const std::vector<Entry*>& chosen, CommitJournal& jo
         if (const int error = batch.addFolder(parent); error != 0)
             throw FileError(parent, "cannot create the folders in '" + printable(parent) + "'", systemReason(error));
     if (const int error = batch.finish(); error != 0)
-        throw FileError(batch.unsynced(), "the files of the run cannot be made to last",
-                        '\'' + printable(batch.unsynced().string()) + "': " + systemReason(error));
+        throw FileError(batch.unsynced(), unlastingFiles(), reasonAt(batch.unsynced(), error));
 }
 
 void OutputSet::renameAll(const std::vector<Entry*>& chosen, CommitJournal& journal,
                           const std::map<std::string, fs::path>& folders) {
     journal.placeRecords();
     size_t done = 0;
-    fs::path unsynced;
     try {
         for (; done < chosen.size(); ++done)
             chosen[done]->temporary->replace(chosen[done]->place);
-        // Every rename lasts before the moment that commits them.
-        SyncBatch batch;
-        const auto refuse = [&](int error, const fs::path& folder) {
-            unsynced = folder;
-            throw std::system_error(error, std::generic_category(), '\'' + printable(folder.string()) + '\'');
-        };
-        for (const auto& [identity, folder] : folders)
-            if (const int error = batch.addFolder(folder); error != 0)
-                refuse(error, folder);
-        if (const int error = batch.finish(); error != 0)
-            refuse(error, batch.unsynced());
     } catch (const std::system_error& error) {
-        if (done < chosen.size())
-            giveBack(chosen, journal, chosen[done]->file,
-                     placesOf({chosen[done]}) + describe(*chosen[done]) + " cannot be put in place", error.what());
-        giveBack(chosen, journal, unsynced, "the files of the run cannot be made to last", error.what());
+        giveBack(chosen, journal, chosen[done]->file,
+                 placesOf({chosen[done]}) + describe(*chosen[done]) + " cannot be put in place", error.what());
     }
+    // Every rename lasts before the moment that commits them.
+    SyncBatch batch;
+    const auto unsynced = [&](const fs::path& folder, int error) {
+        giveBack(chosen, journal, folder, unlastingFiles(), reasonAt(folder, error));
+    };
+    for (const auto& [identity, folder] : folders)
+        if (const int error = batch.addFolder(folder); error != 0)
+            unsynced(folder, error);
+    if (const int error = batch.finish(); error != 0)
+        unsynced(batch.unsynced(), error);
 }
 
 void OutputSet::markCommitted(const std::vector<Entry*>& chosen, CommitJournal& journal) {
@@ -603,11 +597,11 @@ void OutputSet::markCommitted(const std::vector<Entry*>& chosen, CommitJournal& 
         if (journal.undecided()) {
             for (const Entry* entry : chosen)
                 entry->temporary->forget();
-            throw FileError(error.path(), "the files of the run cannot be made to last",
+            throw FileError(error.path(), unlastingFiles(),
                             error.reason() + "; the next run into its folders either puts the earlier files back "
                                              "or keeps these");
         }
-        giveBack(chosen, journal, error.path(), "the files of the run cannot be made to last", error.reason());
+        giveBack(chosen, journal, error.path(), unlastingFiles(), error.reason());
     }
 }
 
@@ -617,8 +611,7 @@ void OutputSet::giveBack(const std::vector<Entry*>& chosen, CommitJournal& journ
     std::string notGivenBack;
     try {
         notGivenBack = journal.undo();
-        if (notGivenBack.empty() && !journal.leftOver().empty() && m_events.onLeftOver)
-            m_events.onLeftOver(journal.leftOver());
+        tellLeftOver(journal);
     } catch (const FileError& refused) {
         notGivenBack = ", and no earlier file was given back: " + refused.reason();
     }
@@ -679,6 +672,11 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
     // Told once for a run's files and its trace, which follows them.
     if (!holdToEnd || m_early.empty())
         tellLostAttributes();
+}
+
+void OutputSet::tellLeftOver(const CommitJournal& journal) const {
+    if (!journal.leftOver().empty() && m_events.onLeftOver)
+        m_events.onLeftOver(journal.leftOver());
 }
 
 void OutputSet::tellLostAttributes() {

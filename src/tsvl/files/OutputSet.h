@@ -215,6 +215,8 @@ private:
     /// Puts the entries for which `select` holds in place, under the locks of their folders: all or none. With
     /// `holdToEnd`, the signals stay held from the first rename until the early outputs are in place too.
     void place(const std::function<bool(const Entry&)>& select, bool holdToEnd);
+    /// Tells what the last undo of `journal` left for the next run, if anything.
+    void tellLeftOver(const CommitJournal& journal) const;
     /// Tells what the files put in place since it last told could not keep.
     void tellLostAttributes();
 
