@@ -279,14 +279,19 @@ dev_t deviceOf(const fs::path& path) {
     return status.st_dev;
 }
 
+/// A new image at `image` with an empty file system of `type`, ext4 or xfs.
+void makeImageOf(const fs::path& image, const std::string& type) {
+    // mkfs.xfs makes none smaller; the holes cost nothing.
+    makeImage(image, type == "xfs" ? 320 : 64, {"mkfs." + type, "-q", type == "xfs" ? "-f" : "-F"});
+}
+
 /// The earlier set on a file system of `type` in an image, made once for every try of a test, with the steps of a
 /// later run that replaces it there and the set that this leaves. Each try starts from a copy of the image.
 class PreparedImage : public TempDir {
 public:
     explicit PreparedImage(std::string type) : TempDir(scratch()), m_type(std::move(type)) {
         create_directory(mountPoint());
-        // mkfs.xfs makes none smaller; the holes cost nothing.
-        makeImage(image(), m_type == "xfs" ? 320 : 64, {"mkfs." + m_type, "-q", m_type == "xfs" ? "-f" : "-F"});
+        makeImageOf(image(), m_type);
         LoopDevice(this->image()).mountAt(mountPoint(), m_type);
         create_directory(work());
         layEarlierRun(work());
@@ -446,8 +451,8 @@ void mountDisks(const std::array<fs::path, 2>& images, const fs::path& work, con
 /// device.
 class SetOnDisks {
 public:
-    SetOnDisks(const fs::path& folder, const std::array<fs::path, 2>& images, fs::path other, std::string type)
-        : m_other(std::move(other)), m_type(std::move(type)) {
+    SetOnDisks(const fs::path& folder, const std::array<fs::path, 2>& images, std::string type)
+        : m_type(std::move(type)) {
         copyInto(folder, work());
         for (size_t i = 0; i < images.size(); ++i) {
             m_images[i] = m_copies / ("disk-" + std::to_string(i) + ".img");
@@ -474,12 +479,12 @@ public:
         unmount(disk(i));
         m_mounted[i] = false;
     }
-    /// Mounts a copy of the other disk in place of the disk `i`.
+    /// Mounts a new disk of no set in place of the disk `i`.
     void standIn(size_t i) {
         takeAway(i);
-        const fs::path copy = m_copies / "other.img";
-        copyImage(m_other, copy);
-        LoopDevice(copy).mountAt(disk(i), m_type);
+        const fs::path other = m_copies / "other.img";
+        makeImageOf(other, m_type);
+        LoopDevice(other).mountAt(disk(i), m_type);
         m_standingIn = true;
     }
     /// Mounts, in place of the disk `i`, a new folder of that disk: as where the disk is mounted one folder too deep.
@@ -516,7 +521,6 @@ private:
     TempDir m_work{scratch()};
     std::array<fs::path, 2> m_images;
     std::array<bool, 2> m_mounted{};
-    fs::path m_other;
     std::string m_type;
     bool m_standingIn = false;
     /// Where the whole of a disk is mounted while a folder of it stands in for it.
@@ -529,15 +533,11 @@ private:
 class PreparedDisks {
 public:
     explicit PreparedDisks(std::string type = "ext4") : m_type(std::move(type)) {
-        // mkfs.xfs makes none smaller; the holes cost nothing.
-        const std::vector<std::string> mkfs = {"mkfs." + m_type, "-q", m_type == "xfs" ? "-f" : "-F"};
-        const unsigned megabytes = m_type == "xfs" ? 320 : 64;
         for (size_t i = 0; i < m_images.size(); ++i) {
             m_images[i] = m_imageFolder / ("disk-" + std::to_string(i) + ".img");
-            makeImage(m_images[i], megabytes, mkfs);
+            makeImageOf(m_images[i], m_type);
             create_directory(m_folder / DISKS[i]);
         }
-        makeImage(m_other, megabytes, mkfs);
         mountDisks(m_images, m_folder.path(), m_type);
         layEarlierRun(m_folder.path());
         m_sets.earlier = outputsIn(fingerprint(m_folder.path()));
@@ -550,7 +550,7 @@ public:
     }
 
     /// A new try.
-    [[nodiscard]] SetOnDisks set() const { return {m_folder.path(), m_images, m_other, m_type}; }
+    [[nodiscard]] SetOnDisks set() const { return {m_folder.path(), m_images, m_type}; }
     [[nodiscard]] const Sets& sets() const { return m_sets; }
     [[nodiscard]] const std::vector<Step>& steps() const { return m_steps; }
 
@@ -559,8 +559,6 @@ private:
     TempDir m_imageFolder{scratch()};
     TempDir m_folder{scratch()};
     std::array<fs::path, 2> m_images;
-    /// A disk of no set, to mount in the place of one.
-    fs::path m_other = m_imageFolder / "other.img";
     Sets m_sets;
     std::vector<Step> m_steps;
 };
@@ -677,19 +675,14 @@ TEST_P(AFolderOnADiskOfItsOwn, AwayAfterAKillAmongTheRenamesOrAfterThemLeavesThe
         else
             set.takeAway(away);
         // The lock files that the killed run left are no part of the set: whoever takes a folder's lock removes them.
-        const auto withoutLocks = [&] {
-            Fingerprint entries = fingerprint(set.work());
-            std::erase_if(entries, [](const auto& entry) { return entry.first.ends_with("/.vigil-gen.lock"); });
-            return entries;
-        };
-        const Fingerprint left = withoutLocks();
+        const Fingerprint left = needed.contains(at) ? withoutLockFiles(fingerprint(set.work())) : Fingerprint{};
         // A run that would put nothing in place: what it recovers is all that it changes.
         const CommandResult meanwhile = runOn({"commit-fails"}, set.work(), {"later.yaml"});
         if (needed.contains(at)) {
             ++refusals;
             if (!static_cast<bool>(failedWith(meanwhile, {"one of whose folders is '" + set.disk(away).string()})))
                 fault += " the run did not refuse naming that folder;";
-            if (const auto changed = differences(left, withoutLocks()); !changed.empty())
+            if (const auto changed = differences(left, withoutLockFiles(fingerprint(set.work()))); !changed.empty())
                 fault += " the run changed " + std::to_string(changed.size()) + " files, as " + changed.front() + ";";
         }
         set.bringBack(away);
@@ -758,12 +751,12 @@ TEST(ASetOnDisks, CopiedOntoAnotherDiskIsPutBackOrCompletedThere) {
         std::ranges::find_if(steps, [&](const Step& step) { return isPlacingOfARecord(step) && in(step.paths[1], 0); });
     const auto secondRemoved =
         std::ranges::find_if(steps, [&](const Step& step) { return isRemovalOfARecord(step) && in(step.paths[0], 1); });
-    const std::vector<Step> renames = stepsAmongTheRenames(steps);
+    const unsigned middleRename = stepAt(steps, Moment::MIDDLE_RENAME);
     ASSERT_NE(firstPlaced, steps.end());
     ASSERT_NE(secondRemoved, steps.end());
-    ASSERT_FALSE(renames.empty());
+    ASSERT_NE(middleRename, 0u);
     const unsigned mark = stepsFromTheMark(steps).front().number;
-    for (const unsigned at : {firstPlaced->number, renames[renames.size() / 2].number, secondRemoved->number}) {
+    for (const unsigned at : {firstPlaced->number, middleRename, secondRemoved->number}) {
         SetOnDisks set = prepared.set();
         const Killed killed = killedRun(set.work(), {.behaviours = "kill-at-step", .at = at});
         ASSERT_EQ(killed.fault, "");

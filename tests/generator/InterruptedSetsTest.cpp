@@ -357,7 +357,8 @@ TEST(InterruptedSets, AFolderOfTheSetSwappedForAnEmptyOneIsNotTakenForItAndTheSe
             const TempDir work;
             copyInto(earlier.path(), work.path());
             if (committed)
-                (void)runOn({.behaviours = "kill-at-step", .at = mark}, work.path(), {"later.yaml"});
+                ASSERT_TRUE(
+                    endedBy(runOn({.behaviours = "kill-at-step", .at = mark}, work.path(), {"later.yaml"}), SIGKILL));
             else
                 killAtTheMiddleRename(work.path());
             const fs::path folder = folderOfTheSet(work.path(), relative);

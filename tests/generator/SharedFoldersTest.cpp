@@ -73,18 +73,6 @@ void expectAllOrNothing(const EarlierRun& work, const std::vector<std::string>& 
     EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << file << '\n' << run.err;
 }
 
-/// What `probe` printed if it failed: why a test cannot make its case here.
-std::optional<std::string> refusal(const std::vector<std::string>& probe) {
-    try {
-        const CommandResult result = runCommand(probe);
-        if (result.exitCode == 0)
-            return std::nullopt;
-        return result.output();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-}
-
 TEST(SharedFolders, KeepEveryEarlierFileWhenABindMountedOneCannotBeReplaced) {
     if (const auto refused = refusal({"unshare", "-m", "mount", "--bind", "/dev/null", "/dev/null"}))
         GTEST_SKIP() << "this test cannot mount a file over another: " << *refused;

@@ -138,16 +138,23 @@ std::optional<std::pair<uid_t, gid_t>> user(const char* name) {
     return entry ? std::optional(std::pair(entry->pw_uid, entry->pw_gid)) : std::nullopt;
 }
 
+std::optional<std::string> refusal(const std::vector<std::string>& probe) {
+    try {
+        const CommandResult result = runCommand(probe);
+        if (result.exitCode == 0)
+            return std::nullopt;
+        return result.output();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
 std::optional<std::string> whyNoAttribute(const std::string& flag) {
     const TempDir probe;
     const std::filesystem::path file = probe / "probe";
     utils::writeFile(file, "");
-    try {
-        if (const CommandResult set = runCommand({"chattr", '+' + flag, file}); set.exitCode != 0)
-            return set.output();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
+    if (auto refused = refusal({"chattr", '+' + flag, file}))
+        return refused;
     (void)runCommand({"chattr", '-' + flag, file});
     return std::nullopt;
 }

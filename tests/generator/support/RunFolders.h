@@ -67,6 +67,9 @@ inline constexpr gid_t TEAM = 5000;
 /// The numbers of the user `name`, if there is one.
 [[nodiscard]] std::optional<std::pair<uid_t, gid_t>> user(const char* name);
 
+/// What `probe` printed if it failed: why a test cannot make its case here.
+[[nodiscard]] std::optional<std::string> refusal(const std::vector<std::string>& probe);
+
 /// Why the file system of the test folders keeps no attribute `flag` of `chattr`, such as "i" or "a", if it keeps none.
 [[nodiscard]] std::optional<std::string> whyNoAttribute(const std::string& flag);
 
