@@ -1,0 +1,525 @@
+#include "tsvl/files/CommitJournal.h"
+
+#include "support/Command.h"
+#include "support/Errors.h"
+#include "support/Files.h"
+#include "tsvl/files/CommitRecord.h"
+#include "tsvl/files/FileError.h"
+#include "tsvl/files/FoundRecords.h"
+#include "tsvl/files/OutputFile.h"
+#include "tsvl/files/OutputSet.h"
+#include "tsvl/files/SignalCleanup.h"
+#include "tsvl/files/Syncs.h"
+#include "tsvl/files/TemporaryNames.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tsvl::utils {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+const std::string RECORD = ".vigil-gen.journal";
+const std::string MARK = ".commit.vigil-gen-00000000000000aa-9.tmp";
+
+/// Two folders, "a" and "b", in which a commit has begun to replace "x" in each, which held "earlier x", and to create
+/// "y" in "b", as their records say.
+class BegunCommit : public test::TempDir {
+public:
+    BegunCommit() {
+        for (const char* folder : {"a", "b"}) {
+            fs::create_directory(*this / folder);
+            writeFile(*this / folder / "x", std::string("earlier x in ") + folder);
+            writeFile(*this / folder / temporaryOf("x"), std::string("new x in ") + folder);
+        }
+        writeFile(*this / "b" / temporaryOf("y"), "new y");
+        std::vector<std::vector<CommitStep>> steps(2);
+        steps[0] = {stepOf("a", "x", true)};
+        steps[1] = {stepOf("b", "x", true), stepOf("b", "y", false)};
+        CommitJournal journal(names(), {path() / "a", path() / "b"}, steps, MARK, removals);
+        journal.writeRecords(temporaries);
+        SyncBatch batch;
+        journal.syncRecords(batch);
+        EXPECT_EQ(batch.finish(), 0);
+        journal.placeRecords();
+    }
+
+    [[nodiscard]] JournalNames names() const { return {RECORD, ".vigil-gen.lock", &temporaries}; }
+    static std::string temporaryOf(const std::string& file) { return "." + file + ".vigil-gen-00000000000000aa-0.tmp"; }
+    static std::string asideOf(const std::string& file) { return "." + file + ".vigil-gen-00000000000000aa-1.tmp"; }
+
+    void move(const fs::path& from, const fs::path& to) const {
+        ASSERT_EQ(rename((*this / from).c_str(), (*this / to).c_str()), 0) << from << " onto " << to;
+    }
+    void exchange(const fs::path& from, const fs::path& to) const {
+        ASSERT_EQ(renameat2(AT_FDCWD, (*this / from).c_str(), AT_FDCWD, (*this / to).c_str(), RENAME_EXCHANGE), 0);
+    }
+    /// Every rename of the commit, as a file system that exchanges two names makes them.
+    void renameAll() const {
+        exchange("a" / fs::path(temporaryOf("x")), "a/x");
+        exchange("b" / fs::path(temporaryOf("x")), "b/x");
+        move("b" / fs::path(temporaryOf("y")), "b/y");
+    }
+    void commit() const {
+        auto journal = CommitJournal::find(names(), path() / "a");
+        ASSERT_TRUE(journal);
+        journal->readOthers(/*locksKept=*/true);
+        journal->markCommitted();
+    }
+    /// What the next run that starts from the folder `from` does with the records.
+    [[nodiscard]] bool recover(const char* from = "b") const {
+        auto journal = CommitJournal::find(names(), path() / from);
+        if (!journal)
+            return false;
+        journal->readOthers(/*locksKept=*/true);
+        if (journal->committed())
+            journal->complete();
+        else
+            EXPECT_EQ(journal->undo(), "");
+        return true;
+    }
+    /// What the folders hold, but for the temporaries that hold new content, which the clean-up of stale ones removes.
+    [[nodiscard]] test::Fingerprint kept() const {
+        test::Fingerprint all = test::fingerprint(path());
+        std::erase_if(
+            all, [](const auto& entry) { return entry.second.starts_with("new ") && entry.first.ends_with(".tmp"); });
+        return all;
+    }
+
+    TemporaryNames temporaries{"vigil-gen"};
+    RemovalList removals;
+
+private:
+    [[nodiscard]] CommitStep stepOf(const std::string& folder, const std::string& file, bool replaces) const {
+        const auto identity = [](const fs::path& path, bool withSum) {
+            struct stat status {};
+            EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+            return ContentIdentity{uint64_t(status.st_size), status.st_mtim.tv_sec, uint32_t(status.st_mtim.tv_nsec),
+                                   withSum ? checksumOf(test::readFile(path)) : 0};
+        };
+        return {file,
+                temporaryOf(file),
+                asideOf(file),
+                replaces,
+                identity(*this / folder / temporaryOf(file), true),
+                replaces ? identity(*this / folder / file, false) : ContentIdentity{}};
+    }
+};
+
+/// Both folders of `commit`, copied with all that `cp -a` keeps into a new folder: other inodes, the same times.
+fs::path copyOf(const BegunCommit& commit) {
+    const fs::path copy = commit / "copy";
+    for (const char* folder : {"a", "b"}) {
+        fs::create_directories(copy / folder);
+        test::copyInto(commit / folder, copy / folder);
+    }
+    return copy;
+}
+
+TEST(CommitJournal, PutsBackTheEarlierFilesOfEveryFolderFromEveryStateOfTheCommitAlsoWhenStartedAgain) {
+    // Each state that the renames pass through, on a disk that exchanges two names and on one that cannot.
+    const std::pair<const char*, std::function<void(const BegunCommit&)>> states[] = {
+        {"before the first rename", [](const BegunCommit&) {}},
+        {"one folder exchanged", [](const BegunCommit& c) { c.exchange("a/" + c.temporaryOf("x"), "a/x"); }},
+        {"every rename", [](const BegunCommit& c) { c.renameAll(); }},
+        {"set aside", [](const BegunCommit& c) { c.move("b/x", "b/" + c.asideOf("x")); }},
+        {"set aside and replaced",
+         [](const BegunCommit& c) {
+             c.move("b/x", "b/" + c.asideOf("x"));
+             c.move("b/" + c.temporaryOf("x"), "b/x");
+             c.move("b/" + c.temporaryOf("y"), "b/y");
+         }},
+        {"exchanged back",
+         [](const BegunCommit& c) {
+             c.exchange("a/" + c.temporaryOf("x"), "a/x");
+             c.exchange("a/" + c.temporaryOf("x"), "a/x");
+         }},
+    };
+    for (const auto& [name, reach] : states) {
+        const BegunCommit commit;
+        test::Fingerprint expected = commit.kept();
+        const std::string records[] = {test::readFile(commit / "a" / RECORD), test::readFile(commit / "b" / RECORD)};
+        expected.erase("a/" + RECORD);
+        expected.erase("b/" + RECORD);
+        reach(commit);
+        EXPECT_TRUE(commit.recover()) << name;
+        EXPECT_THAT(test::differences(expected, commit.kept()), IsEmpty()) << name;
+        EXPECT_FALSE(commit.recover()) << name;
+
+        // As if the undo had died before it removed the records.
+        writeFile(commit / "a" / RECORD, records[0]);
+        writeFile(commit / "b" / RECORD, records[1]);
+        EXPECT_TRUE(commit.recover()) << name;
+        EXPECT_THAT(test::differences(expected, commit.kept()), IsEmpty()) << name << ", undone again";
+    }
+}
+
+TEST(CommitJournal, CompletesEveryFolderOnceTheMarkIsMadeAlsoInACopyOrWithSomeRecordsGone) {
+    struct Case {
+        const char* name;
+        std::function<fs::path(const BegunCommit&)> after;
+    };
+    const Case cases[] = {
+        {"as left", [](const BegunCommit& c) { return c.path(); }},
+        {"the first record gone",
+         [](const BegunCommit& c) {
+             fs::remove(c / "a" / RECORD);
+             return c.path();
+         }},
+        // A copy has other inodes, and may be on another device: only what the content is tells it.
+        {"copied", [](const BegunCommit& c) { return copyOf(c); }},
+    };
+    for (const Case& test : cases) {
+        const BegunCommit commit;
+        commit.renameAll();
+        commit.commit();
+        const fs::path root = test.after(commit);
+        auto journal = CommitJournal::find(commit.names(), root / "b");
+        ASSERT_TRUE(journal) << test.name;
+        journal->readOthers(true);
+        EXPECT_TRUE(journal->committed()) << test.name;
+        journal->complete();
+        for (const char* folder : {"a", "b"}) {
+            EXPECT_EQ(test::readFile(root / folder / "x"), std::string("new x in ") + folder) << test.name;
+            // A folder whose record is gone keeps what held its earlier files, as stale temporaries that the next
+            // clean-up removes.
+            const bool recorded = std::string(test.name) != "the first record gone" || std::string(folder) == "b";
+            for (const auto& [path, content] : test::fingerprint(root / folder))
+                EXPECT_FALSE((recorded && path.ends_with(".tmp")) || path == RECORD)
+                    << test.name << ": " << path << " stays";
+        }
+    }
+}
+
+TEST(CommitJournal, UndoesACopyOfTheFoldersAndRefusesAPlaceEditedSinceNamingBoth) {
+    {
+        const BegunCommit commit;
+        commit.renameAll();
+        const fs::path copy = copyOf(commit);
+        auto journal = CommitJournal::find(commit.names(), copy / "a");
+        ASSERT_TRUE(journal);
+        journal->readOthers(true);
+        EXPECT_FALSE(journal->committed());
+        EXPECT_EQ(journal->undo(), "");
+        EXPECT_EQ(test::readFile(copy / "a" / "x"), "earlier x in a");
+        EXPECT_EQ(test::readFile(copy / "b" / "x"), "earlier x in b");
+        EXPECT_FALSE(fs::exists(copy / "b" / "y"));
+    }
+    // Edited in place keeps its inode, and here even its size and time, as a coarse clock may: its bytes tell it from
+    // what the run wrote.
+    const BegunCommit commit;
+    commit.renameAll();
+    struct stat status {};
+    ASSERT_EQ(lstat((commit / "b" / "x").c_str(), &status), 0);
+    {
+        std::FILE* file = std::fopen((commit / "b" / "x").c_str(), "r+");
+        ASSERT_NE(file, nullptr);
+        std::fputs("N", file);
+        std::fclose(file);
+    }
+    const struct timespec times[] = {status.st_atim, status.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, (commit / "b" / "x").c_str(), times, 0), 0);
+    const test::Fingerprint before = test::fingerprint(commit.path());
+    auto journal = CommitJournal::find(commit.names(), commit / "a");
+    ASSERT_TRUE(journal);
+    journal->readOthers(true);
+    EXPECT_ERROR(FileError,
+                 "'" + (commit / "b" / "x").string() + "' was changed since, so its earlier content is kept in '" +
+                     (commit / "b" / BegunCommit::temporaryOf("x")).string() + "', and nothing was changed",
+                 (void)journal->undo());
+    EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty());
+}
+
+TEST(CommitJournal, ARecordThatCannotBeObeyedInFullIsRefusedNamingItAndNothingIsTouched) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const BegunCommit&)> record;
+        std::string complaint;
+    };
+    const auto changed = [](const BegunCommit& c, const std::function<void(CommitRecord&)>& change) {
+        CommitRecord record = CommitRecord::decode(test::readFile(c / "b" / RECORD));
+        change(record);
+        return record.encode();
+    };
+    const Case cases[] = {
+        {"cut short",
+         [](const BegunCommit& c) {
+             const std::string whole = test::readFile(c / "b" / RECORD);
+             return whole.substr(0, whole.size() / 2);
+         },
+         "it is cut short or damaged, so nothing was changed"},
+        {"a changed byte",
+         [](const BegunCommit& c) {
+             std::string whole = test::readFile(c / "b" / RECORD);
+             whole[whole.size() / 2] ^= 0x20;
+             return whole;
+         },
+         "it is cut short or damaged, so nothing was changed"},
+        // Whole, but it would move files that no run writes.
+        {"a path",
+         [&](const BegunCommit& c) { return changed(c, [](CommitRecord& r) { r.steps[1].place = "../a/x"; }); },
+         "it names a file that no run writes, '../a/x', so nothing was changed"},
+        {"no temporary",
+         [&](const BegunCommit& c) { return changed(c, [](CommitRecord& r) { r.steps[0].temporary = "c"; }); },
+         "it names a file that no run writes, 'c', so nothing was changed"},
+        {"a holder out of the folder",
+         [&](const BegunCommit& c) {
+             return changed(c, [](CommitRecord& r) {
+                 r.steps[0].aside = "../../elsewhere/.stolen.vigil-gen-0123456789abcdef-1.tmp";
+             });
+         },
+         "it names a file that no run writes, '../../elsewhere/.stolen.vigil-gen-0123456789abcdef-1.tmp', so "
+         "nothing was changed"},
+        {"another commit",
+         [&](const BegunCommit& c) {
+             return changed(c, [](CommitRecord& r) { r.mark = ".commit.vigil-gen-00000000000000bb-0.tmp"; });
+         },
+         "it is of another commit than the record '"},
+    };
+    for (const Case& test : cases) {
+        const BegunCommit commit;
+        commit.renameAll();
+        writeFile(commit / "b" / RECORD, test.record(commit));
+        const test::Fingerprint before = test::fingerprint(commit.path());
+        try {
+            auto journal = CommitJournal::find(commit.names(), commit / "a");
+            ASSERT_TRUE(journal);
+            journal->readOthers(true);
+            (void)journal->undo();
+            ADD_FAILURE() << test.name << " was obeyed";
+        } catch (const FileError& error) {
+            EXPECT_THAT(error.what(),
+                        HasSubstr("its record '" + (commit / "b" / RECORD).string() + "': " + test.complaint))
+                << test.name;
+        }
+        EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty()) << test.name;
+    }
+}
+
+TEST(CommitJournal, ARecordOfAnotherUserIsObeyedOnlyWhereThatUserCouldHaveMovedTheFiles) {
+    const struct passwd* other = getpwnam("nobody");
+    if (geteuid() != 0 || !other)
+        GTEST_SKIP() << "this test needs to be root and the user nobody, to give a record to another user";
+    const uid_t nobody = other->pw_uid;
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        bool obeyed;
+    };
+    const Case cases[] = {
+        {"a sticky folder of another", 01777, 0, false},
+        {"a sticky folder of the record's writer", 01777, nobody, true},
+        {"a folder that is not sticky", 0777, 0, true},
+    };
+    for (const Case& test : cases) {
+        const BegunCommit commit;
+        commit.renameAll();
+        for (const char* folder : {"a", "b"}) {
+            ASSERT_EQ(chown((commit / folder / RECORD).c_str(), nobody, nobody), 0);
+            ASSERT_EQ(chown((commit / folder).c_str(), test.folderOwner, test.folderOwner), 0);
+            ASSERT_EQ(chmod((commit / folder).c_str(), test.folderMode), 0);
+        }
+        const test::Fingerprint before = test::fingerprint(commit.path());
+        if (test.obeyed) {
+            EXPECT_TRUE(commit.recover()) << test.name;
+            EXPECT_EQ(test::readFile(commit / "a" / "x"), "earlier x in a") << test.name;
+            continue;
+        }
+        EXPECT_ERROR(FileError,
+                     "its record '" + (commit / "a" / RECORD).string() + "': it belongs to the user 'nobody' (uid " +
+                         std::to_string(nobody) + ")",
+                     (void)CommitJournal::find(commit.names(), commit / "a"))
+            << test.name;
+        EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty()) << test.name;
+    }
+}
+
+TEST(CommitJournal, AnInterruptedCommitOneOfWhoseFoldersCannotBeLockedIsLeftWholeAndTheFolderNamed) {
+    // A set that writes only into "a" meets the records there, whose commit spans "b" too, which is a file now.
+    const BegunCommit commit;
+    commit.renameAll();
+    fs::rename(commit / "b", commit / "b.moved");
+    writeFile(commit / "b", "no folder");
+    const test::Fingerprint before = test::fingerprint(commit.path());
+    {
+        OutputSet outputs("vigil-gen");
+        outputs.add(commit / "a" / "z", {"vhdl/path", "a/"});
+        outputs.check();
+        writeFile(outputs, commit / "a" / "z", "z");
+        EXPECT_ERROR(FileError,
+                     "cannot put back or keep the files of an interrupted run, one of whose folders is '" +
+                         (commit / "b").string() + "'",
+                     outputs.commit());
+    }
+    EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty());
+}
+
+/// Rewrites the record of each of `folders` in `commit` through `change`.
+void rewriteRecords(const BegunCommit& commit, std::initializer_list<const char*> folders,
+                    const std::function<void(CommitRecord&)>& change) {
+    for (const char* folder : folders) {
+        CommitRecord record = CommitRecord::decode(test::readFile(commit / folder / RECORD));
+        change(record);
+        writeFile(commit / folder / RECORD, record.encode());
+    }
+}
+
+/// What a run that keeps no locks does with the records of `commit`, which name a run: with a `complaint`, refuses
+/// them, saying that they were written by that run, which is under way rather than interrupted; without one, puts the
+/// set back.
+void expectJudgedWithoutLocks(const BegunCommit& commit, const std::string& name, const std::string& complaint) {
+    auto journal = CommitJournal::find(commit.names(), commit / "a");
+    ASSERT_TRUE(journal) << name;
+    if (complaint.empty()) {
+        journal->readOthers(/*locksKept=*/false);
+        EXPECT_EQ(journal->undo(), "") << name;
+        EXPECT_EQ(test::readFile(commit / "a" / "x"), "earlier x in a") << name;
+        return;
+    }
+    EXPECT_ERROR(FileError,
+                 "cannot write into '" + (commit / "a").string() +
+                     "' while a run that may still be under way puts its files there: its record '" +
+                     (commit / "a" / RECORD).string() + "': it was written by " + complaint,
+                 journal->readOthers(/*locksKept=*/false))
+        << name;
+}
+
+TEST(CommitJournal, WhereNoLocksAreKeptARecordOfARunThatLivesIsRefusedAndOneOfAGoneRunObeyed) {
+    struct Case {
+        const char* name;
+        std::function<void(RunIdentity&)> change;
+        std::string complaint;
+    };
+    const Case cases[] = {
+        {"this process", [](RunIdentity&) {},
+         "the run of process " + std::to_string(getpid()) + ", which is still under way"},
+        {"another host", [](RunIdentity& run) { run.host += "-other"; }, "a run on the host '"},
+        {"another process namespace", [](RunIdentity& run) { run.processNamespace = "pid:[1]"; },
+         "a run in another process namespace, which may still be under way"},
+        {"a process that started at another time", [](RunIdentity& run) { run.started += 1; }, ""},
+        {"before the last boot", [](RunIdentity& run) { run.boot = "00000000-0000-0000-0000-000000000000"; }, ""},
+    };
+    for (const Case& test : cases) {
+        const BegunCommit commit;
+        commit.renameAll();
+        rewriteRecords(commit, {"a", "b"}, [&](CommitRecord& record) { test.change(record.run); });
+        expectJudgedWithoutLocks(commit, test.name, test.complaint);
+    }
+}
+
+TEST(CommitJournal, RecordsThatAgreeWithEachOtherYetNameAMarkOrFoldersNoCommitHasAreRefused) {
+    struct Case {
+        const char* name;
+        std::initializer_list<const char*> rewritten;
+        std::function<void(CommitRecord&)> change;
+        const char* refused;
+        std::string complaint;
+    };
+    const std::string outside = "../outside/.commit.vigil-gen-00000000000000bb-0.tmp";
+    const Case cases[] = {
+        // The mark stands, so the set counts as committed, and its completion would remove it.
+        {"a mark out of the first folder",
+         {"a", "b"},
+         [&](CommitRecord& r) { r.mark = outside; },
+         "a",
+         "it names a file that no run writes, '" + outside + "', so nothing was changed"},
+        {"a mark that is a file of the user's",
+         {"a", "b"},
+         [](CommitRecord& r) { r.mark = "notes"; },
+         "a",
+         "it names a file that no run writes, 'notes', so nothing was changed"},
+        // The same mark, but another set of folders, or another first one, which holds the mark.
+        {"a folder more",
+         {"b"},
+         [](CommitRecord& r) {
+             r.folders = {"../a", ".", "../c"};
+         },
+         "b",
+         "it is of another commit than the record '"},
+        {"another first folder",
+         {"b"},
+         [](CommitRecord& r) {
+             r.folders = {".", "../a"};
+         },
+         "b",
+         "it is of another commit than the record '"},
+    };
+    for (const Case& test : cases) {
+        const BegunCommit commit;
+        commit.renameAll();
+        fs::create_directories(commit / "outside");
+        fs::create_directories(commit / "c");
+        writeFile(commit / "outside" / fs::path(outside).filename(), "");
+        writeFile(commit / "a" / "notes", "the user's");
+        rewriteRecords(commit, test.rewritten, test.change);
+        const test::Fingerprint before = test::fingerprint(commit.path());
+        EXPECT_ERROR(FileError, "its record '" + (commit / test.refused / RECORD).string() + "': " + test.complaint,
+                     commit.recover("a"))
+            << test.name;
+        EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty()) << test.name;
+    }
+}
+
+TEST(CommitJournal, RecordsThatCannotAllBePlacedLeaveNoneStanding) {
+    const test::TempDir work;
+    fs::create_directories(work / "a");
+    fs::create_directories(work / "b");
+    TemporaryNames temporaries("vigil-gen");
+    RemovalList removals;
+    CommitJournal journal({RECORD, ".vigil-gen.lock", &temporaries}, {work / "a", work / "b"}, {{}, {}}, MARK,
+                          removals);
+    journal.writeRecords(temporaries);
+    SyncBatch batch;
+    journal.syncRecords(batch);
+    ASSERT_EQ(batch.finish(), 0);
+    // Another run's record, which took the place of this one's in the second folder meanwhile.
+    writeFile(work / "b" / RECORD, "theirs");
+    EXPECT_ERROR(FileError, "cannot write the record '" + (work / "b" / RECORD).string() + "' of the commit",
+                 journal.placeRecords());
+    EXPECT_FALSE(fs::exists(work / "a" / RECORD));
+    EXPECT_EQ(test::readFile(work / "b" / RECORD), "theirs");
+}
+
+TEST(CommitJournal, ACompletionThatStopsKeepsTheFirstFoldersRecordAndWhatIsNotTheCommitsForTheNextRun) {
+    const BegunCommit commit;
+    commit.renameAll();
+    commit.commit();
+    // A file of another under the name that a step would set the earlier "x" aside under.
+    const fs::path theirs = commit / "b" / BegunCommit::asideOf("x");
+    writeFile(theirs, "theirs");
+    auto journal = CommitJournal::find(commit.names(), commit / "b");
+    ASSERT_TRUE(journal);
+    journal->readOthers(/*locksKept=*/true);
+    ASSERT_TRUE(journal->committed());
+    // The second folder's record cannot be removed.
+    const std::string record = test::readFile(commit / "b" / RECORD);
+    fs::remove(commit / "b" / RECORD);
+    fs::create_directories(commit / "b" / RECORD / "in the way");
+    EXPECT_THROW(journal->complete(), FileError);
+    EXPECT_EQ(test::readFile(commit / "a" / MARK), "");
+    ASSERT_TRUE(fs::exists(commit / "a" / RECORD));
+
+    // The next run completes the set from the first folder.
+    fs::remove_all(commit / "b" / RECORD);
+    writeFile(commit / "b" / RECORD, record);
+    EXPECT_TRUE(commit.recover("a"));
+    for (const char* folder : {"a", "b"})
+        EXPECT_EQ(test::readFile(commit / folder / "x"), std::string("new x in ") + folder);
+    EXPECT_EQ(test::readFile(commit / "b" / "y"), "new y");
+    EXPECT_FALSE(fs::exists(commit / "a" / MARK));
+    ASSERT_TRUE(fs::exists(theirs));
+    EXPECT_EQ(test::readFile(theirs), "theirs");
+}
+
+} // namespace
+} // namespace tsvl::utils
