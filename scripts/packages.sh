@@ -1,7 +1,7 @@
 # The Debian packages that the project needs. Sourced by the other scripts.
 
 build_packages=(g++ cmake ninja-build libboost-dev libboost-program-options-dev libyaml-cpp-dev graphviz)
-test_packages=(libgtest-dev libgmock-dev ghdl ghdl-llvm gtkwave tcl chromium python3 xfsprogs)
+test_packages=(libgtest-dev libgmock-dev ghdl ghdl-llvm gtkwave tcl chromium python3 xfsprogs exfatprogs exfat-fuse)
 
 # install_missing PACKAGE...
 install_missing() {

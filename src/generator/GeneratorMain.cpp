@@ -113,6 +113,11 @@ std::string listOf(const std::vector<fs::path>& folders) {
     return utils::listOf(folders, [](const fs::path& folder) { return "'" + utils::printable(folder.string()) + "'"; });
 }
 
+/// The end of the line of a recovery that tells of the folders `gone`, if any.
+std::string goneToo(const std::vector<fs::path>& gone) {
+    return gone.empty() ? "" : "; those of " + listOf(gone) + " were gone";
+}
+
 /// While it lives, a file grown beyond the limit of its size fails to be written, rather than ending the program.
 class FileSizeLimitFails {
 public:
@@ -155,18 +160,31 @@ int generatorMainImpl(int argc, const char* const argv[],
                              "its files with these\n";
             },
         .onRestored =
-            [](const std::vector<fs::path>& folders) {
-                std::cerr << "restored the earlier files of " << listOf(folders)
-                          << ", which an interrupted run had begun to replace\n";
+            [](const std::vector<fs::path>& folders, const std::vector<fs::path>& gone) {
+                if (folders.empty())
+                    std::cerr << "the files of " << listOf(gone)
+                              << ", which an interrupted run had begun to replace, were gone\n";
+                else
+                    std::cerr << "restored the earlier files of " << listOf(folders)
+                              << ", which an interrupted run had begun to replace" << goneToo(gone) << '\n';
             },
         .onCompleted =
-            [](const std::vector<fs::path>& folders) {
-                std::cerr << "kept the files of " << listOf(folders)
-                          << ", which an interrupted run had put in place in full, and removed their earlier ones\n";
+            [](const std::vector<fs::path>& folders, const std::vector<fs::path>& gone) {
+                if (folders.empty())
+                    std::cerr << "the files of " << listOf(gone)
+                              << ", which an interrupted run had put in place in full, were gone\n";
+                else
+                    std::cerr << "kept the files of " << listOf(folders)
+                              << ", which an interrupted run had put in place in full, and removed their earlier ones"
+                              << goneToo(gone) << '\n';
             },
         .onLeftOver =
             [](const std::string& what) {
                 std::cerr << "warning: " << utils::printable(what) << "; the next run into the folder removes it\n";
+            },
+        .onKept =
+            [](const std::string& what) {
+                std::cerr << "warning: " << utils::printable(what) << "; where it does, move it there by hand\n";
             },
         .onNotKept =
             [](const std::string& lost) {

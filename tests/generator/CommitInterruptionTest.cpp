@@ -1,6 +1,6 @@
 // A run that replaces a set of outputs over several folders, ended after each of its steps: by SIGKILL, by a power cut
 // on a file system of its own, then mounted again or copied. Whatever ends it, the runs after it leave in every folder
-// one set whole, the earlier or the later.
+// one set whole: the earlier where it was ended before it made its mark, the later from then on.
 
 #include "generator/support/GeneratorRun.h"
 #include "generator/support/InterruptedSets.h"
@@ -20,8 +20,10 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <system_error>
 #include <tuple>
 
@@ -179,10 +181,11 @@ void expectNoFaults(const std::vector<std::string>& faults, size_t tries, const 
 }
 
 /// Tries each of `steps` in `part`: `interrupt` kills a run in a folder of its own after it, which then holds one whole
-/// set of `sets` for the next run.
+/// set of `sets` for the next run: the one that the folders held before the run, `before`, where it was killed before
+/// it made its mark, else the later.
 void expectNoFaultsAfterEach(const std::vector<Step>& steps, unsigned part, const Sets& sets,
                              const std::function<Killed(const TempDir& work, const Step& step)>& interrupt,
-                             const std::string& context) {
+                             const std::string& context, Leaves before = Leaves::EARLIER) {
     std::vector<std::string> faults;
     size_t tries = 0;
     for (const Step& step : steps) {
@@ -191,7 +194,9 @@ void expectNoFaultsAfterEach(const std::vector<Step>& steps, unsigned part, cons
         ++tries;
         const TempDir work(scratch());
         const Killed killed = interrupt(work, step);
-        const std::string fault = killed.fault.empty() ? faultsAfterInterruption(work.path(), sets) : killed.fault;
+        const Leaves leaves = before == Leaves::LATER ? before : leftByAKillAfter(steps, step.number);
+        const std::string fault =
+            killed.fault.empty() ? faultsAfterInterruption(work.path(), sets, leaves) : killed.fault;
         if (!fault.empty())
             faults.push_back("killed after " + killed.after + ":" + fault);
     }
@@ -246,7 +251,8 @@ TEST_P(ARecoveringRunKilledAfterAnyStep, LeavesOneWholeSetForTheRunAfterIt) {
     };
     expectNoFaultsAfterEach(steps, part, earlier.sets(), killedAfter,
                             "of " + std::to_string(steps.size()) + " steps, after the run before it was killed after " +
-                                before.after + ",");
+                                before.after + ",",
+                            leftByAKillAfter(earlier.steps(), first.number));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, ARecoveringRunKilledAfterAnyStep,
@@ -268,7 +274,10 @@ TEST(ACrashedFolder, CopiedWithAllItsAttributesLeavesOneWholeSetInTheCopyForTheN
         ASSERT_EQ(killed.fault, "") << killed.after;
         const TempDir copy(scratch());
         copyInto(work.path(), copy.path());
-        EXPECT_EQ(faultsAfterInterruption(copy.path(), earlier.sets()), "") << "killed after " << killed.after;
+        EXPECT_EQ(faultsAfterInterruption(copy.path(), earlier.sets(),
+                                          leftByAKillAfter(earlier.steps(), earlier.stepAt(moment).number)),
+                  "")
+            << "killed after " << killed.after;
     }
 }
 
@@ -329,8 +338,9 @@ private:
 };
 
 /// What goes wrong when a later run on a copy of `prepared` is ended as `how` tells after a step, and the image is
-/// mounted again through another loop device, as after a reboot: empty if nothing does.
-std::string faultsAfterACrashOnImage(const PreparedImage& prepared, const StandIn& how) {
+/// mounted again through another loop device, as after a reboot, where it must hold the set that `leaves` names:
+/// empty if nothing does.
+std::string faultsAfterACrashOnImage(const PreparedImage& prepared, const StandIn& how, Leaves leaves) {
     const fs::path image = prepared.copy();
     Killed killed;
     {
@@ -345,7 +355,7 @@ std::string faultsAfterACrashOnImage(const PreparedImage& prepared, const StandI
             killed.fault += " the image was mounted again with the same device number;";
     }
     const std::string faults =
-        killed.fault.empty() ? faultsAfterInterruption(prepared.work(), prepared.sets()) : killed.fault;
+        killed.fault.empty() ? faultsAfterInterruption(prepared.work(), prepared.sets(), leaves) : killed.fault;
     unmount(prepared.mountPoint());
     fs::remove(image);
     return faults.empty() ? "" : "after " + killed.after + ":" + faults;
@@ -394,8 +404,11 @@ TEST_P(APowerCut, AfterAStepOfAReplacingRunLeavesOneWholeSetOnceTheDiskIsMounted
     std::vector<std::string> faults;
     size_t tries = 0;
     for (size_t i = part; i < chosen.size(); i += POWER_CUT_PARTS * CUT_STRIDE, ++tries) {
+        // Cut between the making of the mark and the sync of its folder, the mark may or may not have reached the disk,
+        // and either set is whole.
         const std::string fault = faultsAfterACrashOnImage(
-            prepared, {.behaviours = "power-cut-at-step", .victim = prepared.work().string(), .at = chosen[i]});
+            prepared, {.behaviours = "power-cut-at-step", .victim = prepared.work().string(), .at = chosen[i]},
+            leftByAPowerCutAfter(prepared.steps(), chosen[i]));
         if (!fault.empty())
             faults.push_back("cut off " + fault);
     }
@@ -416,7 +429,9 @@ TEST(AFileSystemMountedAgain, WithAnotherDeviceNumberAfterAKillLeavesOneWholeSet
     for (const Moment moment : {Moment::RECORDS_IN_PLACE, Moment::MIDDLE_RENAME, Moment::FIRST_RECORD_GONE}) {
         const unsigned step = stepAt(prepared.steps(), moment);
         ASSERT_NE(step, 0u) << nameOf(moment);
-        EXPECT_EQ(faultsAfterACrashOnImage(prepared, {.behaviours = "kill-at-step", .at = step}), "")
+        EXPECT_EQ(faultsAfterACrashOnImage(prepared, {.behaviours = "kill-at-step", .at = step},
+                                           leftByAKillAfter(prepared.steps(), step)),
+                  "")
             << "killed " << nameOf(moment);
     }
 }
@@ -658,7 +673,6 @@ TEST_P(AFolderOnADiskOfItsOwn, AwayAfterAKillAmongTheRenamesOrAfterThemLeavesThe
     std::vector<Step> chosen = stepsFromTheMark(prepared.steps());
     ASSERT_GT(before.size(), 4u);
     ASSERT_GT(chosen.size(), 50u);
-    const unsigned mark = chosen.front().number;
     const std::set<unsigned> needed = stepsWhereOthersNeed(prepared.steps(), DISKS[away], away == 0);
     chosen.insert(chosen.begin(), before.begin(), before.end());
     std::vector<std::string> faults;
@@ -680,14 +694,16 @@ TEST_P(AFolderOnADiskOfItsOwn, AwayAfterAKillAmongTheRenamesOrAfterThemLeavesThe
         const CommandResult meanwhile = runOn({"commit-fails"}, set.work(), {"later.yaml"});
         if (needed.contains(at)) {
             ++refusals;
-            if (!static_cast<bool>(failedWith(meanwhile, {"one of whose folders is '" + set.disk(away).string()})))
-                fault += " the run did not refuse naming that folder;";
+            if (!static_cast<bool>(failedWith(meanwhile, {"one of whose folders is '" + set.disk(away).string(),
+                                                          "disk that the run wrote it on is not mounted there, mount "
+                                                          "it there again"})))
+                fault += " the run did not refuse naming that folder and saying to mount its disk;";
             if (const auto changed = differences(left, withoutLockFiles(fingerprint(set.work()))); !changed.empty())
                 fault += " the run changed " + std::to_string(changed.size()) + " files, as " + changed.front() + ";";
         }
         set.bringBack(away);
         if (fault.empty())
-            fault = faultsAfterInterruption(set.work(), prepared.sets(), /*committed=*/at >= mark);
+            fault = faultsAfterInterruption(set.work(), prepared.sets(), leftByAKillAfter(prepared.steps(), at));
         if (!fault.empty())
             faults.push_back("killed after " + killed.after + ", the run while '" + std::string(DISKS[away]) +
                              (another ? "' had another disk in its place" : "' was away") + " ending with \"" +
@@ -722,7 +738,6 @@ TEST(ASetOnDisks, WithAnotherFolderOfADiskMountedInItsPlaceIsRefusedNamingIt) {
         steps, [&](const Step& step) { return isRemovalOfARecord(step) && inTheSecond(step.paths[0]); });
     ASSERT_NE(placed, steps.end());
     ASSERT_NE(removed, steps.end());
-    const unsigned mark = stepsFromTheMark(steps).front().number;
     for (const unsigned at : {placed->number, std::prev(removed)->number}) {
         SetOnDisks set = prepared.set();
         const Killed killed = killedRun(set.work(), {.behaviours = "kill-at-step", .at = at});
@@ -730,10 +745,12 @@ TEST(ASetOnDisks, WithAnotherFolderOfADiskMountedInItsPlaceIsRefusedNamingIt) {
         set.mountAnotherFolderOf(1);
         const CommandResult meanwhile = runOn({"commit-fails"}, set.work(), {"later.yaml"});
         EXPECT_TRUE(failedWith(meanwhile, {"one of whose folders is '" + set.disk(1).string() + "'",
-                                           "another folder of its disk is mounted there"}))
+                                           "another folder of its disk is mounted there",
+                                           "if the ext4 disk that the run wrote it on is not mounted there, mount "
+                                           "it there again"}))
             << "killed after " << killed.after;
         set.bringBack(1);
-        EXPECT_EQ(faultsAfterInterruption(set.work(), prepared.sets(), /*committed=*/at >= mark), "")
+        EXPECT_EQ(faultsAfterInterruption(set.work(), prepared.sets(), leftByAKillAfter(steps, at)), "")
             << "killed after " << killed.after;
     }
 }
@@ -755,7 +772,6 @@ TEST(ASetOnDisks, CopiedOntoAnotherDiskIsPutBackOrCompletedThere) {
     ASSERT_NE(firstPlaced, steps.end());
     ASSERT_NE(secondRemoved, steps.end());
     ASSERT_NE(middleRename, 0u);
-    const unsigned mark = stepsFromTheMark(steps).front().number;
     for (const unsigned at : {firstPlaced->number, middleRename, secondRemoved->number}) {
         SetOnDisks set = prepared.set();
         const Killed killed = killedRun(set.work(), {.behaviours = "kill-at-step", .at = at});
@@ -766,7 +782,7 @@ TEST(ASetOnDisks, CopiedOntoAnotherDiskIsPutBackOrCompletedThere) {
         create_directory(onTheFirstDisk);
         copyInto(copy.path(), onTheFirstDisk);
         for (const fs::path& copied : {copy.path(), onTheFirstDisk})
-            EXPECT_EQ(faultsAfterInterruption(copied, prepared.sets(), /*committed=*/at >= mark), "")
+            EXPECT_EQ(faultsAfterInterruption(copied, prepared.sets(), leftByAKillAfter(steps, at)), "")
                 << "killed after " << killed.after << ", copied into " << copied;
     }
 }
@@ -831,7 +847,7 @@ TEST_P(ADiskThatFailsInTheCompletion, LeavesTheSetWholeOnceItIsBack) {
             fault += " the run did not warn of '" + disk.string() + "';";
         set.takeAway(failing);
         set.bringBack(failing);
-        fault += faultsAfterInterruption(set.work(), prepared.sets(), /*committed=*/true);
+        fault += faultsAfterInterruption(set.work(), prepared.sets(), Leaves::LATER);
         if (!fault.empty())
             faults.push_back("the disk failed after " + describe(chosen[i]) + ":" + fault);
     }
@@ -890,9 +906,11 @@ TEST(AMark, ThatCanNeitherBeMadeToLastNorBeRemovedAgainLeavesItToTheNextRunWhich
     const PreparedDisks prepared;
     const std::vector<Step> fromTheMark = stepsFromTheMark(prepared.steps());
     ASSERT_FALSE(fromTheMark.empty());
-    // The first disk fails right as the mark is made there: with its journal lost the mark goes with it, written out it
-    // stays.
-    for (const char* failure : {"disk-fails-at-step", "disk-fails-with-log-at-step"}) {
+    // The first disk fails right as the mark is made there: written out, the mark stays, and the set is committed. With
+    // its journal lost, the mark goes with it, unless the journal was written out on its own between the two: either
+    // set is whole then.
+    for (const auto& [failure, leaves] :
+         {std::pair{"disk-fails-at-step", Leaves::EITHER}, std::pair{"disk-fails-with-log-at-step", Leaves::LATER}}) {
         SetOnDisks set = prepared.set();
         const CommandResult run =
             runOn({.behaviours = failure, .victim = set.disk(0).string(), .at = fromTheMark.front().number}, set.work(),
@@ -904,7 +922,427 @@ TEST(AMark, ThatCanNeitherBeMadeToLastNorBeRemovedAgainLeavesItToTheNextRunWhich
             << run.err;
         set.takeAway(0);
         set.bringBack(0);
-        EXPECT_EQ(faultsAfterInterruption(set.work(), prepared.sets()), "") << failure;
+        EXPECT_EQ(faultsAfterInterruption(set.work(), prepared.sets(), leaves), "") << failure;
+    }
+}
+
+/// Whether the folders on the disk of `upper` sort before those on the disk of `lower` in the order of a commit's
+/// records, which is that of the folders' identities.
+bool sortsBefore(const fs::path& upper, const fs::path& lower) {
+    return std::to_string(deviceOf(upper)) < std::to_string(deviceOf(lower));
+}
+
+/// A set over two disks of two kinds: the run's folder, with the documentation and the waveforms, on xfs, and the
+/// VHDL's folder on ext4, mounted within it, each through a loop device of its own. The VHDL's folder is the first of
+/// the records (ext4 first) or the last (xfs first). One disk at a time may be brought back as after a reboot: checked
+/// where that is ext4, and mounted again through another loop device.
+class SetOnTwoKinds {
+public:
+    /// The disks: of the run's folder, then of the VHDL's.
+    static constexpr std::array<const char*, 2> KINDS = {"xfs", "ext4"};
+
+    SetOnTwoKinds(const std::array<fs::path, 2>& images, bool ext4First) : m_ext4First(ext4First) {
+        for (size_t i = 0; i < images.size(); ++i) {
+            m_images[i] = m_copies / ("disk-" + std::to_string(i) + ".img");
+            copyImage(images[i], m_images[i]);
+        }
+        create_directory(mountPoint());
+        mountBoth();
+    }
+    ~SetOnTwoKinds() {
+        if (m_mounted[1])
+            (void)umount2(disk(1).c_str(), MNT_DETACH);
+        if (m_mounted[0])
+            (void)umount2(mountPoint().c_str(), MNT_DETACH);
+    }
+    SetOnTwoKinds(const SetOnTwoKinds&) = delete;
+    SetOnTwoKinds& operator=(const SetOnTwoKinds&) = delete;
+
+    [[nodiscard]] fs::path work() const { return mountPoint() / "work"; }
+    /// A path on the disk `i`: the run's folder, or the VHDL's.
+    [[nodiscard]] fs::path disk(size_t i) const { return i == 0 ? work() : work() / "vhdl"; }
+    /// The disk that holds the folders that come second in the order of the records.
+    [[nodiscard]] size_t second() const { return m_ext4First ? 0 : 1; }
+
+    /// Unmounts the disk `i` and mounts it again, as after a reboot.
+    void reboot(size_t i) {
+        unmount(disk(1));
+        m_mounted[1] = false;
+        if (i == 0) {
+            unmount(mountPoint());
+            m_mounted[0] = false;
+        }
+        if (std::string_view(KINDS[i]) == "ext4") {
+            const CommandResult checked = runCommand({programNamed("e2fsck"), "-fy", m_images[i]});
+            // 1: errors were corrected.
+            if (checked.exitCode > 1)
+                throw std::runtime_error("e2fsck: " + checked.output());
+        }
+        if (i == 0) {
+            LoopDevice(m_images[0]).mountAt(mountPoint(), KINDS[0]);
+            m_mounted[0] = true;
+        }
+        LoopDevice(m_images[1]).mountAt(disk(1), KINDS[1]);
+        m_mounted[1] = true;
+    }
+
+private:
+    [[nodiscard]] fs::path mountPoint() const { return m_copies / "mounted"; }
+
+    void mountBoth() {
+        // Another test may free a loop device between the two: they are mounted again, at most 20 times, until they
+        // sort as they must.
+        for (int attempt = 0;; ++attempt) {
+            {
+                std::optional<LoopDevice> devices[2];
+                devices[m_ext4First ? 1 : 0].emplace(m_images[m_ext4First ? 1 : 0]);
+                devices[m_ext4First ? 0 : 1].emplace(m_images[m_ext4First ? 0 : 1]);
+                devices[0]->mountAt(mountPoint(), KINDS[0]);
+                m_mounted[0] = true;
+                devices[1]->mountAt(disk(1), KINDS[1]);
+                m_mounted[1] = true;
+            }
+            if (sortsBefore(disk(1), work()) == m_ext4First || attempt == 20)
+                return;
+            unmount(disk(1));
+            unmount(mountPoint());
+            m_mounted = {};
+        }
+    }
+
+    TempDir m_copies{scratch()};
+    std::array<fs::path, 2> m_images;
+    std::array<bool, 2> m_mounted{};
+    bool m_ext4First;
+};
+
+/// The earlier set on the two disks of `SetOnTwoKinds`, made once for every try of a test, with the steps of a later
+/// run that replaces it and the set that this leaves.
+class PreparedTwoKinds {
+public:
+    explicit PreparedTwoKinds(bool ext4First) : m_ext4First(ext4First) {
+        for (size_t i = 0; i < m_images.size(); ++i) {
+            m_images[i] = m_folder / ("disk-" + std::to_string(i) + ".img");
+            makeImageOf(m_images[i], SetOnTwoKinds::KINDS[i]);
+        }
+        const fs::path mounted = m_folder / "mounted";
+        create_directory(mounted);
+        LoopDevice(m_images[0]).mountAt(mounted, SetOnTwoKinds::KINDS[0]);
+        create_directories(mounted / "work" / "vhdl");
+        LoopDevice(m_images[1]).mountAt(mounted / "work" / "vhdl", SetOnTwoKinds::KINDS[1]);
+        layEarlierRun(mounted / "work");
+        m_sets.earlier = outputsIn(fingerprint(mounted / "work"));
+        unmount(mounted / "work" / "vhdl");
+        unmount(mounted);
+
+        const SetOnTwoKinds probe = set();
+        m_steps = stepsOfARun(probe.work());
+        m_sets.later = withoutSeeds(outputsIn(fingerprint(probe.work())));
+    }
+
+    [[nodiscard]] SetOnTwoKinds set() const { return {m_images, m_ext4First}; }
+    [[nodiscard]] const Sets& sets() const { return m_sets; }
+    [[nodiscard]] const std::vector<Step>& steps() const { return m_steps; }
+
+private:
+    bool m_ext4First;
+    TempDir m_folder{scratch()};
+    std::array<fs::path, 2> m_images;
+    Sets m_sets;
+    std::vector<Step> m_steps;
+};
+
+/// Whether `step` changes or syncs something on the VHDL's disk of `SetOnTwoKinds`.
+bool isOnTheVhdlDisk(const Step& step) {
+    return !step.paths.empty() && (step.paths[0] == "vhdl" || step.paths[0].starts_with("vhdl/"));
+}
+
+/// What is wrong in `work`, whose run was ended before its mark, or at or after it where `committed`, after the next
+/// run there: it must leave the earlier set before the mark and the later one from it on. Then as
+/// `faultsAfterInterruption`.
+std::string faultsAfterTheNextRun(const fs::path& work, const Sets& sets, bool committed) {
+    const CommandResult next = runOn({"commit-fails"}, work, {"later.yaml"});
+    const Fingerprint found = outputsIn(fingerprint(work));
+    const std::vector<std::string> wrong =
+        committed ? differences(sets.later, withoutSeeds(found)) : differences(sets.earlier, found);
+    std::string fault;
+    if (!wrong.empty())
+        fault = " the next run, which ended with \"" + errorLineOf(next) + "\", left not the " +
+                (committed ? "later" : "earlier") + " set: " + std::to_string(wrong.size()) + " files differ, as " +
+                wrong.front() + ";";
+    return fault + faultsAfterInterruption(work, sets, committed ? Leaves::LATER : Leaves::EARLIER);
+}
+
+/// The files of `earlier`, a set of `work`, in its folders `tops` that do not hold them as they were.
+std::vector<std::string> earlierFilesChangedIn(const fs::path& work, const Fingerprint& earlier,
+                                               const std::vector<std::string>& tops) {
+    Fingerprint expected;
+    Fingerprint found;
+    for (const std::string& top : tops) {
+        for (const auto& [path, what] : outputsIn(fingerprint(work / top)))
+            found.emplace(top + '/' + path, what);
+        for (const auto& [path, what] : earlier)
+            if (path.starts_with(top + '/'))
+                expected.emplace(path, what);
+    }
+    return differences(expected, found);
+}
+
+constexpr unsigned TWO_KINDS_PARTS = 4;
+
+std::string twoKindsName(const TestParamInfo<std::tuple<bool, unsigned>>& info) {
+    return std::string(std::get<0>(info.param) ? "Ext4First" : "XfsFirst") + "_Part" +
+           std::to_string(std::get<1>(info.param));
+}
+
+/// A set over an ext4 and an xfs disk, in either order, whose second disk in the order of the records loses power
+/// after a step from the placing of its first record to its last sync, as a disk of its own can, while the other keeps
+/// all that the run did: the records of every disk last before the first rename on any, so one set is whole once the
+/// disk is back, the earlier one where the cut came before the mark.
+class ASecondDiskCut : public TestWithParam<std::tuple<bool, unsigned>> {};
+
+TEST_P(ASecondDiskCut, AfterAStepOfTheCommitLeavesOneWholeSetOnceItIsBack) {
+    const auto& [ext4First, part] = GetParam();
+    for (const char* type : SetOnTwoKinds::KINDS)
+        if (const auto why = whyNoDisks(type))
+            GTEST_SKIP() << "no folder can be a disk of its own here: " << *why;
+    const PreparedTwoKinds prepared(ext4First);
+    const std::vector<Step>& steps = prepared.steps();
+    const bool vhdlSecond = !ext4First;
+    const auto onTheSecond = [&](const Step& step) { return isOnTheVhdlDisk(step) == vhdlSecond; };
+    const auto from =
+        std::ranges::find_if(steps, [&](const Step& step) { return isPlacingOfARecord(step) && onTheSecond(step); });
+    const auto to = std::find_if(steps.rbegin(), steps.rend(), [&](const Step& step) {
+        return onTheSecond(step) && step.call.find("sync") != std::string::npos;
+    });
+    ASSERT_NE(from, steps.end());
+    ASSERT_NE(to, steps.rend());
+    const unsigned mark = stepsFromTheMark(steps).front().number;
+    std::vector<std::string> faults;
+    size_t tries = 0;
+    for (unsigned at = from->number + part; at <= to->number; at += TWO_KINDS_PARTS * CUT_STRIDE, ++tries) {
+        SetOnTwoKinds set = prepared.set();
+        const fs::path second = set.disk(set.second());
+        const Killed killed =
+            killedRun(set.work(), {.behaviours = "power-cut-at-step", .victim = second.string(), .at = at});
+        std::string fault = killed.fault;
+        set.reboot(set.second());
+        if (fault.empty())
+            fault = faultsAfterTheNextRun(set.work(), prepared.sets(), /*committed=*/at >= mark);
+        if (!fault.empty())
+            faults.push_back("cut off after " + killed.after + ":" + fault);
+    }
+    expectNoFaults(faults, tries, "of the steps " + std::to_string(from->number) + " to " + std::to_string(to->number));
+}
+
+INSTANTIATE_TEST_SUITE_P(OnLoopImages, ASecondDiskCut, Combine(Bool(), Range(0u, TWO_KINDS_PARTS)), twoKindsName);
+
+/// A set over an ext4 and an xfs disk, in either order, one of which fails as the run places its records, or the second
+/// of which fails while the run renames on the first, or is gone from it: the run ends 1, having given every file on
+/// the other disk its earlier content back, and says nothing of "nothing was changed"; once the disk is back, the
+/// earlier set is whole.
+TEST(ADiskOfTwoKinds, ThatFailsBeforeTheMarkLeavesTheEarlierSetWholeOnceItIsBack) {
+    for (const char* type : SetOnTwoKinds::KINDS)
+        if (const auto why = whyNoDisks(type))
+            GTEST_SKIP() << "no folder can be a disk of its own here: " << *why;
+    for (const bool ext4First : {true, false}) {
+        const PreparedTwoKinds prepared(ext4First);
+        const std::vector<Step>& steps = prepared.steps();
+        const bool vhdlSecond = !ext4First;
+        // Each disk at each placing of its records, with its journal lost and with it written out.
+        std::vector<std::tuple<std::string, size_t, unsigned>> tries;
+        for (const Step& step : steps)
+            if (isPlacingOfARecord(step))
+                for (const char* failure : {"disk-fails-at-step", "disk-fails-with-log-at-step"})
+                    tries.emplace_back(failure, isOnTheVhdlDisk(step) ? 1 : 0, step.number);
+        // The second at the first, the middle and the last rename on the first.
+        std::vector<unsigned> renames;
+        for (const Step& step : steps)
+            if (isRenameOntoAnOutput(step) && isOnTheVhdlDisk(step) != vhdlSecond)
+                renames.push_back(step.number);
+        ASSERT_GT(renames.size(), 2u);
+        for (const unsigned at : {renames.front(), renames[renames.size() / 2], renames.back()})
+            for (const char* failure : {"disk-fails-at-step", "disk-gone-at-step"})
+                tries.emplace_back(failure, vhdlSecond ? 1 : 0, at);
+        std::vector<std::string> faults;
+        for (const auto& [failure, failing, at] : tries) {
+            SetOnTwoKinds set = prepared.set();
+            const fs::path disk = set.disk(failing);
+            const CommandResult run =
+                runOn({.behaviours = failure, .victim = disk.string(), .at = at}, set.work(), {"later.yaml"});
+            std::string fault;
+            if (run.exitCode != 1)
+                fault += " the run ended with " + std::to_string(run.exitCode) + ", not 1;";
+            if (run.err.find("nothing was changed") != std::string::npos)
+                fault += " the run said \"" + errorLineOf(run) + "\";";
+            const std::vector<std::string> other =
+                failing == 1 ? std::vector<std::string>{"doc", "waveforms"} : std::vector<std::string>{"vhdl"};
+            if (const auto changed = earlierFilesChangedIn(set.work(), prepared.sets().earlier, other);
+                !changed.empty())
+                fault += " the run left " + std::to_string(changed.size()) + " files of the other disk changed, as " +
+                         changed.front() + ";";
+            set.reboot(failing);
+            fault += faultsAfterTheNextRun(set.work(), prepared.sets(), /*committed=*/false);
+            if (!fault.empty())
+                faults.push_back(std::string(ext4First ? "ext4 first, " : "xfs first, ") +
+                                 std::string(SetOnTwoKinds::KINDS[failing]) + " failing (" + failure + ") after " +
+                                 describe(steps.at(at - 1)) + ":" + fault);
+        }
+        expectNoFaults(faults, tries.size(), ext4First ? "with ext4 first" : "with xfs first");
+    }
+}
+
+/// A file system that keeps no order of its own: how it is made, and the type it is mounted as.
+struct Unjournaled {
+    const char* name;
+    std::vector<std::string> mkfs;
+    const char* type;
+};
+
+const Unjournaled UNJOURNALED[] = {
+    {"Ext4WithoutAJournal", {"mkfs.ext4", "-q", "-F", "-O", "^has_journal"}, "ext4"},
+    {"Ext2", {"mkfs.ext2", "-q", "-F"}, "ext2"},
+};
+
+/// The earlier set in a folder of a file system that keeps no order, in an image, made once for every try of a test,
+/// with the steps of a later run that replaces it there and the set that this leaves.
+class PreparedUnjournaled : public TempDir {
+public:
+    explicit PreparedUnjournaled(const Unjournaled& kind) : TempDir(scratch()), m_kind(kind) {
+        create_directory(mountPoint());
+        makeImage(image(), 64, m_kind.mkfs);
+        LoopDevice(image()).mountAt(mountPoint(), m_kind.type);
+        create_directory(work());
+        layEarlierRun(work());
+        m_sets.earlier = outputsIn(fingerprint(work()));
+        unmount(mountPoint());
+
+        const fs::path probe = *this / "probe.img";
+        copyImage(image(), probe);
+        LoopDevice(probe).mountAt(mountPoint(), m_kind.type);
+        m_steps = stepsOfARun(work());
+        m_sets.later = withoutSeeds(outputsIn(fingerprint(work())));
+        unmount(mountPoint());
+        fs::remove(probe);
+    }
+
+    [[nodiscard]] fs::path mountPoint() const { return *this / "mounted"; }
+    [[nodiscard]] fs::path work() const { return mountPoint() / "work"; }
+    [[nodiscard]] fs::path image() const { return *this / "earlier.img"; }
+    [[nodiscard]] const char* type() const { return m_kind.type; }
+    [[nodiscard]] const Sets& sets() const { return m_sets; }
+    [[nodiscard]] const std::vector<Step>& steps() const { return m_steps; }
+
+private:
+    const Unjournaled& m_kind;
+    Sets m_sets;
+    std::vector<Step> m_steps;
+};
+
+/// What goes wrong when a later run on a copy of `prepared` loses power right after its step `at`: what reached the
+/// disk's device by then is all that is left of it, checked as at boot and mounted again. The next run must leave the
+/// later set where `committed`, the earlier where not, and either where that is not told. Empty if nothing goes wrong.
+std::string faultsAfterACutOfTheDevice(const PreparedUnjournaled& prepared, unsigned at,
+                                       std::optional<bool> committed) {
+    const fs::path image = prepared / "try.img";
+    const fs::path left = prepared / "left.img";
+    copyImage(prepared.image(), image);
+    LoopDevice(image).mountAt(prepared.mountPoint(), prepared.type());
+    std::string fault;
+    {
+        // Stopped right after the step, while the device holds what it was given, and killed once that is copied.
+        const TempDir logs(scratch());
+        const pid_t child = start({.behaviours = "kill-at-step", .signal = SIGSTOP, .at = at}, prepared.work(),
+                                  {"later.yaml"}, logs.path());
+        int status = 0;
+        const bool stopped = waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
+        if (stopped)
+            copyImage(image, left);
+        else
+            fault = " the run was not stopped;";
+        (void)kill(child, SIGKILL);
+        if (stopped)
+            (void)finish(child, logs.path());
+    }
+    unmount(prepared.mountPoint());
+    fs::remove(image);
+    if (!fault.empty())
+        return fault;
+    const CommandResult checked = runCommand({programNamed("e2fsck"), "-fy", left.string()});
+    // 1: errors were corrected.
+    if (checked.exitCode > 1)
+        return " e2fsck ended " + std::to_string(checked.exitCode) + ": " + checked.output();
+    LoopDevice(left).mountAt(prepared.mountPoint(), prepared.type());
+    fault = committed ? faultsAfterTheNextRun(prepared.work(), prepared.sets(), *committed)
+                      : faultsAfterInterruption(prepared.work(), prepared.sets());
+    unmount(prepared.mountPoint());
+    fs::remove(left);
+    return fault;
+}
+
+/// On a file system that keeps no order of its own, where a sync of a folder makes its names last but not the files
+/// that they name, the run loses power after a step from the making of its mark to the end of its completion: only
+/// what reached the device is left, and the check of the disk at boot clears a name whose file it finds unused. From
+/// the sync of the mark's folder on, the later set is whole after the next run; before, either set.
+class AnUnjournaledDiskCut : public TestWithParam<std::tuple<size_t, unsigned>> {};
+
+TEST_P(AnUnjournaledDiskCut, AfterAStepFromTheMarkOnLeavesTheLaterSetWhole) {
+    const auto& [kind, part] = GetParam();
+    if (const auto why = whyNoDisks(UNJOURNALED[kind].type))
+        GTEST_SKIP() << "no power cut can be made on " << UNJOURNALED[kind].name << " here: " << *why;
+    const PreparedUnjournaled prepared(UNJOURNALED[kind]);
+    const std::vector<Step> chosen = stepsFromTheMark(prepared.steps());
+    ASSERT_GT(chosen.size(), 50u);
+    ASSERT_TRUE(isRemovalOfTheMark(chosen.back())) << "the mark stays";
+    const std::string markFolder = fs::path(chosen.front().paths[0]).parent_path().string();
+    const auto moment = std::ranges::find_if(chosen, [&](const Step& step) {
+        return step.call.find("sync") != std::string::npos && step.paths[0] == markFolder;
+    });
+    ASSERT_NE(moment, chosen.end()) << "the mark's folder is not synced";
+    std::vector<std::string> faults;
+    size_t tries = 0;
+    for (size_t i = part; i < chosen.size(); i += TWO_KINDS_PARTS * CUT_STRIDE, ++tries) {
+        // Between the making of the mark and the sync of its folder, the mark may last or not.
+        const unsigned at = chosen[i].number;
+        const std::string fault =
+            faultsAfterACutOfTheDevice(prepared, at, at >= moment->number ? std::optional(true) : std::nullopt);
+        if (!fault.empty())
+            faults.push_back("cut off after " + describe(chosen[i]) + ":" + fault);
+    }
+    expectNoFaults(faults, tries, "of the " + std::to_string(chosen.size()) + " steps from the mark on");
+}
+
+INSTANTIATE_TEST_SUITE_P(OnLoopImages, AnUnjournaledDiskCut, Combine(Values(0u, 1u), Range(0u, TWO_KINDS_PARTS)),
+                         [](const TestParamInfo<std::tuple<size_t, unsigned>>& info) {
+                             return std::string(UNJOURNALED[std::get<0>(info.param)].name) + "_Part" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+/// A run killed in its completion, whose mark is then gone, as a check of the disk clears the name of a mark whose file
+/// never reached it: once the completion has removed what held an earlier content, the set can only be the later one,
+/// and the next run keeps it; before, it puts the earlier one back.
+TEST(ACompletion, WhoseMarkIsGoneKeepsTheLaterSetOnceAnEarlierContentIsGone) {
+    const Prepared& earlier = prepared();
+    const std::vector<Step> completion = stepsFromTheMark(earlier.steps());
+    ASSERT_GT(completion.size(), 50u);
+    const auto firstRecordGone = std::ranges::find_if(completion, isRemovalOfARecord);
+    ASSERT_NE(firstRecordGone, completion.end());
+    const std::string markFolder = fs::path(completion.front().paths[0]).parent_path().string();
+    const auto moment = std::ranges::find_if(completion, [&](const Step& step) {
+        return step.call.find("sync") != std::string::npos && step.paths[0] == markFolder;
+    });
+    ASSERT_NE(moment, completion.end());
+    for (const auto& [step, earlierGone] :
+         {std::pair{*moment, false}, std::pair{*std::prev(firstRecordGone), true}, std::pair{*firstRecordGone, true}}) {
+        const TempDir work(scratch());
+        copyInto(earlier.folder(), work.path());
+        const Killed killed = killedRun(work.path(), {.behaviours = "kill-at-step", .at = step.number});
+        ASSERT_EQ(killed.fault, "") << killed.after;
+        const auto made = std::ranges::find_if(killed.steps, isOfTheMark);
+        ASSERT_NE(made, killed.steps.end()) << killed.after;
+        ASSERT_TRUE(fs::remove(work / made->paths[0])) << made->paths[0];
+        EXPECT_EQ(faultsAfterTheNextRun(work.path(), earlier.sets(), earlierGone), "")
+            << "killed after " << killed.after;
     }
 }
 

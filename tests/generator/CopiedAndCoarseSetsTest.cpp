@@ -13,14 +13,13 @@
 
 #include <gmock/gmock.h>
 
-#include <chrono>
 #include <csignal>
-#include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <thread>
+#include <unistd.h>
 
 namespace tsvl::test {
 namespace {
@@ -49,16 +48,57 @@ std::vector<unsigned> firstMiddleAndLast(unsigned renames) {
     return {1u, renames / 2, renames};
 }
 
-timespec now() {
-    timespec time{};
-    clock_gettime(CLOCK_REALTIME, &time);
-    return time;
+/// The last step of a run of "later.yaml" in a copy of `work` before it begins its first record: by then every
+/// temporary is written, and the run has not yet taken the size and time of any file that it replaces.
+unsigned lastStepBeforeTheRecords(const fs::path& work) {
+    const TempDir probe(work.parent_path());
+    copyInto(work, probe.path());
+    for (const Step& step : stepsOfARun(probe.path()))
+        if (step.call.starts_with("open") && isRecordOrItsTemporary(step.paths.at(0)))
+            return step.number - 1;
+    return 0;
 }
 
-/// Waits until a second has just begun, so that what follows has nearly all of it.
-void waitForANewSecond() {
-    const timespec start = now();
-    std::this_thread::sleep_for(std::chrono::nanoseconds(1'000'000'000 - start.tv_nsec + 20'000'000));
+/// Gives each file below `work` that a temporary of the run there is to replace the time of that temporary, as an
+/// earlier run within the same second would have left it: how many it gave so.
+size_t giveTheEarlierFilesTheTimesOfTheNew(const fs::path& work) {
+    size_t given = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(work)) {
+        const std::string name = entry.path().filename().string();
+        if (!isTemporary(entry.path()) || isRecordOrItsTemporary(entry.path()))
+            continue;
+        const fs::path place = entry.path().parent_path() / name.substr(1, name.rfind(".vigil-gen-") - 1);
+        struct stat written {};
+        struct stat earlier {};
+        if (lstat(entry.path().c_str(), &written) != 0 || lstat(place.c_str(), &earlier) != 0)
+            continue;
+        const timespec times[] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, written.st_mtim};
+        EXPECT_EQ(utimensat(AT_FDCWD, place.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << place;
+        ++given;
+    }
+    return given;
+}
+
+/// What the records below `work` say of the files that they replace: empty where each earlier content has the time of
+/// the new one, and some hold other bytes, so that only what they hold tells the two apart.
+std::string whyNotOneSecondIn(const fs::path& work) {
+    size_t replacing = 0;
+    size_t otherBytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(work)) {
+        if (entry.path().filename() != ".vigil-gen.journal")
+            continue;
+        for (const utils::CommitStep& step : utils::CommitRecord::decode(readFile(entry.path())).steps) {
+            if (!step.replaces)
+                continue;
+            ++replacing;
+            if (step.earlier.seconds != step.written.seconds || step.earlier.nanoseconds != step.written.nanoseconds)
+                return "the earlier '" + step.place + "' has a time of its own";
+            otherBytes += step.earlier.checksum != step.written.checksum;
+        }
+    }
+    if (replacing == 0)
+        return "no record tells of a file that it replaces";
+    return otherBytes == 0 ? "every earlier content holds the bytes of the new one" : "";
 }
 
 TEST(AClockOfWholeSeconds, RunsOfOneConfigurationInOneSecondKilledAmongTheRenamesLeaveOneWholeSetForTheNextRun) {
@@ -66,6 +106,7 @@ TEST(AClockOfWholeSeconds, RunsOfOneConfigurationInOneSecondKilledAmongTheRename
         GTEST_SKIP() << "no file system of whole seconds can be made here: " << *why;
     const WholeSecondsDisk disk;
     unsigned renames = 0;
+    unsigned beforeTheRecords = 0;
     {
         const TempDir probe(disk.mounted());
         utils::writeFile(probe / "later.yaml", EARLIER);
@@ -74,32 +115,35 @@ TEST(AClockOfWholeSeconds, RunsOfOneConfigurationInOneSecondKilledAmongTheRename
         ASSERT_EQ(stat((probe / "vhdl/DavuRaviraVevo.vhd").c_str(), &status), 0);
         ASSERT_EQ(status.st_mtim.tv_nsec, 0) << "the disk keeps the parts of a second";
         renames = renamesOfARunIn(probe.path());
+        beforeTheRecords = lastStepBeforeTheRecords(probe.path());
     }
     ASSERT_GT(renames, 40u);
+    ASSERT_GT(beforeTheRecords, 0u);
     for (const unsigned at : firstMiddleAndLast(renames)) {
-        // The second run must write its files within the second of the first, or their times tell them apart.
-        bool inOneSecond = false;
-        for (int attempt = 0; attempt < 10 && !inOneSecond; ++attempt) {
-            const TempDir work(disk.mounted());
-            utils::writeFile(work / "later.yaml", EARLIER);
-            waitForANewSecond();
-            const timespec start = now();
-            ASSERT_TRUE(succeeded(runOn({}, work.path(), {"later.yaml"})));
-            const Fingerprint earlier = outputsIn(fingerprint(work.path()));
-            killAtRename(work.path(), at);
-            const timespec end = now();
-            if (end.tv_sec != start.tv_sec || end.tv_nsec > 980'000'000)
-                continue;
-            inOneSecond = true;
-            EXPECT_EQ(faultsAfterInterruption(work.path(), {earlier, withoutSeeds(earlier)}), "")
-                << "killed at rename " << at << " of " << renames;
-        }
-        EXPECT_TRUE(inOneSecond) << "no two runs fitted into one second, killed at rename " << at;
+        const TempDir work(disk.mounted());
+        utils::writeFile(work / "later.yaml", EARLIER);
+        ASSERT_TRUE(succeeded(runOn({}, work.path(), {"later.yaml"})));
+        const Fingerprint earlier = outputsIn(fingerprint(work.path()));
+        // The second run in the second of the first, however long each takes: stopped once its files are written, it
+        // finds the earlier ones as that second left them, and dies among its renames.
+        const TempDir logs;
+        const pid_t run =
+            start({.behaviours = "stop-at-step,fault-at-rename", .signal = SIGKILL, .at = at, .stop = beforeTheRecords},
+                  work.path(), {"later.yaml"}, logs.path());
+        ASSERT_TRUE(stops(run)) << readFile(logs / "err");
+        const size_t given = giveTheEarlierFilesTheTimesOfTheNew(work.path());
+        ASSERT_EQ(kill(run, SIGCONT), 0);
+        ASSERT_TRUE(endedBy(finish(run, logs.path()), SIGKILL)) << "at rename " << at << '\n' << readFile(logs / "err");
+        EXPECT_GT(given, 40u);
+        ASSERT_EQ(whyNotOneSecondIn(work.path()), "") << "killed at rename " << at;
+
+        EXPECT_EQ(faultsAfterInterruption(work.path(), {earlier, withoutSeeds(earlier)}), "")
+            << "killed at rename " << at << " of " << renames;
     }
 }
 
 /// A later run is killed at its first, middle and last rename in a folder of the earlier set, which `copy` then copies
-/// into a new folder below `copies`: the runs in the copy leave one whole set there, and lose no earlier file.
+/// into a new folder below `copies`: the runs in the copy give the earlier set back there, and lose no earlier file.
 void expectOneWholeSetInEachCopy(const std::function<void(const fs::path& from, const fs::path& to)>& copy,
                                  const fs::path& copies) {
     const EarlierRun earlier;
@@ -112,7 +156,8 @@ void expectOneWholeSetInEachCopy(const std::function<void(const fs::path& from, 
         killAtRename(work.path(), at);
         const TempDir copied(copies);
         copy(work.path(), copied.path());
-        EXPECT_EQ(faultsAfterInterruption(copied.path(), sets), "") << "killed at rename " << at << " of " << renames;
+        EXPECT_EQ(faultsAfterInterruption(copied.path(), sets, Leaves::EARLIER), "")
+            << "killed at rename " << at << " of " << renames;
     }
 }
 
@@ -132,6 +177,65 @@ TEST(ACrashedFolderCopied, WithCpOntoAnExt4OfWholeSecondsLosesNoEarlierFileAndLe
         GTEST_SKIP() << "no file system of whole seconds can be made here: " << *why;
     const WholeSecondsDisk disk;
     expectOneWholeSetInEachCopy(copyInto, disk.mounted());
+}
+
+/// Gives `work` and everything below it to the user RUNNER, and makes each output there one that its owner may write
+/// but not read, from a time well before the later run's, as an earlier set's is.
+void makeUnreadableToTheRunner(const fs::path& work) {
+    ASSERT_EQ(chown(work.c_str(), RUNNER, RUNNER), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(work)) {
+        ASSERT_EQ(lchown(entry.path().c_str(), RUNNER, RUNNER), 0) << entry.path();
+        if (!entry.is_regular_file() || entry.path().extension() == ".yaml")
+            continue;
+        const timespec times[] = {{1'700'000'000, 123'456'789}, {1'700'000'000, 123'456'789}};
+        ASSERT_EQ(utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << entry.path();
+        fs::permissions(entry.path(), fs::perms::owner_write);
+    }
+}
+
+TEST(AnEarlierSetThatTheRunnerMayNotRead, KilledAmongTheRenamesIsPutBackWholeAlsoInACopyOfTarsWholeSeconds) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "this test needs to be root, to run the program as a user who may not read the earlier files";
+    const auto runner = runAs({RUNNER, RUNNER});
+    const EarlierRun earlier;
+    makeUnreadableToTheRunner(earlier.path());
+    const Sets sets = setsOf(earlier.path());
+    const unsigned renames = renamesOfARunIn(earlier.path());
+    ASSERT_GT(renames, 40u);
+    for (const bool copied : {false, true}) {
+        const std::string name = copied ? "copied with tar" : "where the run left it";
+        const TempDir work;
+        copyInto(earlier.path(), work.path());
+        ASSERT_EQ(chown(work.path().c_str(), RUNNER, RUNNER), 0);
+        // The later run gives each new file the mode of the file that it replaces: neither is readable to it.
+        killAtRename(work.path(), renames / 2, "later.yaml", runner);
+        const TempDir copy;
+        if (copied) {
+            const CommandResult tar =
+                runCommand({"sh", "-c", "tar -cf - . | tar -xf - -C \"$0\"", copy.path().string()}, work.path());
+            ASSERT_EQ(tar.exitCode, 0) << tar.output();
+            ASSERT_EQ(chown(copy.path().c_str(), RUNNER, RUNNER), 0);
+            struct stat status {};
+            ASSERT_EQ(stat((copy / "vhdl/DavuRaviraVevo.vhd").c_str(), &status), 0);
+            ASSERT_EQ(status.st_mtim.tv_nsec, 0) << "tar kept the parts of a second";
+            ASSERT_EQ(status.st_mode & 0777, 0200u);
+        }
+        const fs::path folder = copied ? copy.path() : work.path();
+
+        // The kill came before the mark: the next run puts the earlier set back whole, and then fails at its own
+        // first rename.
+        const CommandResult next = runOn({"commit-fails"}, folder, {"later.yaml"}, runner);
+        EXPECT_TRUE(failedWith(next, {"cannot be put in place", "Input/output error"})) << name << '\n' << next.err;
+        EXPECT_EQ(restorationsIn(next.err), 1) << name;
+        EXPECT_THAT(differences(sets.earlier, outputsIn(fingerprint(folder))), IsEmpty()) << name;
+
+        const CommandResult plain = runOn({}, folder, {"later.yaml"}, runner);
+        EXPECT_TRUE(succeeded(plain)) << name << '\n' << plain.err;
+        const Fingerprint after = fingerprint(folder);
+        EXPECT_THAT(differences(sets.later, withoutSeeds(outputsIn(after))), IsEmpty()) << name;
+        for (const auto& [path, what] : after)
+            EXPECT_FALSE(isBookkeeping(path)) << name << ": " << path << " stays";
+    }
 }
 
 /// The bytes that the stand-in told of reading from `file`.

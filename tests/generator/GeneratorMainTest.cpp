@@ -181,8 +181,9 @@ TEST(GeneratorMain, WritesATraceIntoAStreamOrAPipeAsItStands) {
         {R"("$0" config.yaml --trace /proc/self/fd/3 3>&1 | cat)", "", true},
         {R"("$0" config.yaml --trace /dev/fd/3 3>>out.log)", "out.log", false},
         {R"("$0" config.yaml --trace /dev/stderr 2>>out.log)", "out.log", false},
-        {R"(mkfifo trace.fifo && { timeout 60 cat trace.fifo > out.log & "$0" config.yaml --trace trace.fifo; )"
-         R"(ran=$?; wait; exit $ran; })",
+        // Opened for reading and writing once the run has ended, the pipe lets a reader go that the run never met.
+        {R"(mkfifo trace.fifo && { cat trace.fifo > out.log & "$0" config.yaml --trace trace.fifo; )"
+         R"(ran=$?; : <> trace.fifo; wait; exit $ran; })",
          "out.log", false},
     };
     for (const auto& [command, file, withPrinted] : cases) {

@@ -1,5 +1,6 @@
 #include "generator/support/GeneratorRun.h"
 #include "generator/support/RunFolders.h"
+#include "generator/support/StandInRuns.h"
 #include "tsvl/files/OutputFile.h"
 #include "tsvl/files/SignalCleanup.h"
 #include "tsvl/files/TemporaryFile.h"
@@ -33,8 +34,10 @@ constexpr std::string_view EARLIER = "synthesis_tool: ghdl\nfuzzing_test: {num_b
 #define OTHER_CORE "synthesis_tool: ghdl\ninstance: {/: {connection_addr_width: 3}}\n"
 /// Fuzzing that would run for minutes, into the same files.
 constexpr std::string_view LONG_RUN = OTHER_CORE "fuzzing_test: {num_batches: 1000000}\n";
-/// Fuzzing that goes on well beyond the point where a test sends its signal, and then ends.
+/// Fuzzing that goes on well beyond the point where a test sends its signal, and then ends: a run that does not end by
+/// the signal ends by itself, and the test sees that it did.
 constexpr std::string_view MEDIUM_RUN = OTHER_CORE "fuzzing_test: {num_batches: 400}\n";
+constexpr std::string_view VECTORS = "TB_DavuRaviraVevo_fuzzing.testvectors";
 constexpr std::string_view VECTORS_TEMPORARY = ".TB_DavuRaviraVevo_fuzzing.testvectors.vigil-gen-";
 
 /// The temporaries of `entries`, which are taken out of it.
@@ -61,7 +64,8 @@ public:
     }
 };
 
-/// Waits for `child`, but kills it if it goes on beyond `limit`, as it would if it ignored a signal.
+/// Waits for `child`, but kills it if it goes on beyond `limit`: a run of LONG_RUN that ignored the signal that was to
+/// end it would go on for minutes.
 CommandResult waitAtMost(pid_t child, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
@@ -80,47 +84,38 @@ struct Interrupted {
     bool midway; ///< The temporary of the test vectors had grown when the signal was sent.
 };
 
-/// Waits until the run `child` in `work` has written some of its test vectors: true then, and false if it took minutes
-/// or ended before, when `status` holds how.
-bool reachesTheFuzzing(const fs::path& work, pid_t child, int& status) {
-    constexpr uintmax_t GROWN = 256 * 1024;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        std::error_code error;
-        // The run makes the vectors' temporary twice, and the first goes before the fuzzing begins: a name that is gone
-        // by the time its size is asked for has not grown.
-        for (const auto& entry : fs::directory_iterator(work / "vhdl", error))
-            if (std::error_code gone; entry.path().filename().string().starts_with(VECTORS_TEMPORARY) &&
-                                      entry.file_size(gone) >= GROWN && !gone)
-                return true;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+/// How `how` starts a run that stops itself once the temporary of its test vectors holds 256 KiB, well into the
+/// fuzzing, whatever the speed of the machine: the run makes that temporary twice, and the first goes before the
+/// fuzzing begins, much smaller.
+Start stoppedInTheFuzzing(Start how) {
+    how.environment = environmentFor({.behaviours = "stop-at-size", .file = std::string(VECTORS), .stop = 256 * 1024});
+    return how;
 }
 
-/// Runs "later.yaml" in `work` and sends it `signal` once the fuzzing has written some of its vectors, then waits for
-/// it at most `limit`.
-Interrupted interrupt(const fs::path& work, int signal, const Start& how = {},
-                      std::chrono::seconds limit = std::chrono::seconds(10)) {
+/// Whether the run `child`, started by `stoppedInTheFuzzing`, has stopped in the fuzzing; `status` holds how it ended
+/// if it did not.
+bool reachesTheFuzzing(pid_t child, int& status) {
+    return stops(child, &status);
+}
+
+/// Runs "later.yaml" in `work`, sends it `signal` while it stands still in the fuzzing, with some of its vectors
+/// written, and lets it go on: the signal comes there. Then waits for its end.
+Interrupted interrupt(const fs::path& work, int signal, const Start& how = {}) {
     const TempDir logs;
-    const pid_t child = startProgram(work, {"later.yaml"}, logs / "errors", how);
+    const pid_t child = startProgram(work, {"later.yaml"}, logs / "errors", stoppedInTheFuzzing(how));
     int status = 0;
-    if (!reachesTheFuzzing(work, child, status))
+    if (!reachesTheFuzzing(child, status))
         return {resultOf(status), false};
     kill(child, signal);
-    return {waitAtMost(child, limit), true};
+    kill(child, SIGCONT);
+    return {resultOf(waitForStatus(child)), true};
 }
 
 TEST(InterruptedRun, LeavesTheEarlierRunAsItWasWhenASignalEndsIt) {
     // Each signal that ends a process from outside and can be caught; a CPU-time limit sends SIGXCPU.
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
                              SIGPROF, SIGRTMIN}) {
-        const EarlierRun work(LONG_RUN);
+        const EarlierRun work(MEDIUM_RUN);
         // A folder that the run makes for its files goes with them.
         fs::remove_all(work / "waveforms");
         const Fingerprint before = fingerprint(work.path());
@@ -136,7 +131,7 @@ TEST(InterruptedRun, GoesOnThroughASignalThatWasIgnoredAtItsStart) {
     for (const int signal : {SIGHUP, SIGINT, SIGUSR1}) {
         const EarlierRun work(MEDIUM_RUN);
         const Fingerprint before = fingerprint(work.path());
-        const Interrupted run = interrupt(work.path(), signal, {.ignored = signal}, std::chrono::minutes(2));
+        const Interrupted run = interrupt(work.path(), signal, {.ignored = signal});
         ASSERT_TRUE(run.midway) << strsignal(signal) << ": the run was not in the fuzzing";
         EXPECT_EQ(run.ending.exitCode, 0) << strsignal(signal);
         Fingerprint after = fingerprint(work.path());
@@ -322,11 +317,11 @@ TEST(RunsAtOnce, LeaveTheTemporariesOfARunUnderWayInAnotherProcessNamespace) {
     const CommandResult allowed = runCommand({"unshare", "--pid", "--fork", "true"});
     if (allowed.exitCode != 0)
         GTEST_SKIP() << "this test cannot start a process in a new PID namespace: " << allowed.err;
-    const EarlierRun work(LONG_RUN);
+    const EarlierRun work(MEDIUM_RUN);
     const TempDir logs;
-    const pid_t first = startProgram(work.path(), {"later.yaml"}, logs / "errors");
+    const pid_t first = startProgram(work.path(), {"later.yaml"}, logs / "errors", stoppedInTheFuzzing({}));
     int status = 0;
-    ASSERT_TRUE(reachesTheFuzzing(work.path(), first, status)) << readFile(logs / "errors");
+    ASSERT_TRUE(reachesTheFuzzing(first, status)) << readFile(logs / "errors");
     Fingerprint during = fingerprint(work.path());
     const std::vector<std::string> held = takeTemporaries(during);
     ASSERT_THAT(held, Contains(StartsWith("waveforms/")));
@@ -341,7 +336,8 @@ TEST(RunsAtOnce, LeaveTheTemporariesOfARunUnderWayInAnotherProcessNamespace) {
 
     // Ended now, the first run leaves what the second put in place, and nothing of its own.
     kill(first, SIGINT);
-    EXPECT_TRUE(endedBy(waitAtMost(first, std::chrono::seconds(10)), SIGINT));
+    kill(first, SIGCONT);
+    EXPECT_TRUE(endedBy(resultOf(waitForStatus(first)), SIGINT));
     EXPECT_THAT(differences(after, fingerprint(work.path())), IsEmpty());
 }
 
@@ -352,9 +348,9 @@ TEST(RunsAtOnce, TakeTurnsInAFolder) {
     AnotherRunsLock lock(work / "vhdl");
     ASSERT_TRUE(lock.held());
     const TempDir logs;
-    const pid_t run = startProgram(work.path(), {"later.yaml"}, logs / "errors");
-    waitForText(logs / "errors", "waiting for another run", std::chrono::seconds(30));
-    EXPECT_THAT(readFile(logs / "errors"),
+    const pid_t run = start({"stop-at-wait"}, work.path(), {"later.yaml"}, logs.path());
+    ASSERT_TRUE(stops(run)) << readFile(logs / "err");
+    EXPECT_THAT(readFile(logs / "err"),
                 HasSubstr("waiting for another run that writes into '" + (work / "vhdl").string() + "'\n"));
     Fingerprint waiting = fingerprint(work.path());
     EXPECT_FALSE(takeTemporaries(waiting).empty());
@@ -363,8 +359,9 @@ TEST(RunsAtOnce, TakeTurnsInAFolder) {
     std::erase_if(waiting, [](const auto& entry) { return entry.first.ends_with(".vigil-gen.lock"); });
     EXPECT_THAT(differences(before, waiting), IsEmpty());
 
+    ASSERT_EQ(kill(run, SIGCONT), 0);
     lock.release();
-    EXPECT_EQ(waitFor(run), 0) << readFile(logs / "errors");
+    EXPECT_EQ(waitFor(run), 0) << readFile(logs / "err");
     EXPECT_NE(readFile(work / "vhdl/TB_DavuRaviraVevo_fuzzing.testvectors"),
               before.at("vhdl/TB_DavuRaviraVevo_fuzzing.testvectors"));
     Fingerprint after = fingerprint(work.path());
@@ -381,11 +378,12 @@ TEST(RunsAtOnce, SayWhichFolderTheyWaitForEscaped) {
     AnotherRunsLock lock(work / folder);
     ASSERT_TRUE(lock.held());
     const TempDir logs;
-    const pid_t run = startProgram(work.path(), {"later.yaml"}, logs / "errors");
-    waitForText(logs / "errors", "waiting for another run", std::chrono::seconds(30));
+    const pid_t run = start({"stop-at-wait"}, work.path(), {"later.yaml"}, logs.path());
+    ASSERT_TRUE(stops(run)) << readFile(logs / "err");
+    ASSERT_EQ(kill(run, SIGCONT), 0);
     lock.release();
-    EXPECT_EQ(waitFor(run), 0) << readFile(logs / "errors");
-    EXPECT_THAT(readFile(logs / "errors"),
+    EXPECT_EQ(waitFor(run), 0) << readFile(logs / "err");
+    EXPECT_THAT(readFile(logs / "err"),
                 HasSubstr("waiting for another run that writes into '" + work.path().string() + "/w\\x0aav\\x1b'\n"));
     EXPECT_TRUE(exists(work / folder / "PacketIFCoreDemonstration.vcd"));
 }

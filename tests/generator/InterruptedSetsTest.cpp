@@ -5,6 +5,7 @@
 #include "generator/support/InterruptedSets.h"
 
 #include "generator/support/GeneratorRun.h"
+#include "generator/support/LoopImages.h"
 #include "generator/support/RunFolders.h"
 #include "generator/support/StandInRuns.h"
 #include "tsvl/files/CommitRecord.h"
@@ -16,12 +17,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <optional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tsvl::test {
 namespace {
@@ -58,7 +62,7 @@ std::vector<std::string> earlierContentsGone(const Fingerprint& earlier, const F
     return gone;
 }
 
-TEST(InterruptedSets, ARunThatCannotTakeEveryFolderOfAnInterruptedSetTouchesNoneAndTheSetIsPutBackOnceItCan) {
+TEST(InterruptedSets, ARunThatCannotTakeEveryFolderOfAnInterruptedSetTouchesNoneUntilItCanAndOneNotThereIsToldGone) {
     // The pages' run meets the record in doc/, whose set spans vhdl/ and waveforms/ too, which it does not write.
     const TempDir configurations;
     const fs::path pages = configurations / "pages.yaml";
@@ -78,25 +82,38 @@ TEST(InterruptedSets, ARunThatCannotTakeEveryFolderOfAnInterruptedSetTouchesNone
 
             // Its own commit fails, so that once it can take the set's folders, what it leaves is the earlier set.
             const TempDir logs;
-            const pid_t child = start({"commit-fails"}, work.path(), {pages.string()}, logs.path());
+            // Stopped as it begins to wait for the folder, it is seen waiting, however long it took to get there.
+            const pid_t child = start({moved ? "commit-fails" : "commit-fails,stop-at-wait"}, work.path(),
+                                      {pages.string()}, logs.path());
             if (moved) {
                 const CommandResult run = finish(child, logs.path());
-                // A folder that is away may be one whose record an undo had removed already, as the last folders' go
-                // first: the others are then put back without it. Else the run touches none of them, and names it.
-                EXPECT_EQ(run.exitCode, 1) << name;
-                if (restorationsIn(run.err) == 0) {
-                    EXPECT_TRUE(failedWith(run, {"'" + (work / folder).string() + "'"})) << name;
-                }
+                // A folder that is not there, beside others on the same disk, cannot be told from one that was
+                // removed: its part counts as gone, and the others are put back without it.
+                EXPECT_TRUE(failedWith(run, {"cannot be put in place", "Input/output error"})) << name << run.err;
+                EXPECT_THAT(lineWith(run.err, " were gone"), HasSubstr("'" + (work / folder).string() + "'")) << name;
                 EXPECT_THAT(earlierContentsGone(earlier, fingerprint(work.path())), IsEmpty()) << name;
+                // Brought back, it holds the only record of its set: that is refused, saying how to give the set up,
+                // which keeps every earlier file.
                 fs::rename(work / "away", work / folder);
-                expectTheNextRunPutsTheEarlierSetBack(work.path(), earlier, name);
+                const CommandResult refused = runOn({}, work.path(), {"later.yaml"});
+                EXPECT_TRUE(failedWith(refused, {"to give the set up, move the record '.vigil-gen.journal' out of "
+                                                 "each of its other folders together with the temporaries beside it"}))
+                    << name << '\n'
+                    << refused.err;
+                fs::create_directory(work / "given up");
+                for (const auto& entry : fs::directory_iterator(work / folder))
+                    if (isTemporary(entry.path()) || entry.path() == recordIn(work / folder))
+                        fs::rename(entry.path(), work / "given up" / entry.path().filename());
+                EXPECT_THAT(earlierContentsGone(earlier, fingerprint(work.path())), IsEmpty()) << name;
+                EXPECT_TRUE(succeeded(runOn({}, work.path(), {"later.yaml"}))) << name;
                 continue;
             }
-            waitForText(logs / "err", "waiting for another run", std::chrono::seconds(60));
+            ASSERT_TRUE(stops(child)) << name << '\n' << readFile(logs / "err");
             EXPECT_THAT(readFile(logs / "err"),
                         HasSubstr("waiting for another run that writes into '" + (work / folder).string() + "'"))
                 << name;
             EXPECT_THAT(lostFrom(crashed, withoutLockFiles(fingerprint(work.path()))), IsEmpty()) << name;
+            ASSERT_EQ(kill(child, SIGCONT), 0);
             lock->release();
             const CommandResult run = finish(child, logs.path());
             EXPECT_TRUE(failedWith(run, {"cannot be put in place", "Input/output error"})) << name;
@@ -374,8 +391,258 @@ TEST(InterruptedSets, AFolderOfTheSetSwappedForAnEmptyOneIsNotTakenForItAndTheSe
             fs::remove_all(folder);
             fs::rename(work / "away", folder);
             EXPECT_THAT(differences(crashed, withoutLockFiles(fingerprint(work.path()))), IsEmpty()) << name;
-            EXPECT_EQ(faultsAfterInterruption(work.path(), sets, committed), "") << name;
+            EXPECT_EQ(faultsAfterInterruption(work.path(), sets, committed ? Leaves::LATER : Leaves::EARLIER), "")
+                << name;
         }
+}
+
+/// `entries` without `folder` and what it holds.
+Fingerprint outside(Fingerprint entries, const fs::path& folder) {
+    std::erase_if(entries, [&](const auto& entry) {
+        return entry.first == folder.string() || entry.first.starts_with(folder.string() + '/');
+    });
+    return entries;
+}
+
+/// The folders of the set of a later run in a copy of `earlier`, relative to it.
+std::vector<fs::path> relativeFoldersOfTheSet(const fs::path& earlier) {
+    std::vector<fs::path> folders;
+    for (const std::string& relative : foldersOfTheSet(earlier))
+        folders.push_back(fs::relative(folderOfTheSet(earlier, relative), earlier));
+    return folders;
+}
+
+/// Empty if `work` holds the later set, where the folder `gone` holds only what a later run writes there, and not the
+/// files of the earlier set that are gone with it; else what it does not hold.
+std::string notTheLaterSetIn(const fs::path& work, const Sets& sets, const fs::path& gone) {
+    const Fingerprint now = withoutSeeds(outputsIn(fingerprint(work)));
+    if (const std::vector<std::string> changed = differences(outside(sets.later, gone), outside(now, gone));
+        !changed.empty())
+        return " the plain run did not leave the later set: " + changed.front() + ";";
+    if (!fs::is_directory(work / gone))
+        return " the plain run did not make '" + gone.string() + "' again;";
+    for (const auto& [path, what] : now)
+        if (const auto later = sets.later.find(path);
+            path.starts_with(gone.string() + '/') && (later == sets.later.end() || later->second != what))
+            return " the plain run left '" + path + "', which it does not write;";
+    return "";
+}
+
+/// What goes wrong in `work` once the part that `gone`, a folder of an interrupted set, held of it is gone for good:
+/// empty if nothing does. The next run, whose own first rename fails, says that the files of that folder were gone, and
+/// leaves one set whole in the other folders, the later one where the set was `committed`, with no record; a plain run
+/// then makes the folder again and leaves the later set whole.
+std::string faultsAfterALoss(const fs::path& work, const Sets& sets, const fs::path& gone, bool committed) {
+    std::string faults;
+    const CommandResult next = runOn({"commit-fails"}, work, {"later.yaml"});
+    if (!static_cast<bool>(failedWith(next, {"cannot be put in place", "Input/output error"})))
+        faults += " the next run did not end at its first rename, but with \"" + errorLineOf(next) + "\";";
+    if (const std::string told = lineWith(next.err, " were gone");
+        told.find("'" + (work / gone).string() + "'") == std::string::npos)
+        faults += " the next run did not tell that the files of '" + gone.string() + "' were gone: \"" + told + "\";";
+    const Fingerprint recovered = outputsIn(outside(fingerprint(work), gone));
+    if (const std::vector<std::string> other = committed
+                                                   ? differences(outside(sets.later, gone), withoutSeeds(recovered))
+                                                   : differences(outside(sets.earlier, gone), recovered);
+        !other.empty())
+        faults += std::string(" the other folders do not hold the ") + (committed ? "later" : "earlier") +
+                  " set: " + other.front() + ";";
+    for (const auto& [path, what] : fingerprint(work))
+        if (isRecordOrItsTemporary(path))
+            faults += " the next run left " + path + ";";
+
+    const CommandResult plain = runOn({}, work, {"later.yaml"});
+    if (!static_cast<bool>(succeeded(plain)))
+        faults += " a plain run after it failed with \"" + errorLineOf(plain) + "\";";
+    faults += notTheLaterSetIn(work, sets, gone);
+    return faults;
+}
+
+TEST(InterruptedSets, AFolderOfTheSetRemovedByHandAfterAKillIsToldGoneAndMadeAgainAndTheOthersHoldOneWholeSet) {
+    // Killed among the renames, or right after the mark: then each folder of the set, with what it holds, is removed.
+    const EarlierRun earlier;
+    const unsigned mark = stepOfTheMark(earlier.path());
+    ASSERT_GT(mark, 0U);
+    const Sets sets = setsOf(earlier.path());
+    const std::vector<fs::path> folders = relativeFoldersOfTheSet(earlier.path());
+    ASSERT_GT(folders.size(), 2u);
+    for (const bool committed : {false, true})
+        for (const fs::path& folder : folders) {
+            const TempDir work;
+            copyInto(earlier.path(), work.path());
+            if (committed)
+                ASSERT_TRUE(
+                    endedBy(runOn({.behaviours = "kill-at-step", .at = mark}, work.path(), {"later.yaml"}), SIGKILL));
+            else
+                killAtTheMiddleRename(work.path());
+            fs::remove_all(work / folder);
+            EXPECT_EQ(faultsAfterALoss(work.path(), sets, folder, committed), "")
+                << (committed ? "committed, '" : "among the renames, '") << folder.string() << "' removed";
+        }
+}
+
+TEST(InterruptedSets, AFolderOfTheSetMadeAgainEmptyByHandIsRefusedSayingHowToGoOnAndEitherWayLosesNoEarlierFile) {
+    // An empty folder made by hand cannot be told from one put in the place of the set's while that is elsewhere.
+    const EarlierRun earlier;
+    const Sets sets = setsOf(earlier.path());
+    const std::vector<fs::path> folders = relativeFoldersOfTheSet(earlier.path());
+    ASSERT_GT(folders.size(), 2u);
+    for (const bool givenUp : {false, true})
+        for (const fs::path& folder : {folders.front(), folders.back()}) {
+            const std::string name = folder.string() + (givenUp ? ", the set given up" : ", the empty folder removed");
+            const TempDir work;
+            copyInto(earlier.path(), work.path());
+            killAtTheMiddleRename(work.path());
+            fs::remove_all(work / folder);
+            fs::create_directory(work / folder);
+            const Fingerprint crashed = withoutLockFiles(fingerprint(work.path()));
+            const CommandResult refused = runOn({"commit-fails"}, work.path(), {"later.yaml"});
+            EXPECT_TRUE(failedWith(refused, {"one of whose folders is '" + (work / folder).string() + "'",
+                                             "remove the empty folder '" + (work / folder).string() + "'",
+                                             "to give the set up, move the record '.vigil-gen.journal' out of each"}))
+                << name << '\n'
+                << refused.err;
+            EXPECT_THAT(differences(crashed, withoutLockFiles(fingerprint(work.path()))), IsEmpty()) << name;
+            if (!givenUp) {
+                fs::remove(work / folder);
+                EXPECT_EQ(faultsAfterALoss(work.path(), sets, folder, /*committed=*/false), "") << name;
+                continue;
+            }
+            // As the message says: the records and the temporaries beside them go elsewhere, and keep every earlier
+            // file that the folders no longer hold.
+            const fs::path aside = work / "given up";
+            for (size_t i = 0; i < folders.size(); ++i) {
+                // Those below the folder went with it.
+                if (!fs::is_directory(work / folders[i]))
+                    continue;
+                fs::create_directories(aside / std::to_string(i));
+                for (const auto& entry : fs::directory_iterator(work / folders[i]))
+                    if (isTemporary(entry.path()) || entry.path() == recordIn(work / folders[i]))
+                        fs::rename(entry.path(), aside / std::to_string(i) / entry.path().filename());
+            }
+            EXPECT_THAT(earlierContentsGone(outside(sets.earlier, folder), fingerprint(work.path())), IsEmpty())
+                << name;
+            const CommandResult plain = runOn({}, work.path(), {"later.yaml"});
+            EXPECT_TRUE(succeeded(plain)) << name << '\n' << plain.err;
+            fs::remove_all(aside);
+            EXPECT_EQ(notTheLaterSetIn(work.path(), sets, folder), "") << name;
+        }
+}
+
+/// The step of a later run in a copy of `earlier` that places the first record of its commit, and the last step
+/// before its first rename onto an output.
+std::pair<unsigned, unsigned> stepsBeforeAnyRename(const fs::path& earlier) {
+    const TempDir probe;
+    copyInto(earlier, probe.path());
+    const std::vector<Step> steps = stepsOfARun(probe.path());
+    const auto placed = std::ranges::find_if(steps, isPlacingOfARecord);
+    // The renames onto outputs are those of a temporary onto a name that is none.
+    const auto renamed = std::ranges::find_if(steps, [](const Step& step) {
+        return step.call.starts_with("rename") && step.paths.size() == 2 && !isBookkeeping(step.paths[1]);
+    });
+    if (placed == steps.end() || renamed == steps.end() || renamed == steps.begin())
+        return {0, 0};
+    return {placed->number, std::prev(renamed)->number};
+}
+
+TEST(InterruptedSets, TheLineOfARecoveryAfterAKillBeforeAnyRenameNamesNoFolder) {
+    const EarlierRun earlier;
+    const Fingerprint before = fingerprint(earlier.path());
+    const auto [placed, renamed] = stepsBeforeAnyRename(earlier.path());
+    ASSERT_GT(placed, 0u);
+    ASSERT_GE(renamed, placed);
+    for (const unsigned at : {placed, renamed}) {
+        const TempDir work;
+        copyInto(earlier.path(), work.path());
+        ASSERT_TRUE(endedBy(runOn({.behaviours = "kill-at-step", .at = at}, work.path(), {"later.yaml"}), SIGKILL));
+        const Fingerprint killed = fingerprint(work.path());
+        ASSERT_TRUE(std::ranges::any_of(killed, [](const auto& entry) { return entry.first.ends_with(".journal"); }))
+            << "killed at step " << at << ", the run left no record";
+        const CommandResult next = takeTheFolders(work.path());
+        EXPECT_EQ(lineWith(next.err, "interrupted run"), "") << "killed at step " << at;
+        EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty()) << "killed at step " << at;
+    }
+}
+
+/// A tmpfs mounted at a folder while it lives, which a test may mount anew, empty, as a reboot leaves it.
+class Tmpfs {
+public:
+    explicit Tmpfs(fs::path folder) : m_folder(std::move(folder)) {
+        fs::create_directories(m_folder);
+        mountAnew();
+    }
+    ~Tmpfs() {
+        if (m_mounted)
+            (void)umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+
+    void mountAnew() {
+        unmount();
+        ASSERT_EQ(mount("tmpfs", m_folder.c_str(), "tmpfs", 0, nullptr), 0) << strerror(errno);
+        m_mounted = true;
+    }
+    /// Leaves its empty mount point.
+    void unmount() {
+        if (std::exchange(m_mounted, false)) {
+            ASSERT_EQ(umount2(m_folder.c_str(), MNT_DETACH), 0) << strerror(errno);
+        }
+    }
+
+private:
+    fs::path m_folder;
+    bool m_mounted = false;
+};
+
+TEST(InterruptedSets, AFolderOnATmpfsMountedAgainEmptyAfterAKillIsToldGoneAndTheOthersHoldOneWholeSet) {
+    if (const int refusal = privateMounts(); refusal != 0)
+        GTEST_SKIP() << "this process cannot have mounts of its own: " << strerror(refusal);
+    // The waveforms on a tmpfs of their own, which a reboot empties; the steps of the later run are those of this
+    // layout, with a sync where a record follows one on the other file system.
+    const TempDir probe(scratch());
+    const Tmpfs probed(probe / "waveforms");
+    layEarlierRun(probe.path());
+    const std::vector<Step> steps = stepsOfARun(probe.path());
+    const auto mark = std::ranges::find_if(steps, isOfTheMark);
+    ASSERT_NE(mark, steps.end());
+    for (const bool committed : {false, true}) {
+        const TempDir work(scratch());
+        Tmpfs waveforms(work / "waveforms");
+        layEarlierRun(work.path());
+        const Sets sets = setsOf(work.path());
+        if (committed)
+            ASSERT_TRUE(endedBy(runOn({.behaviours = "kill-at-step", .at = mark->number}, work.path(), {"later.yaml"}),
+                                SIGKILL));
+        else
+            killAtTheMiddleRename(work.path());
+        ASSERT_TRUE(fs::exists(recordIn(work / "waveforms")));
+        waveforms.mountAnew();
+        EXPECT_EQ(faultsAfterALoss(work.path(), sets, "waveforms", committed), "")
+            << (committed ? "committed" : "among the renames");
+    }
+
+    // Where no tmpfs is mounted there, one may be mounted elsewhere still, until the machine starts again.
+    const TempDir work(scratch());
+    Tmpfs waveforms(work / "waveforms");
+    layEarlierRun(work.path());
+    const Sets sets = setsOf(work.path());
+    killAtTheMiddleRename(work.path());
+    waveforms.unmount();
+    const Fingerprint crashed = withoutLockFiles(fingerprint(work.path()));
+    const CommandResult refused = runOn({"commit-fails"}, work.path(), {"later.yaml"});
+    EXPECT_TRUE(failedWith(refused, {"one of whose folders is '" + (work / "waveforms").string() + "'",
+                                     "if the tmpfs disk that the run wrote it on is not mounted there, mount it "
+                                     "there again"}))
+        << refused.err;
+    EXPECT_THAT(differences(crashed, withoutLockFiles(fingerprint(work.path()))), IsEmpty());
+    for (const auto& [path, what] : crashed)
+        if (fs::path(path).filename() == ".vigil-gen.journal") {
+            utils::CommitRecord record = utils::CommitRecord::decode(readFile(work / path));
+            record.run.boot = "0123456789abcdef";
+            utils::writeFile(work / path, record.encode());
+        }
+    EXPECT_EQ(faultsAfterALoss(work.path(), sets, "waveforms", /*committed=*/false), "") << "after a boot";
 }
 
 TEST(InterruptedSets, AnEarlierFileThatCannotBeGivenBackIsToldUnderItsOwnFolder) {
@@ -429,7 +696,7 @@ TEST(InterruptedSets, AnUndoThatCannotRemoveARecordWarnsNamingItAndTheNextRunPut
         run = runOn({}, work.path(), {"later.yaml"});
     }
     EXPECT_THAT(run.err, HasSubstr("warning: cannot remove the record '" + recordIn(first).string() + "' of a commit"));
-    EXPECT_EQ(faultsAfterInterruption(work.path(), sets), "");
+    EXPECT_EQ(faultsAfterInterruption(work.path(), sets, Leaves::EARLIER), "");
 }
 
 } // namespace

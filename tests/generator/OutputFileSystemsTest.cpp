@@ -289,14 +289,15 @@ TEST(OutputFileSystems, AFolderInTheWayOfAnyFileStopsTheRunBeforeItsFirstRename)
         AnotherRunsLock lock(work / "vhdl");
         ASSERT_TRUE(lock.held());
         const TempDir logs;
-        const pid_t child = start({"log-renames"}, work.path(), {"later.yaml"}, logs.path());
-        waitForText(logs / "err", "waiting for another run", std::chrono::seconds(60));
+        const pid_t child = start({"log-renames,stop-at-wait"}, work.path(), {"later.yaml"}, logs.path());
+        ASSERT_TRUE(stops(child)) << file << '\n' << readFile(logs / "err");
         remove(work / PATHS.at(file));
         create_directories(work / PATHS.at(file) / "theirs");
         Fingerprint before = fingerprint(work.path());
         std::erase_if(before, [](const auto& entry) {
             return isTemporary(entry.first) || entry.first.ends_with(".vigil-gen.lock");
         });
+        ASSERT_EQ(kill(child, SIGCONT), 0);
         lock.release();
 
         const CommandResult run = finish(child, logs.path());
@@ -353,12 +354,17 @@ TEST(OutputFileSystems, ASignalAsALockFileIsRemovedLeavesTheOneThatTheNextRunMad
 
 /// Starts the later run of `work` on `standIn` while another run holds the lock of vhdl/, and lets go of that lock,
 /// by `release` or `abandon`, once the run waits for it.
-CommandResult runAfterAWait(const StandIn& standIn, const EarlierRun& work, void (AnotherRunsLock::*letGo)()) {
+CommandResult runAfterAWait(StandIn standIn, const EarlierRun& work, void (AnotherRunsLock::*letGo)()) {
     AnotherRunsLock lock(work / "vhdl");
     EXPECT_TRUE(lock.held());
     const TempDir logs;
+    standIn.behaviours += ",stop-at-wait";
     const pid_t child = start(standIn, work.path(), {"later.yaml", "--trace", "trace.txt"}, logs.path());
-    waitForText(logs / "err", "waiting for another run", std::chrono::seconds(60));
+    if (int ended = 0; !stops(child, &ended)) {
+        ADD_FAILURE() << "the run ended before it waited for the lock";
+        return resultOf(ended, readFile(logs / "out"), readFile(logs / "err"));
+    }
+    EXPECT_EQ(kill(child, SIGCONT), 0);
     (lock.*letGo)();
     return finish(child, logs.path());
 }
@@ -746,9 +752,10 @@ void expectEachRecordStepSynced(const std::vector<std::vector<std::string>>& cal
 /// The calls of one commit of the files `placed`, found in `calls` from `from` on, make it last, and no more than
 /// that: before the first rename onto an output, the data of every new file and of each folder's record, which is
 /// then put in its place, are written out, and the file system, a local one, is synced once; after the last, it is
-/// synced once again; then the mark that commits the set is made and its folder synced; and the records and the mark
-/// go without a sync. Where the order is not kept, each record's folder is synced once it takes its place and once it
-/// goes, and each folder once what held content of the commit in it went; on NFS, each file and folder is synced on its
+/// synced once again; then the mark that commits the set is made and its folder synced (its own file first where the
+/// order is not kept); and the records and the mark go without a sync. Where the order is not kept, each record's
+/// folder is synced once it takes its place and once it goes, and each folder once what held content of the commit in
+/// it went; on NFS, each file and folder is synced on its
 /// own instead of the file system. Returns where the commit's calls end.
 size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, size_t from,
                            const std::set<std::string>& placed, const std::string& name, Keeps keeps,
@@ -829,7 +836,8 @@ size_t expectLastingCommit(const std::vector<std::vector<std::string>>& calls, s
     size_t syncsAfter = 0;
     for (size_t i = last + 1; i <= std::min(moment, calls.size() - 1); ++i)
         syncsAfter += isSync(calls[i]);
-    EXPECT_EQ(syncsAfter, asAWhole ? 2u : folders.size() + 1) << name;
+    // Where the order is not kept, the mark's own file is synced before its folder.
+    EXPECT_EQ(syncsAfter, asAWhole ? (keeps == Keeps::NO_ORDER ? 3u : 2u) : folders.size() + 1) << name;
 
     // The records go once the set is committed, and the mark after them, with no sync: whatever of that a power cut
     // undoes, the next run does again. Where the order is not kept, each removal lasts before the next.
@@ -1157,7 +1165,7 @@ TEST(OutputFileSystems, ARecordThatIsNoWholeRecordOfARunIsRefusedNamingItAndNoth
         const Fingerprint before = withoutRecord();
         const Fingerprint outside = fingerprint(elsewhere.path());
         BackgroundRun run({}, work.path(), {"later.yaml", "--trace", "trace.txt"});
-        const CommandResult refused = run.finish(std::chrono::seconds(60));
+        const CommandResult refused = run.finish();
         EXPECT_TRUE(failedWith(
             refused, {"its record '" + record.string() + "': " + test.complaint + ", so nothing was changed"}))
             << test.name << '\n'
@@ -1330,11 +1338,12 @@ TEST(OutputFileSystems, ARunWaitingAtItsCommitPutsBackWhatTheRunBeforeItLeftByDy
     // own commit; then the first dies among its renames.
     BackgroundRun first({.behaviours = "stop-at-rename", .at = middleRename()}, work.path(), {"later.yaml"});
     ASSERT_TRUE(first.stops()) << readFile(first.errors());
-    BackgroundRun next({}, work.path(), {"earlier.yaml"});
-    waitForText(next.errors(), "waiting for another run", std::chrono::seconds(60));
+    BackgroundRun next({"stop-at-wait"}, work.path(), {"earlier.yaml"});
+    ASSERT_TRUE(next.stops()) << readFile(next.errors());
     ASSERT_THAT(readFile(next.errors()), HasSubstr("waiting for another run"));
     first.send(SIGKILL);
     EXPECT_TRUE(endedBy(first.finish(), SIGKILL));
+    next.send(SIGCONT);
 
     const CommandResult run = next.finish();
     EXPECT_TRUE(succeeded(run)) << run.err;

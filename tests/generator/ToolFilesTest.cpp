@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cctype>
 #include <set>
 #include <sstream>
 
@@ -49,40 +50,52 @@ TEST(ToolFiles, VivadoGetsTheMappedCoreItsTestbenchesAndTheConfiguredClock) {
                     "vhdl TB_Core_demonstration.vhd Core\nread constraints.xdc\nread clocks.xdc\nclock clk 4.000\n"));
 }
 
-TEST(ToolFiles, AShellWithNothingButTheVendorsCommandsReadsEveryFileOfEveryFamily) {
+/// A family of a vendor's devices, each a test of its own: one run and its tool's scripts take a while.
+struct Family {
+    const char* vendor;
+    const char* name;
+};
+
+class EveryFamily : public testing::TestWithParam<Family> {};
+
+TEST_P(EveryFamily, AShellWithNothingButTheVendorsCommandsReadsEveryFileOfIt) {
     const std::set<std::string> TCL = {".sdc", ".xdc", ".tcl", ".qsf", ".qpf", ".do"};
     const std::set<std::string> SCRIPTS = {".tcl", ".qsf", ".qpf", ".do"};
-    for (const auto& [vendor, family] : {std::pair{"intel", "Cyclone 10"},
-                                         {"intel", "Arria 10"},
-                                         {"intel", "Stratix 10"},
-                                         {"intel", "MAX 10"},
-                                         {"intel", "Agilex"},
-                                         {"xilinx", "Zynq7"},
-                                         {"xilinx", "Kintex Ultrascale"},
-                                         {"xilinx", "Virtex Ultrascale"}}) {
-        SCOPED_TRACE(family);
-        const bool isIntel = vendor == std::string_view("intel");
-        const GeneratorRun run(configuration(isIntel ? "intel_quartus" : "xilinx_vivado", vendor, {}, family));
-        ASSERT_TRUE(run.succeeded());
+    const auto [vendor, family] = GetParam();
+    const bool isIntel = vendor == std::string_view("intel");
+    const GeneratorRun run(configuration(isIntel ? "intel_quartus" : "xilinx_vivado", vendor, {}, family));
+    ASSERT_TRUE(run.succeeded());
 
-        std::set<std::string> unread;
-        std::string facts;
-        for (const std::filesystem::path file : run.writtenFiles()) {
-            if (TCL.contains(file.extension()))
-                unread.insert(file.filename());
-            if (SCRIPTS.contains(file.extension()))
-                facts += outputOf(run / file);
-        }
-        std::istringstream lines(facts);
-        for (std::string line; std::getline(lines, line);)
-            if (line.starts_with("read "))
-                unread.erase(line.substr(5));
-        EXPECT_THAT(unread, testing::IsEmpty());
-        if (isIntel) {
-            EXPECT_THAT(facts, HasSubstr("\nFAMILY " + std::string(family) + '\n'));
-        }
+    std::set<std::string> unread;
+    std::string facts;
+    for (const std::filesystem::path file : run.writtenFiles()) {
+        if (TCL.contains(file.extension()))
+            unread.insert(file.filename());
+        if (SCRIPTS.contains(file.extension()))
+            facts += outputOf(run / file);
+    }
+    std::istringstream lines(facts);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("read "))
+            unread.erase(line.substr(5));
+    EXPECT_THAT(unread, testing::IsEmpty());
+    if (isIntel) {
+        EXPECT_THAT(facts, HasSubstr("\nFAMILY " + std::string(family) + '\n'));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ToolFiles, EveryFamily,
+                         testing::Values(Family{"intel", "Cyclone 10"}, Family{"intel", "Arria 10"},
+                                         Family{"intel", "Stratix 10"}, Family{"intel", "MAX 10"},
+                                         Family{"intel", "Agilex"}, Family{"xilinx", "Zynq7"},
+                                         Family{"xilinx", "Kintex Ultrascale"}, Family{"xilinx", "Virtex Ultrascale"}),
+                         [](const testing::TestParamInfo<Family>& info) {
+                             std::string name;
+                             for (const char* at = info.param.name; *at; ++at)
+                                 if (std::isalnum(static_cast<unsigned char>(*at)))
+                                     name += *at;
+                             return name;
+                         });
 
 TEST(ToolFiles, EachToolThatTheErrorNamesWritesItsOwnFilesAndNoOtherNameIsOne) {
     const GeneratorRun wrong("synthesis_tool: Ghdl");

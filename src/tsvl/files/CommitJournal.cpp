@@ -2,6 +2,7 @@
 
 #include "tsvl/files/DescriptorBuffer.h"
 #include "tsvl/files/FilePlaces.h"
+#include "tsvl/files/FileSystems.h"
 #include "tsvl/files/FoundRecords.h"
 #include "tsvl/files/Renames.h"
 #include "tsvl/files/SignalCleanup.h"
@@ -40,13 +41,27 @@ fs::path resolve(const fs::path& base, const std::string& relative) {
     return joined;
 }
 
-/// Whether `seen` is the content `identity`: by its bytes, or at its size and time where either does not know them.
-bool isContent(const ContentIdentity& seen, const ContentIdentity& identity) {
+/// How surely a file seen is a content that a record gives, from the weakest tie to the strongest.
+enum class Likeness {
+    NONE,
+    /// Its size and the second of its time: a copy, as tar makes it or onto a disk of whole seconds, cut the rest.
+    WHOLE_SECONDS,
+    /// Its size and time, to the nanosecond, where either does not know the bytes.
+    TIME,
+    BYTES,
+};
+
+/// How surely `seen` is the content `identity`: by its bytes where both know them, else at its size and time.
+Likeness likenessOf(const ContentIdentity& seen, const ContentIdentity& identity) {
     if (seen.size != identity.size)
-        return false;
+        return Likeness::NONE;
     if (seen.checksum != 0 && identity.checksum != 0)
-        return seen.checksum == identity.checksum;
-    return seen.seconds == identity.seconds && seen.nanoseconds == identity.nanoseconds;
+        return seen.checksum == identity.checksum ? Likeness::BYTES : Likeness::NONE;
+    if (seen.seconds != identity.seconds)
+        return Likeness::NONE;
+    if (seen.nanoseconds == identity.nanoseconds)
+        return Likeness::TIME;
+    return seen.nanoseconds == 0 ? Likeness::WHOLE_SECONDS : Likeness::NONE;
 }
 
 /// One step of an undo or a completion, decided before the first is taken.
@@ -81,7 +96,23 @@ CommitJournal::Holds CommitJournal::whatHolds(const fs::path& path, const Commit
     if (!S_ISREG(status.st_mode) || (size != step.written.size && (!step.replaces || size != step.earlier.size)))
         return {};
     const ContentIdentity seen = contentOf(path, status);
-    return {.written = isContent(seen, step.written), .earlier = step.replaces && isContent(seen, step.earlier)};
+    const Likeness written = likenessOf(seen, step.written);
+    const Likeness earlier = step.replaces ? likenessOf(seen, step.earlier) : Likeness::NONE;
+    Holds holds{.written = written != Likeness::NONE, .earlier = earlier != Likeness::NONE};
+    // Where the two contents are the same bytes, a name that holds them holds both. Else the surer likeness tells
+    // which it holds; where both are as sure, it holds one or the other, and nothing tells which.
+    const bool sameBytes = step.written.checksum != 0 && step.written.checksum == step.earlier.checksum;
+    if (holds.written && holds.earlier && !sameBytes) {
+        holds.written = written > earlier;
+        holds.earlier = earlier > written;
+        holds.either = holds.unsure = written == earlier;
+    }
+    // Of the earlier content's size, where neither its bytes nor its time tell that it is not that content: a copy may
+    // have kept no time, and this user may not read it, or the run could not.
+    if (step.replaces && !holds.written && !holds.earlier && size == step.earlier.size &&
+        (seen.checksum == 0 || step.earlier.checksum == 0))
+        holds.unsure = true;
+    return holds;
 }
 
 const std::vector<CommitJournal::StepHolds>& CommitJournal::holdsOf(const Folder& folder) {
@@ -145,8 +176,9 @@ CommitJournal::CommitJournal(JournalNames names) : m_names(std::move(names)) {}
 CommitJournal::CommitJournal(CommitJournal&& other) noexcept
     : m_names(std::move(other.m_names)), m_folders(std::move(other.m_folders)), m_unplaced(std::move(other.m_unplaced)),
       m_removals(other.m_removals), m_found(other.m_found), m_committed(other.m_committed),
-      m_undecided(other.m_undecided), m_notGivenBackIn(std::move(other.m_notGivenBackIn)),
-      m_leftOver(std::move(other.m_leftOver)) {
+      m_undecided(other.m_undecided), m_gone(std::move(other.m_gone)), m_givenBack(std::move(other.m_givenBack)),
+      m_notGivenBackIn(std::move(other.m_notGivenBackIn)), m_leftOver(std::move(other.m_leftOver)),
+      m_kept(std::move(other.m_kept)) {
     other.m_folders.clear();
     other.m_unplaced.clear();
 }
@@ -176,13 +208,28 @@ FileError CommitJournal::refusalOfLive(const Folder& folder, const std::string& 
     return FileError(refused.path(), runUnderWayIn(folder.path), refused.reason());
 }
 
-void CommitJournal::check(const Folder& folder, const RecordFile& file) const {
+std::optional<std::string> CommitJournal::whyNotAsMadeIn(const fs::path& folder, const struct stat& status,
+                                                         bool locked) const {
+    auto why = whyNotAsMade(status);
+    // Where a new file's mode does not hold, write bits tell nothing, and whoever may write there may write the outputs
+    // themselves: a record of the running user gives them nothing more. Another user's is still nobody's to obey.
+    if (!why || !locked || !m_names.modes || whyNotAsMade(status, /*writeBitsTell=*/false) ||
+        m_names.modes->holdIn(folder))
+        return why;
+    if (status.st_uid == geteuid())
+        return std::nullopt;
+    return "it belongs to " + userName(status.st_uid) +
+           ", on a disk that keeps no modes of its own, where anyone may have written it: only a run of that user "
+           "takes it there";
+}
+
+void CommitJournal::check(const Folder& folder, const RecordFile& file, bool locked) const {
     // In a sticky folder a record moves files only as its writer could have.
     if (!mayActIn(file.status.st_uid, file.folder))
         throw refusal(folder,
                       "it belongs to " + userName(file.status.st_uid) +
                           ", whose record is not obeyed in a folder where only the owner of a file may move it");
-    if (const auto why = whyNotAsMade(file.status))
+    if (const auto why = whyNotAsMadeIn(folder.path, file.status, locked))
         throw refusal(folder, *why);
     const TemporaryNames& temporaries = *m_names.temporaries;
     const CommitRecord& record = folder.record;
@@ -212,7 +259,7 @@ void CommitJournal::check(const Folder& folder, const RecordFile& file) const {
             throw refusal(folder, "it is cut short or damaged");
 }
 
-bool CommitJournal::readInto(Folder& folder) const {
+bool CommitJournal::readInto(Folder& folder, bool locked) const {
     RecordFile file;
     try {
         file = readRecordFile(recordOf(folder));
@@ -224,7 +271,7 @@ bool CommitJournal::readInto(Folder& folder) const {
     }
     folder.recorded = true;
     folder.owner = file.status.st_uid;
-    check(folder, file);
+    check(folder, file, locked);
     return true;
 }
 
@@ -275,11 +322,11 @@ std::vector<fs::path> CommitJournal::recordedFolders() const {
     return paths;
 }
 
-std::optional<std::string> CommitJournal::whyMarkDoesNotCount(const struct stat& status) const {
+std::optional<std::string> CommitJournal::whyMarkDoesNotCount(const struct stat& status, bool locked) const {
     const Folder& found = m_folders[m_found];
     if (!S_ISREG(status.st_mode))
         return "it is not a regular file, which every mark is";
-    if (const auto why = whyNotAsMade(status))
+    if (const auto why = whyNotAsMadeIn(m_folders.front().path, status, locked))
         return why;
     struct stat folder {};
     if (status.st_uid != found.owner || stat(m_folders.front().path.c_str(), &folder) != 0 ||
@@ -294,14 +341,17 @@ bool CommitJournal::mayHoldPartIn(const fs::path& folder) const {
     if (at == m_folders.end())
         return false;
     struct stat status {};
+    if (!at->recorded && lstat(folder.c_str(), &status) != 0 && errno == ENOENT)
+        return false;
     if (at->recorded || lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return true;
-    if (at == m_folders.begin() && lstat(markPath().c_str(), &status) == 0 && !whyMarkDoesNotCount(status))
+    if (at == m_folders.begin() && lstat(markPath().c_str(), &status) == 0 &&
+        !whyMarkDoesNotCount(status, /*locked=*/false))
         return true;
     Folder read;
     read.path = folder;
     try {
-        return readInto(read) && read.owner == m_folders[m_found].owner &&
+        return readInto(read, /*locked=*/false) && read.owner == m_folders[m_found].owner &&
                read.record.mark == m_folders[m_found].record.mark;
     } catch (const FileError&) {
         // Only a lock tells what a record that cannot be read now is.
@@ -309,7 +359,92 @@ bool CommitJournal::mayHoldPartIn(const fs::path& folder) const {
     }
 }
 
-void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs::path&)>& held) {
+namespace {
+
+/// The nearest folder at or above `folder` that stands and that `made` does not tell of, and its status; nothing where
+/// one on the way cannot be looked at.
+std::optional<std::pair<fs::path, struct stat>> standingAbove(fs::path folder,
+                                                              const std::function<bool(const fs::path&)>& made) {
+    for (struct stat status{};; folder = folder.parent_path()) {
+        if (lstat(folder.c_str(), &status) == 0 && !(made && made(folder)))
+            return S_ISDIR(status.st_mode) ? std::optional(std::pair(folder, status)) : std::nullopt;
+        if ((errno != ENOENT && !(made && made(folder))) || folder == folder.parent_path())
+            return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool CommitJournal::isGone(size_t i, const std::function<bool(const fs::path&)>& made) const {
+    const fs::path& path = m_folders[i].path;
+    const CommitRecord& record = m_folders[m_found].record;
+    // A tmpfs keeps nothing across a boot, nor once it is unmounted: one mounted anew there has another identity.
+    // Where none is mounted there, it may be mounted elsewhere still, and come back.
+    if (!record.disks.empty() && record.disks[i].type == TMPFS) {
+        if (record.run.boot != currentRun().boot)
+            return true;
+        if (const auto now = diskOf(path);
+            now && now->type == TMPFS && !now->sameDisk(record.disks[i]) && isMountRoot(path))
+            return true;
+    }
+    // Removed, and perhaps made again by the caller since: the folder above that stands is on the disk that the
+    // folder was on. One that stood on a disk of its own may come back with it, as may one whose folder above is gone
+    // too where that was on a disk of its own, as a removable disk's mount point goes.
+    const auto above = standingAbove(path, made);
+    if (!above || above->first == path)
+        return false;
+    if (!record.disks.empty()) {
+        const DiskIdentity& disk = record.disks[i];
+        const auto now = diskOf(above->first);
+        bool where = true;
+        for (size_t j = 0; where && j < m_folders.size(); ++j)
+            if (m_folders[j].recorded)
+                where = diskOf(m_folders[j].path) == record.disks[j];
+        // A copy of the set keeps no disk's identity: then it is told as on one disk.
+        if (where)
+            return namesItself(disk) && now && now->sameDisk(disk);
+    }
+    // On one disk: that of the folders that hold a record of the set, now.
+    bool onTheirDisk = false;
+    for (const Folder& folder : m_folders) {
+        struct stat status {};
+        if (folder.recorded && (stat(folder.path.c_str(), &status) != 0 || status.st_dev != above->second.st_dev))
+            return false;
+        onTheirDisk = onTheirDisk || folder.recorded;
+    }
+    return onTheirDisk;
+}
+
+std::string CommitJournal::waysOn(size_t i) const {
+    const fs::path& path = m_folders[i].path;
+    const CommitRecord& record = m_folders[m_found].record;
+    const std::string folder = "'" + printable(path.string()) + "'";
+    std::string ways;
+    std::error_code error;
+    if (!record.disks.empty() && (!fs::is_directory(path, error) || isMountRoot(path) ||
+                                  diskOf(path).value_or(DiskIdentity{}) != record.disks[i])) {
+        const std::string kind = std::string(kindOf(record.disks[i].type).name);
+        ways = "if the " + (kind.empty() ? std::string() : kind + " ") +
+               "disk that the run wrote it on is not mounted there, mount it there again";
+    } else {
+        ways = "if the folder that the run wrote was moved, put it back in its place";
+        // An empty folder made since tells nothing: once it is gone, its place is told as removed.
+        bool empty = fs::is_directory(path, error);
+        for (fs::directory_iterator entry(path, error), end; empty && !error && entry != end; entry.increment(error))
+            empty = entry->path().filename() == m_names.lock;
+        if (empty && !error)
+            ways +=
+                "; if its files are gone, remove the empty folder " + folder + ", and the next run goes on without it";
+    }
+    // The record's name is the tag's, as the temporaries' are.
+    const std::string tag = m_names.record.substr(1, m_names.record.rfind('.') - 1);
+    return ways + "; or, to give the set up, move the record '" + m_names.record +
+           "' out of each of its other folders together with the temporaries beside it ('.NAME." + tag +
+           "-*.tmp'), which hold the earlier files";
+}
+
+void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs::path&)>& held,
+                               const std::function<bool(const fs::path&)>& made) {
     const Folder& found = m_folders[m_found];
     for (Folder& folder : m_folders) {
         if (&folder == &found || (held && !held(folder.path)))
@@ -341,6 +476,18 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
             throw refusal(found, "its mark '" + printable(markPath().string()) + "': " + *why);
         m_committed = true;
     }
+    if (!m_committed && completionBegun())
+        m_committed = true;
+
+    // A folder whose part is gone for good holds nothing of the set, wherever it stands in the order: the others are
+    // put back or completed without it.
+    m_gone.clear();
+    std::vector<bool> gone(m_folders.size());
+    for (size_t i = 0; i < m_folders.size(); ++i)
+        if (!m_folders[i].recorded && !(i == 0 && m_committed) && isGone(i, made)) {
+            gone[i] = true;
+            m_gone.push_back(m_folders[i].path);
+        }
 
     // The records are placed from the first folder on, and removed the other way: a folder before one that holds a
     // record holds one too, or is not the folder that the commit wrote, as an empty mount point where its disk was.
@@ -348,14 +495,14 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
     const auto unreached = [&](size_t i, const std::string& why) {
         return FileError(m_folders[i].path, notReached(m_folders[i].path),
                          "the record '" + printable(recordOf(found).string()) +
-                             "' names it, but it holds no record of that run, " + why +
-                             ": it may be another folder, or its disk not mounted; nothing was changed");
+                             "' names it, but it holds no record of that run, " + why + ": " + waysOn(i) +
+                             "; nothing was changed");
     };
     size_t last = m_folders.size();
     while (last > 0 && !confirmed(last - 1))
         --last;
     for (size_t i = 0; i + 1 < last; ++i)
-        if (!confirmed(i))
+        if (!confirmed(i) && !gone[i])
             throw unreached(i, "as the folder that the run wrote would");
     // Where the set is on more than one disk, the first folder after the last record is on the disk that the run wrote
     // it on still, where that disk names itself: an empty mount point is on the disk above it, and another disk mounted
@@ -369,7 +516,7 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
         if (confirmed(i))
             where = diskOf(m_folders[i].path) == disks[i];
     for (size_t i = last; where && i < m_folders.size(); ++i) {
-        if (!namesItself(disks[i]))
+        if (gone[i] || !namesItself(disks[i]))
             continue;
         const std::optional<DiskIdentity> now = diskOf(m_folders[i].path);
         if (!now)
@@ -386,7 +533,20 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
                 if (const auto why = whyMayLive(folder.record.run))
                     throw refusalOfLive(folder, *why);
 
-    if (last < m_folders.size()) {
+    // The mark went with the first folder: the places tell whether the set was committed. Up to the mark every place
+    // of a folder that holds its record holds its new content only once the last rename is done, and from it on, until
+    // every record is gone, always.
+    if (gone.front())
+        m_committed = std::ranges::all_of(m_folders, [](const Folder& folder) {
+            return !folder.recorded ||
+                   std::ranges::all_of(holdsOf(folder), [](const StepHolds& holds) { return holds.place.written; });
+        });
+
+    // The first folder after the last record whose part is not gone.
+    size_t next = last;
+    while (next < m_folders.size() && gone[next])
+        ++next;
+    if (next < m_folders.size()) {
         // The folders after the last one that holds a record had theirs removed, or never held one. A run renames its
         // files only once every folder holds its record, and an undo gives every earlier file back before the first
         // record goes; a completion removes what holds the earlier and the new content in every folder before the
@@ -394,15 +554,41 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
         // A file whose new bytes are its earlier ones shows no rename, and either way holds what it should.
         const auto renamed = [](const StepHolds& holds) { return holds.place.written && !holds.place.earlier; };
         const auto holderLeft = [](const StepHolds& holds) {
-            return std::ranges::any_of(holds.holders, [](const Holds& held) { return held.written || held.earlier; });
+            return std::ranges::any_of(holds.holders,
+                                       [](const Holds& held) { return held.written || held.earlier || held.either; });
         };
         if (!m_committed && anyStepWhere(renamed))
-            throw unreached(last, "though its files were being renamed, which a run begins only once every folder "
+            throw unreached(next, "though its files were being renamed, which a run begins only once every folder "
                                   "holds one");
         if (m_committed && anyStepWhere(holderLeft))
-            throw unreached(last, "though the names that hold the earlier content are still there, which a completion "
+            throw unreached(next, "though the names that hold the earlier content are still there, which a completion "
                                   "removes before the first record");
     }
+}
+
+bool CommitJournal::completionBegun() const {
+    // A check of the disk after a power cut clears the name of a mark whose file never reached it, as where no journal
+    // keeps the order, once the completion may have removed what held the earlier content. Where every place holds its
+    // new content and an earlier content that it replaced is nowhere, the earlier set cannot come back: the new one is
+    // whole, and kept. The first folder's record goes last, just before the mark: where it is not there, the mark may
+    // only be away with its folder, as on a disk that is not mounted, which the checks of the order then tell.
+    if (!m_folders.front().recorded)
+        return false;
+    const auto isNew = [](const StepHolds& holds) { return holds.place.written; };
+    const auto earlierGone = [](const StepHolds& holds) {
+        return !holds.place.earlier && holds.holders[0].nothing && holds.holders[1].nothing;
+    };
+    bool gone = false;
+    for (const Folder& folder : m_folders) {
+        if (!folder.recorded)
+            continue;
+        const std::vector<StepHolds>& holds = holdsOf(folder);
+        if (!std::ranges::all_of(holds, isNew))
+            return false;
+        for (size_t i = 0; i < holds.size(); ++i)
+            gone = gone || (folder.record.steps[i].replaces && earlierGone(holds[i]));
+    }
+    return gone;
 }
 
 bool CommitJournal::anyStepWhere(const std::function<bool(const StepHolds&)>& holds) const {
@@ -433,8 +619,11 @@ void CommitJournal::writeRecords(TemporaryNames& names) {
                                     record.temporary);
         int error = record.fd < 0 ? errno : 0;
         // Whoever may take the folder's lock may read it, to put back what it tells, whatever the mask of this run.
+        // Where a new file's mode does not hold, there is none to give it, and the change may be refused.
         if (error == 0 && fchmod(record.fd, 0644) != 0)
             error = errno;
+        if ((error == ENOSYS || error == EPERM) && m_names.modes && !m_names.modes->holdIn(folder.path))
+            error = 0;
         if (error == 0)
             error = writeWhole(record.fd, bytes.data(), bytes.size());
         if (error != 0)
@@ -455,12 +644,20 @@ void CommitJournal::syncRecords(SyncBatch& batch) {
 
 void CommitJournal::placeRecords() {
     // No record stands here: the holder of the lock has put back or completed any before. Each record lasts before the
-    // next one and before the renames that it undoes, through the order that the file system keeps or a sync, so that
-    // the records that a power cut leaves are always those of the first folders.
+    // next one and before the first rename on any disk, through the order that the file system keeps or a sync, so
+    // that the records that a power cut leaves are always those of the first folders.
     const auto fail = [&](const fs::path& at, int error) {
-        for (auto placed = m_folders.rbegin(); placed != m_folders.rend(); ++placed)
-            if (placed->recorded && unlink(recordOf(*placed).c_str()) == 0)
-                placed->recorded = false;
+        // The last first, each removal lasting before the next as the placing did: what a power cut, or a record that
+        // cannot be removed, leaves is the records of the first folders, with no file moved, which the next run
+        // removes.
+        NameOrder removals;
+        for (auto placed = m_folders.rbegin(); placed != m_folders.rend(); ++placed) {
+            if (!placed->recorded)
+                continue;
+            if (removals.before(placed->path) || (unlink(recordOf(*placed).c_str()) != 0 && errno != ENOENT))
+                break;
+            placed->recorded = false;
+        }
         const auto named = std::ranges::find(m_folders, at, &Folder::path);
         return unwritten(named == m_folders.end() ? m_folders.front() : *named, error);
     };
@@ -488,7 +685,10 @@ void CommitJournal::markCommitted() {
     const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         throw fail(errno);
-    int error = ::close(fd) != 0 ? errno : 0;
+    // Its file lasts before its name, which the sync of its folder makes last.
+    int error = syncMadeFile(fd);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
     if (error == 0)
         error = syncFolder(first.path);
     if (error == 0)
@@ -501,6 +701,32 @@ void CommitJournal::markCommitted() {
 
 std::string CommitJournal::undo() {
     m_leftOver.clear();
+    // A commit's own undo gives back what it moved in every folder it can: a folder whose names cannot be looked at,
+    // as on a disk that failed among the renames, keeps its files and, with every folder, its record for the next run,
+    // while the others' files go back. What a run finds is decided as a whole, or not touched.
+    const bool own = m_removals != nullptr;
+    // Files of the commit may stand then: whatever its refusal leaves is as it is now.
+    const std::string_view unchanged =
+        own ? ", so every file stays as it is now, with every record" : ", so nothing was changed";
+    const auto unreadable = [](const Folder& folder, const std::vector<StepHolds>& holds) {
+        // A disk that failed may still show the names that it holds in memory, but opens nothing of them.
+        const int fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        ::close(fd);
+        for (const StepHolds& step : holds)
+            for (const Holds* held : {&step.place, &step.holders[0], &step.holders[1]})
+                if (held->error != 0)
+                    return held->error;
+        return 0;
+    };
+    std::vector<std::pair<const Folder*, int>> unreachable;
+    m_kept.clear();
+    const auto keep = [&](const fs::path& holder, const fs::path& place) {
+        m_kept += m_kept.empty() ? "" : "; ";
+        m_kept += "'" + printable(holder.string()) + "' is kept, as it may hold the earlier content of '" +
+                  printable(place.string()) + "', which neither its bytes nor its time tell";
+    };
     // Decided for every folder before the first file moves.
     std::vector<Act> acts;
     for (const Folder& folder : m_folders) {
@@ -508,6 +734,11 @@ std::string CommitJournal::undo() {
             continue;
         // The last first, as the commit would have given them back.
         const std::vector<StepHolds>& holds = holdsOf(folder);
+        if (own)
+            if (const int error = unreadable(folder, holds); error != 0) {
+                unreachable.emplace_back(&folder, error);
+                continue;
+            }
         for (size_t i = folder.record.steps.size(); i-- > 0;) {
             const CommitStep& step = folder.record.steps[i];
             const fs::path place = folder.path / step.place;
@@ -519,29 +750,45 @@ std::string CommitJournal::undo() {
                                       : held[0].earlier ? &holders[0]
                                       : held[1].earlier ? &holders[1]
                                                         : nullptr;
+            // Where no name is told to hold the earlier content, one that may hold it goes back to a place that holds
+            // nothing or the run's own content, which nothing else may be: if it is another content, that is kept
+            // there. Where that cannot be, what may hold it stays, and the run says where.
+            bool kept = false;
+            if (step.replaces && !placed.earlier && !earlier) {
+                const auto unsure = std::ranges::count_if(held, &Holds::unsure);
+                const bool vacant = placed.nothing || placed.written;
+                for (size_t i = 0; i < 2; ++i)
+                    if (held[i].unsure && vacant && unsure == 1)
+                        earlier = &holders[i];
+                    else if (held[i].unsure)
+                        keep(holders[i], place);
+                kept = unsure > 0;
+            }
             if (step.replaces && !placed.earlier && !earlier) {
                 // Only the run's own content would be left without what it replaced, and a name of the run's that
-                // holds a file it cannot tell may hold the earlier content: both stay, with the record that names
-                // them. Otherwise somebody else removed the earlier content, or put something in its place, before it
+                // holds a file it cannot tell, and that may hold an earlier content, stays with the record that names
+                // it. Otherwise somebody else removed the earlier content, or put something in its place, before it
                 // moved: that stays as it is.
-                if (placed.written)
-                    throw refusal(folder, "'" + printable(place.string()) +
-                                              "' cannot be given back its earlier content, which no file holds any "
-                                              "longer");
+                if (placed.written && !kept)
+                    throw refusal(folder,
+                                  "'" + printable(place.string()) +
+                                      "' cannot be given back its earlier content, which no file holds any longer",
+                                  unchanged);
                 for (size_t i = 0; i < 2; ++i)
                     if (held[i].other())
                         throw refusal(folder,
                                       "'" + printable(holders[i].string()) +
                                           "' holds a file that is neither the earlier nor the new content of '" +
-                                          printable(place.string()) + "', and may be the only copy of one");
+                                          printable(place.string()) + "', and may be the only copy of one",
+                                      unchanged);
             } else if (step.replaces && !placed.earlier) {
                 // Neither run wrote what stands there now: whoever did keeps it, and the earlier content waits.
-                if (placed.other())
+                if (placed.other() || placed.unsure)
                     throw refusal(folder,
                                   "'" + printable(place.string()) +
                                       "' was changed since, so its earlier content is kept in '" +
                                       printable(earlier->string()) + "'",
-                                  ", and nothing was changed");
+                                  own ? unchanged : ", and nothing was changed");
                 acts.push_back({Act::Kind::GIVE_BACK, *earlier, place, placed.written});
             } else if (!step.replaces && placed.written) {
                 acts.push_back({Act::Kind::REMOVE_NEW, place, {}});
@@ -554,6 +801,11 @@ std::string CommitJournal::undo() {
 
     std::string notGivenBack;
     m_notGivenBackIn.clear();
+    m_givenBack.clear();
+    for (const Act& act : acts)
+        if (const fs::path folder = (act.kind == Act::Kind::GIVE_BACK ? act.to : act.from).parent_path();
+            act.kind != Act::Kind::REMOVE_HOLDER && std::ranges::find(m_givenBack, folder) == m_givenBack.end())
+            m_givenBack.push_back(folder);
     const auto notGiven = [&](const fs::path& folder, const std::string& what) {
         if (notGivenBack.empty())
             m_notGivenBackIn = folder;
@@ -579,6 +831,11 @@ std::string CommitJournal::undo() {
         case Act::Kind::REMOVE_HOLDER: (void)unlink(act.from.c_str()); break;
         }
     }
+    for (const auto& [folder, error] : unreachable)
+        notGiven(folder->path, ", and the files of '" + printable(folder->path.string()) +
+                                   "' could not be looked at (" + systemReason(error) +
+                                   "), which keep their record for the next run to give them back their earlier "
+                                   "content");
     // What was put back lasts before the records that tell how go.
     for (const Folder& folder : m_folders)
         if (folder.recorded && notGivenBack.empty())
@@ -628,7 +885,7 @@ void CommitJournal::complete() {
                 const Holds held = folder.holds ? (*folder.holds)[i].holders[j] : whatHolds(path, step);
                 if (held.error != 0)
                     throw unremoved("temporary", path, held.error);
-                if (!held.written && !held.earlier)
+                if (!held.written && !held.earlier && !held.either)
                     continue;
                 if (!ordered)
                     if (const auto failure = order.before(folder.path))
@@ -651,6 +908,9 @@ void CommitJournal::complete() {
             throw unremoved("record", record, errno);
         folder->recorded = false;
     }
+    // A first folder that is gone took the mark with it.
+    if (std::ranges::find(m_gone, m_folders.front().path) != m_gone.end())
+        return;
     if (const auto failure = order.before(m_folders.front().path))
         throw unsynced(*failure);
     if (unlink(mark.c_str()) != 0 && errno != ENOENT)

@@ -14,6 +14,7 @@
 namespace tsvl::utils {
 
 struct RecordFile;
+class FolderModes;
 class RemovalList;
 class SyncBatch;
 class TemporaryNames;
@@ -26,6 +27,9 @@ struct JournalNames {
     std::string lock;
     /// Of the temporaries, which hold what a commit moves, and the mark.
     const TemporaryNames* temporaries = nullptr;
+    /// What tells the folders where a new file's mode does not hold, in which the write bits of a record or a mark tell
+    /// nothing; without it, they always tell.
+    FolderModes* modes = nullptr;
 };
 
 /// What a refusal to put back the earlier files of `folder` says first.
@@ -69,8 +73,9 @@ public:
     /// Every folder of the set, in the order in which runs lock them.
     [[nodiscard]] std::vector<std::filesystem::path> folders() const;
     /// Whether `folder`, one of `folders`, may hold a part of this commit: a record of it by the same owner, or, the
-    /// first folder, its mark; also where that cannot be told, as for a folder that is not there. Read without the
-    /// folder's lock: a folder that holds none is no business of this commit's, to be neither locked nor touched.
+    /// first folder, its mark; also where that cannot be told, as for a record that cannot be read now. Read without
+    /// the folder's lock: a folder that holds none, as one that is not there, is no business of this commit's, to be
+    /// neither locked nor touched.
     [[nodiscard]] bool mayHoldPartIn(const std::filesystem::path& folder) const;
     /// Reads the records of the other folders of the set, those for which `held` holds (every one without it), whose
     /// locks the caller holds, as `find` does. One of another commit tells that the folder holds none of this one.
@@ -78,10 +83,16 @@ public:
     /// make, and a folder that holds no record where it must hold one: one before a folder that holds one, since the
     /// records are placed from the first folder on and removed the other way, or one after it where the files tell
     /// that no record had gone yet. Where no locks are kept, `locksKept` is false, and a record of a run that may still
-    /// be under way is refused, naming that run. Throws a FileError.
-    void readOthers(bool locksKept, const std::function<bool(const std::filesystem::path&)>& held = {});
+    /// be under way is refused, naming that run. A folder whose part is gone for good counts as one that holds nothing
+    /// of the commit: one that was removed from the disk of the folder above it, which `made` tells of a folder that
+    /// the caller made since, and one on a tmpfs that was mounted anew. Where the first folder is gone, with the mark,
+    /// the set counts as committed where each of its places holds its new content. Throws a FileError.
+    void readOthers(bool locksKept, const std::function<bool(const std::filesystem::path&)>& held = {},
+                    const std::function<bool(const std::filesystem::path&)>& made = {});
     /// The folders that hold a record of this commit, as `readOthers` found them.
     [[nodiscard]] std::vector<std::filesystem::path> recordedFolders() const;
+    /// The folders of the set whose part `readOthers` found gone for good.
+    [[nodiscard]] const std::vector<std::filesystem::path>& goneFolders() const { return m_gone; }
 
     /// Writes each folder's record of a commit about to begin under a temporary name, and starts writing it to the
     /// disk.
@@ -99,17 +110,23 @@ public:
     [[nodiscard]] bool committed() const;
     /// Gives every folder of the set its earlier files, makes that last, and removes the records. Every step is decided
     /// before the first is taken: if one cannot be, it throws a FileError naming the record and the file, and changes
-    /// nothing. Returns what could not be given back, as the end of a sentence (", and 'a' could not be given back its
-    /// earlier content (…), which is kept in '…' for the next run to put back"), or nothing; every record then stays.
+    /// nothing. The undo of a commit being written, some of whose files may be in place, passes over a folder whose
+    /// names cannot be looked at instead, as on a disk that failed, and returns it as not given back. Returns what
+    /// could not be given back, as the end of a sentence (", and 'a' could not be given back its earlier content (…),
+    /// which is kept in '…' for the next run to put back"), or nothing; every record then stays.
     [[nodiscard]] std::string undo();
+    /// The folders where the last `undo` gave a file its earlier content back, or removed a new one.
+    [[nodiscard]] const std::vector<std::filesystem::path>& givenBack() const { return m_givenBack; }
     /// The folder where the last `undo` first could not give back what it returned.
     [[nodiscard]] const std::filesystem::path& notGivenBackIn() const { return m_notGivenBackIn; }
     /// What the last `undo`, once every earlier file was back, could not remove or make last, or nothing: the records
     /// from there on stay, and the next run finds nothing to give back.
     [[nodiscard]] const std::string& leftOver() const { return m_leftOver; }
-    /// Removes what holds the earlier content of each file in every folder, and makes that last, then the records, then
-    /// the mark. Throws a FileError naming what cannot be looked at, removed or made to last; the next run completes
-    /// the set then.
+    /// What the last `undo` kept, as it may hold an earlier content that it could not tell, and where, or nothing.
+    [[nodiscard]] const std::string& kept() const { return m_kept; }
+    /// Removes the names beside each file that hold its earlier or its new content, in every folder, and makes that
+    /// last, then the records, then the mark. Throws a FileError naming what cannot be looked at, removed or made to
+    /// last; the next run completes the set then.
     void complete();
 
 private:
@@ -121,11 +138,17 @@ private:
         bool written = false;
         /// The content that stood in the place when the commit began.
         bool earlier = false;
+        /// A file of the earlier content's size that may be it, as neither its bytes nor its time tell: one that this
+        /// user may not read, or that the run could not, where a copy kept no time, or where the two contents have the
+        /// same size and time.
+        bool unsure = false;
+        /// Of those, one that holds the new or the earlier content, which have the same size and time.
+        bool either = false;
         /// Why the name could not be looked at, where it could not.
         int error = 0;
 
         /// Anything else: a file that somebody changed or put there since.
-        [[nodiscard]] bool other() const { return !nothing && !written && !earlier; }
+        [[nodiscard]] bool other() const { return !nothing && !written && !earlier && !unsure; }
     };
     /// What the names of one step hold: its place, and its temporary and its name aside.
     struct StepHolds {
@@ -168,16 +191,29 @@ private:
     [[nodiscard]] FileError refusalOfLive(const Folder& folder, const std::string& run) const;
     /// That the record of `folder` cannot be written, for `error`.
     [[nodiscard]] FileError unwritten(const Folder& folder, int error) const;
-    /// Reads and checks the record of `folder`, as `find` tells, if one stands there.
-    [[nodiscard]] bool readInto(Folder& folder) const;
+    /// Reads and checks the record of `folder`, as `find` tells, if one stands there. Without `locked`, where the
+    /// caller does not hold the folder's lock, nothing is made there to probe its modes: write bits count.
+    [[nodiscard]] bool readInto(Folder& folder, bool locked = true) const;
     /// Checks what `folder` says as input, and fills in its owner.
-    void check(const Folder& folder, const RecordFile& file) const;
+    void check(const Folder& folder, const RecordFile& file, bool locked) const;
+    /// Why the record or mark that `status` describes, in `folder`, was not left as a run made it, if it was not; see
+    /// `whyNotAsMade`. Where a new file's mode does not hold, the running user's own counts whatever its write bits.
+    [[nodiscard]] std::optional<std::string> whyNotAsMadeIn(const std::filesystem::path& folder,
+                                                            const struct stat& status, bool locked) const;
     /// The folders that the record of `folder` lists, as paths.
     [[nodiscard]] static std::vector<std::filesystem::path> listedBy(const Folder& folder);
     /// Whether what the names of a step of a record found on disk hold is as `holds` asks, for any step.
     [[nodiscard]] bool anyStepWhere(const std::function<bool(const StepHolds&)>& holds) const;
-    /// Why the mark that `status` describes was not made by the writer of the records, if it was not.
-    [[nodiscard]] std::optional<std::string> whyMarkDoesNotCount(const struct stat& status) const;
+    /// Whether the folder `i`, which holds no record, lost its part of the set for good: see `readOthers`.
+    [[nodiscard]] bool isGone(size_t i, const std::function<bool(const std::filesystem::path&)>& made) const;
+    /// What a refusal of the folder `i`, which holds no record where it must, tells the user to do.
+    [[nodiscard]] std::string waysOn(size_t i) const;
+    /// Whether the files of a commit found without its mark tell that its completion had begun: the first folder holds
+    /// its record, every place holds its new content, and an earlier content that one replaced is gone.
+    [[nodiscard]] bool completionBegun() const;
+    /// Why the mark that `status` describes was not made by the writer of the records, if it was not. `locked` as for
+    /// `readInto`, of the first folder.
+    [[nodiscard]] std::optional<std::string> whyMarkDoesNotCount(const struct stat& status, bool locked = true) const;
 
     JournalNames m_names;
     std::vector<Folder> m_folders;
@@ -188,8 +224,11 @@ private:
     size_t m_found = 0;
     bool m_committed = false;
     bool m_undecided = false;
+    std::vector<std::filesystem::path> m_gone;
+    std::vector<std::filesystem::path> m_givenBack;
     std::filesystem::path m_notGivenBackIn;
     std::string m_leftOver;
+    std::string m_kept;
 };
 
 } // namespace tsvl::utils

@@ -165,14 +165,6 @@ uint64_t checksumOfFile(int fd, uint64_t size) {
     return checksum.sum();
 }
 
-bool namesItself(const DiskIdentity& disk) {
-    constexpr uint64_t EXT = 0xef53;
-    constexpr uint64_t BTRFS = 0x9123683e;
-    constexpr uint64_t F2FS = 0xf2f52010;
-    return disk.id != 0 &&
-           (disk.type == EXT || disk.type == BTRFS || disk.type == F2FS || disk.type == DiskIdentity::XFS);
-}
-
 std::string CommitRecord::encode() const {
     if (!disks.empty() && disks.size() != folders.size())
         throw std::logic_error("a record names the disk of each folder or of none");

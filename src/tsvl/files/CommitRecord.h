@@ -62,11 +62,8 @@ struct RunIdentity {
 
 /// The file system that a folder is on, as it names itself: its kind (`statfs`'s type), and its identity. That is the
 /// one that the kernel gives it (`f_fsid`), or for xfs, which gives the number of its device there, the UUID that the
-/// kernel tells of it, folded to 64 bits; 0 where it tells none. See `namesItself`.
+/// kernel tells of it, folded to 64 bits; 0 where it tells none. See `namesItself` (FileSystems.h).
 struct DiskIdentity {
-    /// The kind of xfs.
-    static constexpr uint64_t XFS = 0x58465342;
-
     uint64_t type = 0;
     uint64_t id = 0;
     /// Of the folder itself on that disk, which a copy changes, where a remount or a move keeps it.
@@ -76,12 +73,6 @@ struct DiskIdentity {
     /// Whether `other` is the same disk, whatever the folder.
     [[nodiscard]] bool sameDisk(const DiskIdentity& other) const { return type == other.type && id == other.id; }
 };
-
-/// Whether `disk` is one that the same file system gives itself wherever and whenever it is mounted, and no other
-/// does: one drawn from its UUID, which no remount, reboot or new device number changes. So are ext2 to ext4, btrfs,
-/// f2fs and xfs; not others, such as FAT, which are named by the number of their device, which may change at the next
-/// boot, nor one whose identity is not known.
-[[nodiscard]] bool namesItself(const DiskIdentity& disk);
 
 /// The record, in one folder, of a commit under way across the folders of a set: the files that it puts there, and the
 /// names that hold the earlier content until the set is committed. Every folder of the set has one, and each names all

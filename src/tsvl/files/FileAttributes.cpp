@@ -131,7 +131,10 @@ std::vector<NotKept> copyAttributes(int from, const struct stat& status, int to)
     // After the access list, whose mask is the mode's group bits: both say the same, but only the mode has the set-ID
     // and sticky bits, which setting a list may clear.
     const mode_t mode = status.st_mode & 07777;
-    if (fchmod(to, mode) != 0)
+    // One that the new file already has needs no right to set: as on a file system that shows every file alike, and
+    // may refuse any change of a mode.
+    struct stat now {};
+    if ((fstat(to, &now) != 0 || (now.st_mode & 07777) != mode) && fchmod(to, mode) != 0)
         addFailure(lost, [&] {
             char octal[8];
             std::snprintf(octal, sizeof octal, "%04o", unsigned(mode));

@@ -2,6 +2,7 @@
 
 #include "tsvl/files/FileError.h"
 #include "tsvl/files/FilePlaces.h"
+#include "tsvl/files/FileSystems.h"
 #include "tsvl/files/UserNames.h"
 #include "tsvl/utils/Text.h"
 
@@ -81,10 +82,10 @@ RecordFile readRecordFile(const fs::path& path) {
     return found;
 }
 
-std::optional<std::string> whyNotAsMade(const struct stat& status) {
+std::optional<std::string> whyNotAsMade(const struct stat& status, bool writeBitsTell) {
     if (status.st_nlink != 1)
         return "it has " + std::to_string(status.st_nlink) + " names, where a run gives it one";
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if (writeBitsTell && (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return "others than its owner may write it, which a run allows nobody";
     return std::nullopt;
 }
@@ -117,7 +118,7 @@ std::optional<DiskIdentity> diskOf(const fs::path& folder) {
         return std::nullopt;
     DiskIdentity disk{uint64_t(uint32_t(system.f_type)), uint64_t(words[0]) | uint64_t(words[1]) << 32,
                       uint64_t(status.st_ino)};
-    if (disk.type != DiskIdentity::XFS)
+    if (kindOf(disk.type).selfName != SelfName::OF_ITS_UUID_BY_IOCTL)
         return disk;
     // The kernel's ioctl of a file system's UUID, where it has one.
     struct {

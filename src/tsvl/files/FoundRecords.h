@@ -27,7 +27,8 @@ struct RecordFile {
 
 /// Whether a file that `status` describes counts as what a run made: it has one name, and only its owner may write it.
 /// Anyone may give a file that they can see another name, and a file that others may write holds what they wrote.
-[[nodiscard]] std::optional<std::string> whyNotAsMade(const struct stat& status);
+/// Without `writeBitsTell`, as where a new file's mode does not hold, only its names count.
+[[nodiscard]] std::optional<std::string> whyNotAsMade(const struct stat& status, bool writeBitsTell = true);
 
 /// Whether a file of `owner` in the folder that `folder` describes moves files as its writer could have: anyone who may
 /// write a folder that is not sticky may remove or rename any file in it anyway; in a sticky one, only the owner of a

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace tsvl::utils {
 
@@ -256,8 +257,8 @@ FolderLock::Events OutputSet::lockEvents(bool waiting) {
     return events;
 }
 
-JournalNames OutputSet::journalNames() const {
-    return {m_recordName, m_lockName, &m_names};
+JournalNames OutputSet::journalNames() {
+    return {m_recordName, m_lockName, &m_names, &m_modes};
 }
 
 void OutputSet::takeFolders(const fs::path& folder) {
@@ -360,6 +361,14 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
     std::set<std::string> left;
     std::vector<fs::path> restored;
     std::vector<fs::path> completed;
+    // The folders of each whose part was gone for good.
+    std::vector<fs::path> goneOfRestored;
+    std::vector<fs::path> goneOfCompleted;
+    // A folder that this run made held nothing of any set before it.
+    const auto made = [&](const fs::path& folder) {
+        return std::ranges::find(m_removals.folders(), folder.lexically_normal().string()) !=
+               m_removals.folders().end();
+    };
     // Each folder holds one record; commits whose folders overlap are each dealt with in turn.
     for (auto each = held.begin(); each != held.end(); ++each) {
         std::optional<CommitJournal> journal = CommitJournal::find(journalNames(), each->second.path);
@@ -386,27 +395,32 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
             left.insert(identities.begin(), identities.end());
             continue;
         }
-        journal->readOthers(locksKept,
-                            [&](const fs::path& folder) { return held.contains(m_places.fileIdentity(folder)); });
-        // Told are the folders where files were put back or kept.
-        const std::vector<fs::path> recorded = journal->recordedFolders();
+        journal->readOthers(
+            locksKept, [&](const fs::path& folder) { return held.contains(m_places.fileIdentity(folder)); }, made);
+        // Told are the folders where files were put back or kept, and those whose files were gone.
+        std::vector<fs::path> kept = journal->recordedFolders();
         const bool committed = journal->committed();
         std::vector<fs::path>& told = committed ? completed : restored;
+        std::vector<fs::path>& toldGone = committed ? goneOfCompleted : goneOfRestored;
         if (committed) {
             journal->complete();
         } else if (const std::string notGivenBack = journal->undo(); !notGivenBack.empty()) {
             throw FileError(journal->notGivenBackIn(), cannotPutBack(journal->notGivenBackIn()),
                             notGivenBack.substr(std::string_view(", and ").size()));
+        } else {
+            kept = journal->givenBack();
         }
         tellLeftOver(*journal);
-        for (const fs::path& folder : recorded)
-            if (std::ranges::find(told, folder) == told.end())
-                told.push_back(folder);
+        for (const auto& [folders, into] :
+             {std::pair(&std::as_const(kept), &told), std::pair(&journal->goneFolders(), &toldGone)})
+            for (const fs::path& folder : *folders)
+                if (std::ranges::find(*into, folder) == into->end())
+                    into->push_back(folder);
     }
-    if (!restored.empty() && m_events.onRestored)
-        m_events.onRestored(restored);
-    if (!completed.empty() && m_events.onCompleted)
-        m_events.onCompleted(completed);
+    if ((!restored.empty() || !goneOfRestored.empty()) && m_events.onRestored)
+        m_events.onRestored(restored, goneOfRestored);
+    if ((!completed.empty() || !goneOfCompleted.empty()) && m_events.onCompleted)
+        m_events.onCompleted(completed, goneOfCompleted);
     return left;
 }
 
@@ -677,6 +691,8 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
 void OutputSet::tellLeftOver(const CommitJournal& journal) const {
     if (!journal.leftOver().empty() && m_events.onLeftOver)
         m_events.onLeftOver(journal.leftOver());
+    if (!journal.kept().empty() && m_events.onKept)
+        m_events.onKept(journal.kept());
 }
 
 void OutputSet::tellLostAttributes() {

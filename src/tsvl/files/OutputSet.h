@@ -3,6 +3,7 @@
 #include "tsvl/files/CommitJournal.h"
 #include "tsvl/files/FileError.h"
 #include "tsvl/files/FilePlaces.h"
+#include "tsvl/files/FileSystems.h"
 #include "tsvl/files/FolderLock.h"
 #include "tsvl/files/SignalCleanup.h"
 #include "tsvl/files/TemporaryFile.h"
@@ -91,14 +92,22 @@ public:
         /// The file system of `folder` keeps no locks; called once for the set.
         std::function<void(const std::filesystem::path& folder)> onNoLocks;
         /// The earlier files of `folders`, which a run that did not end its commit had begun to replace, were put
-        /// back; called once for the folders found at one time.
-        std::function<void(const std::vector<std::filesystem::path>& folders)> onRestored;
+        /// back, and those of `gone` were gone with their folders; called once for the folders found at one time.
+        std::function<void(const std::vector<std::filesystem::path>& folders,
+                           const std::vector<std::filesystem::path>& gone)>
+            onRestored;
         /// The files of `folders`, which a run had committed but not cleaned up after, were kept, and what held the
-        /// earlier ones removed; called once for the folders found at one time.
-        std::function<void(const std::vector<std::filesystem::path>& folders)> onCompleted;
+        /// earlier ones removed, and those of `gone` were gone with their folders; called once for the folders found
+        /// at one time.
+        std::function<void(const std::vector<std::filesystem::path>& folders,
+                           const std::vector<std::filesystem::path>& gone)>
+            onCompleted;
         /// What a commit could not clean up after, once its files were in place or its earlier files back: the next
         /// run into the folder does.
         std::function<void(const std::string& what)> onLeftOver;
+        /// What a commit that gave back its earlier files kept under a name of its own, as it may hold an earlier
+        /// content that nothing tells, and where.
+        std::function<void(const std::string& what)> onKept;
         /// Once its files, with the early outputs, are in place: what they could not keep of the files that they
         /// replaced, as LostAttributes describes it.
         std::function<void(const std::string& lost)> onNotKept;
@@ -174,7 +183,7 @@ private:
     /// it: puts back or completes what an interrupted commit left there, then removes the stale temporaries.
     void takeFolders(const std::filesystem::path& folder);
     [[nodiscard]] FolderLock::Events lockEvents(bool waiting);
-    [[nodiscard]] JournalNames journalNames() const;
+    [[nodiscard]] JournalNames journalNames();
 
     /// The lock of a folder, by the folder's identity.
     struct HeldFolder {
@@ -189,7 +198,7 @@ private:
     [[nodiscard]] HeldFolders lockFolders(const std::map<std::string, std::filesystem::path>& own);
     /// Puts back or completes each commit whose record stands in a folder of `held`, and tells it once. The other
     /// folders of its set are locked too, without waiting; a commit one of whose folders another run holds is left.
-    /// Returns the folders of `held` whose records were left so. Throws a FileError.
+    /// Returns, by their identities, every folder of each set that was left so. Throws a FileError.
     std::set<std::string> recoverInterrupted(HeldFolders& held);
 
     // The steps of `place`.
@@ -226,6 +235,7 @@ private:
     std::string m_recordName;
     /// Outlives the entries, whose temporaries leave it as they go.
     RemovalList m_removals;
+    FolderModes m_modes{m_names, m_removals};
     /// In the order they were added.
     std::vector<std::unique_ptr<Entry>> m_entries;
     /// By the final place, which stays the same while other runs create the files.

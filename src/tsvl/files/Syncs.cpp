@@ -1,5 +1,7 @@
 #include "tsvl/files/Syncs.h"
 
+#include "tsvl/files/FileSystems.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
@@ -32,22 +34,10 @@ int syncOpenFolder(int fd) noexcept {
     return error == EINVAL || error == ENOTSUP ? 0 : error;
 }
 
-/// The types of file system that are told apart by more than the list below: ext2, ext3 and ext4; NFS.
-constexpr decltype(statfs::f_type) EXT = 0xEF53;
-constexpr decltype(statfs::f_type) NFS = 0x6969;
-
 /// Whether a sync of the whole file system of type `type` makes the data, attributes and names of every file on it
 /// last, and reports what it could not write: the local file systems of Linux, and tmpfs, which keeps nothing anyway.
 bool syncsAsAWhole(decltype(statfs::f_type) type) {
-    switch (type) {
-    case EXT:        // ext2, ext3, ext4
-    case 0x58465342: // xfs
-    case 0x9123683E: // btrfs
-    case 0xF2F52010: // f2fs
-    case 0x01021994: // tmpfs
-        return true;
-    default: return false;
-    }
+    return kindOf(uint64_t(type)).syncsAsAWhole;
 }
 
 /// Whether the ext2, ext3 or ext4 file system on the device `device` writes a journal. One whose journal cannot be
@@ -68,10 +58,11 @@ bool hasJournal(dev_t device) {
     return std::filesystem::is_directory("/proc/fs/jbd2/" + name + "-8", error);
 }
 
-/// Whether the file system of type `type` on `device` keeps its changes of names in order: see NameOrder. Of the local
-/// ones, those that are synced as a whole, ext only with a journal.
+/// Whether the file system of type `type` on `device` keeps its changes of names in order: see NameOrder. ext does only
+/// with a journal.
 bool keepsOrderOfNames(decltype(statfs::f_type) type, dev_t device) {
-    return type == NFS || (syncsAsAWhole(type) && (type != EXT || hasJournal(device)));
+    const OrderOfNames order = kindOf(uint64_t(type)).order;
+    return order == OrderOfNames::KEPT || (order == OrderOfNames::KEPT_WITH_JOURNAL && hasJournal(device));
 }
 
 } // namespace
@@ -97,7 +88,7 @@ std::optional<NameOrder::Failure> NameOrder::before(const std::filesystem::path&
 }
 
 std::optional<NameOrder::Failure> NameOrder::settle() {
-    return m_last.empty() || m_keepsOrder ? std::nullopt : syncLast();
+    return m_last.empty() || (m_keepsOrder && m_known.size() < 2) ? std::nullopt : syncLast();
 }
 
 std::optional<NameOrder::Failure> NameOrder::syncLast() {
@@ -106,6 +97,14 @@ std::optional<NameOrder::Failure> NameOrder::syncLast() {
     // Synced: what comes next follows it on any file system.
     m_keepsOrder = true;
     return std::nullopt;
+}
+
+int syncMadeFile(int fd) {
+    struct stat status {};
+    struct statfs system {};
+    if (fstat(fd, &status) != 0 || fstatfs(fd, &system) != 0)
+        return errno;
+    return keepsOrderOfNames(system.f_type, status.st_dev) ? 0 : syncFile(fd);
 }
 
 int syncFolder(const std::filesystem::path& folder) noexcept {

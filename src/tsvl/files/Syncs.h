@@ -31,7 +31,9 @@ public:
     /// To be called before each change, with the folder that it changes. Returns what failed, if anything: the change
     /// must not be made then.
     [[nodiscard]] std::optional<Failure> before(const std::filesystem::path& folder);
-    /// Makes the last change last where nothing keeps it before what comes next. Returns what failed, if anything.
+    /// Makes the last change last where nothing keeps it before the changes that come next, on any file system that
+    /// the changes so far were made on: one that keeps no order, or the changes of more than one file system, whose
+    /// last one keeps nothing before those of another. Returns what failed, if anything.
     [[nodiscard]] std::optional<Failure> settle();
 
 private:
@@ -44,6 +46,11 @@ private:
     /// Whether each file system seen keeps the order, by device.
     std::map<dev_t, bool> m_known;
 };
+
+/// Makes the file open as `fd`, just made, last where its file system keeps no order of its own (see NameOrder): there
+/// a sync of its folder makes its name last but not the file that it names, which a check of the disk after a power
+/// cut would then clear. Returns 0 or the error.
+[[nodiscard]] int syncMadeFile(int fd);
 
 /// Makes many files and folders last together. On a local file system, which makes everything on it last when it is
 /// synced as a whole, the data of each file is only waited for as it is added, which tells what could not be written

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <ranges>
@@ -87,6 +88,29 @@ bool isOfTheMark(const Step& step) {
            fs::path(step.paths[0]).filename().string().starts_with(".commit.vigil-gen-");
 }
 
+unsigned stepMakingTheMark(const std::vector<Step>& steps) {
+    const auto made =
+        std::ranges::find_if(steps, [](const Step& step) { return isOfTheMark(step) && step.call == "open"; });
+    return made == steps.end() ? 0 : made->number;
+}
+
+Leaves leftByAKillAfter(const std::vector<Step>& steps, unsigned at) {
+    const unsigned mark = stepMakingTheMark(steps);
+    return mark != 0 && at >= mark ? Leaves::LATER : Leaves::EARLIER;
+}
+
+Leaves leftByAPowerCutAfter(const std::vector<Step>& steps, unsigned at) {
+    const unsigned mark = stepMakingTheMark(steps);
+    if (mark == 0 || at < mark)
+        return Leaves::EARLIER;
+    const auto made = std::ranges::find(steps, mark, &Step::number);
+    const fs::path folder = fs::path(made->paths[0]).parent_path();
+    const auto lasting = std::find_if(made, steps.end(), [&](const Step& step) {
+        return step.call.find("sync") != std::string::npos && !step.paths.empty() && fs::path(step.paths[0]) == folder;
+    });
+    return lasting != steps.end() && at >= lasting->number ? Leaves::LATER : Leaves::EITHER;
+}
+
 Fingerprint outputsIn(Fingerprint entries) {
     std::erase_if(entries, [](const auto& entry) { return isBookkeeping(entry.first); });
     return entries;
@@ -143,7 +167,7 @@ std::string errorLineOf(const CommandResult& run) {
     return run.err.substr(error, run.err.find('\n', error) - error);
 }
 
-std::string faultsAfterInterruption(const fs::path& work, const Sets& sets, bool committed) {
+std::string faultsAfterInterruption(const fs::path& work, const Sets& sets, Leaves leaves) {
     std::string faults;
     const CommandResult next = runOn({"commit-fails"}, work, {"later.yaml"});
     if (!static_cast<bool>(failedWith(next, {"cannot be put in place", "Input/output error"})))
@@ -151,10 +175,14 @@ std::string faultsAfterInterruption(const fs::path& work, const Sets& sets, bool
     const Fingerprint recovered = fingerprint(work);
     faults += mixIn(recovered, sets);
     if (const std::vector<std::string> missing = differences(sets.later, withoutSeeds(outputsIn(recovered)));
-        committed && !missing.empty())
+        leaves == Leaves::LATER && !missing.empty())
         faults +=
             " the set was committed, yet the next run did not keep it: " + joined({missing.begin(), missing.end()}) +
             ";";
+    if (const std::vector<std::string> missing = differences(sets.earlier, outputsIn(recovered));
+        leaves == Leaves::EARLIER && !missing.empty())
+        faults += " the set was not committed, yet the next run did not give the earlier one back: " +
+                  joined({missing.begin(), missing.end()}) + ";";
 
     const CommandResult plain = runOn({}, work, {"later.yaml"});
     if (!static_cast<bool>(succeeded(plain)))

@@ -51,14 +51,35 @@ struct Sets {
 /// Empty if the outputs among `found` are one of the sets whole; else which folders hold files of which.
 [[nodiscard]] std::string mixIn(const Fingerprint& found, const Sets& sets);
 
+/// Which of the sets an interrupted replacement must leave.
+enum class Leaves {
+    /// The earlier set, byte for byte: the run had not made its mark.
+    EARLIER,
+    /// The later set: the run had made its mark, which commits the set.
+    LATER,
+    /// Either, whole: only where the case cannot tell whether the mark was made, as where a power cut may have kept it
+    /// or not.
+    EITHER,
+};
+
+/// The step of `steps` that makes the mark; 0 if none does.
+[[nodiscard]] unsigned stepMakingTheMark(const std::vector<Step>& steps);
+/// What a replacing run whose steps are `steps` leaves where it is killed right after its step `at`: what it had made
+/// stands, so the earlier set before it made the mark, the later from then on.
+[[nodiscard]] Leaves leftByAKillAfter(const std::vector<Step>& steps, unsigned at);
+/// What such a run leaves where the power of its disk is cut right after its step `at`, and only what reached the disk
+/// stands: the earlier set before it made the mark, the later once it synced the mark's folder; in between, the mark
+/// may or may not have reached the disk, and either set is whole.
+[[nodiscard]] Leaves leftByAPowerCutAfter(const std::vector<Step>& steps, unsigned at);
+
 /// The error line of `run`, or how it ended.
 [[nodiscard]] std::string errorLineOf(const CommandResult& run);
 
 /// What goes wrong in `work` after a run there was interrupted: empty if nothing does. The next run takes every folder
 /// of the set and puts its own files in none, for its first rename fails and it gives back what it moved: it leaves
-/// one set whole, the later one where the interrupted run had `committed` it. Then a plain run succeeds, and leaves the
-/// later set and nothing that the runs keep for themselves. Both runs are of "later.yaml".
+/// the set of `sets` that `leaves` names whole. Then a plain run succeeds, and leaves the later set and nothing that
+/// the runs keep for themselves. Both runs are of "later.yaml".
 [[nodiscard]] std::string faultsAfterInterruption(const std::filesystem::path& work, const Sets& sets,
-                                                  bool committed = false);
+                                                  Leaves leaves = Leaves::EITHER);
 
 } // namespace tsvl::test

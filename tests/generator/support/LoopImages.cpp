@@ -55,7 +55,10 @@ fs::path programNamed(const std::string& name) {
     return {};
 }
 
-std::optional<std::string> whyNoLoopFileSystem(const std::string& type) {
+namespace {
+
+/// Why this process cannot attach a loop device, if it cannot.
+std::optional<std::string> whyNoLoopDevice() {
     if (geteuid() != 0)
         return "not root (user " + std::to_string(geteuid()) + "): only root may attach a loop device and mount it";
     const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
@@ -65,13 +68,39 @@ std::optional<std::string> whyNoLoopFileSystem(const std::string& type) {
         ::close(control);
     if (free < 0)
         return "no loop device: /dev/loop-control: " + std::string(strerror(error));
+    return std::nullopt;
+}
+
+std::optional<std::string> whyNoMountsOfItsOwn() {
+    if (const int refusal = privateMounts(); refusal != 0)
+        return "this process cannot have mounts of its own: " + std::string(strerror(refusal));
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> whyNoLoopFileSystem(const std::string& type) {
+    if (auto why = whyNoLoopDevice())
+        return why;
     if (programNamed("mkfs." + type).empty())
         return "mkfs." + type + " is missing" + (type == "xfs" ? " (package xfsprogs)" : " (package e2fsprogs)");
     if (!kernelHas(type))
         return "the kernel has no " + type;
-    if (const int refusal = privateMounts(); refusal != 0)
-        return "this process cannot have mounts of its own: " + std::string(strerror(refusal));
-    return std::nullopt;
+    return whyNoMountsOfItsOwn();
+}
+
+std::optional<std::string> whyNoExfatThroughFuse() {
+    if (auto why = whyNoLoopDevice())
+        return why;
+    if (programNamed("mkfs.exfat").empty())
+        return "mkfs.exfat is missing (package exfatprogs)";
+    if (programNamed(EXFAT_THROUGH_FUSE).empty())
+        return std::string(EXFAT_THROUGH_FUSE) + " is missing (package exfat-fuse)";
+    if (!kernelHas("fuseblk"))
+        return "the kernel has no FUSE for block devices";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        return "/dev/fuse: " + std::string(strerror(errno));
+    return whyNoMountsOfItsOwn();
 }
 
 LoopDevice::LoopDevice(const fs::path& image) {
@@ -107,6 +136,16 @@ LoopDevice::~LoopDevice() {
 void LoopDevice::mountAt(const fs::path& target, const std::string& type) {
     if (mount(m_path.c_str(), target.c_str(), type.c_str(), 0, nullptr) != 0)
         throw std::system_error(errno, std::generic_category(), "mount " + m_path + " on " + target.string());
+    ::close(std::exchange(m_fd, -1));
+}
+
+void LoopDevice::mountThrough(const std::string& program, const std::string& options, const fs::path& target) {
+    std::vector<std::string> command{programNamed(program).string()};
+    if (!options.empty())
+        command.insert(command.end(), {"-o", options});
+    command.insert(command.end(), {m_path, target.string()});
+    if (const CommandResult run = runCommand(command); run.exitCode != 0)
+        throw std::runtime_error(program + " " + m_path + " on " + target.string() + ": " + run.output());
     ::close(std::exchange(m_fd, -1));
 }
 

@@ -19,6 +19,13 @@ namespace tsvl::test {
 /// can, this process has mounts of its own from then on.
 [[nodiscard]] std::optional<std::string> whyNoLoopFileSystem(const std::string& type);
 
+/// The FUSE program that mounts exFAT.
+inline constexpr const char* EXFAT_THROUGH_FUSE = "mount.exfat-fuse";
+
+/// Why this machine cannot give a test exFAT through FUSE on a loop device of its own, if it cannot. Where it can, this
+/// process has mounts of its own from then on.
+[[nodiscard]] std::optional<std::string> whyNoExfatThroughFuse();
+
 /// A loop device that holds an image while this lives and, once mounted, while the mount lasts: it lets go of the
 /// image by itself.
 class LoopDevice {
@@ -30,6 +37,9 @@ public:
 
     /// Mounts the image at `target`, which then alone holds it.
     void mountAt(const std::filesystem::path& target, const std::string& type);
+    /// Mounts the image at `target` through the FUSE program `program`, with the mount options `options` if any: the
+    /// program then alone holds it, until it is unmounted.
+    void mountThrough(const std::string& program, const std::string& options, const std::filesystem::path& target);
 
 private:
     std::string m_path;

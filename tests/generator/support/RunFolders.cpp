@@ -14,7 +14,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace tsvl::test {
@@ -184,10 +183,13 @@ int waitForStatus(pid_t child) {
     return status;
 }
 
-void waitForText(const std::filesystem::path& file, std::string_view text, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (readFile(file).find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+bool stops(pid_t child, int* ended) {
+    int status = 0;
+    if (waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status))
+        return true;
+    if (ended)
+        *ended = status;
+    return false;
 }
 
 int privateMounts() {

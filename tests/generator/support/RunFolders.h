@@ -2,7 +2,6 @@
 
 #include "support/Files.h"
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -104,8 +103,9 @@ private:
 /// Waits for `child`: its status, as waitpid() tells it, for `resultOf`.
 [[nodiscard]] int waitForStatus(pid_t child);
 
-/// Waits until `file` holds `text`, for `limit` at the most.
-void waitForText(const std::filesystem::path& file, std::string_view text, std::chrono::seconds limit);
+/// Waits until `child` stops itself, as the stand-in's stop-… behaviours make it: true then, and false where it ends
+/// instead, its status, as waitpid() tells it, then in `ended` if given.
+[[nodiscard]] bool stops(pid_t child, int* ended = nullptr);
 
 /// Mounts of this process alone, which its runs share and which go when it ends: 0, or why it cannot have them.
 [[nodiscard]] int privateMounts();

@@ -14,9 +14,6 @@ namespace tsvl::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-/// The environment of this process, with the stand-in loaded and told what to do.
 std::vector<std::string> environmentFor(const StandIn& standIn) {
     std::vector<std::string> variables;
     std::string sanitizer = "verify_asan_link_order=0";
@@ -38,10 +35,9 @@ std::vector<std::string> environmentFor(const StandIn& standIn) {
     variables.push_back("STANDIN_SIGNAL=" + std::to_string(standIn.signal));
     variables.push_back("STANDIN_UNDO=" + standIn.undo);
     variables.push_back("STANDIN_AT=" + std::to_string(standIn.at));
+    variables.push_back("STANDIN_STOP=" + std::to_string(standIn.stop));
     return variables;
 }
-
-} // namespace
 
 pid_t start(const StandIn& standIn, const fs::path& work, const std::vector<std::string>& arguments,
             const fs::path& logs, const std::vector<std::string>& through) {

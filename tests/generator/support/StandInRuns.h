@@ -29,7 +29,12 @@ struct StandIn {
     int signal = 0;
     std::string undo{};
     unsigned at = 0;
+    /// The step at which stop-at-step stops the run, or the size at which stop-at-size does.
+    unsigned stop = 0;
 };
+
+/// The environment of this process, with the stand-in loaded and told what to do, for a Start.
+[[nodiscard]] std::vector<std::string> environmentFor(const StandIn& standIn);
 
 /// Starts the program in `work` on the stand-in, through `through` (see Start), with its output into the files "out"
 /// and "err" of `logs`.

@@ -1,7 +1,8 @@
 // A stand-in for the file systems and the other users of a folder that a test cannot set up, loaded into the program
 // under test through LD_PRELOAD. It wraps the calls that lock, create, write, read, sync, close, link, rename and
-// remove files, that make and remove folders, and that look at files (stat, lstat), their extended attributes and
-// their file systems (statfs), and reads what it does from the environment once:
+// remove files, that make and remove folders, that look at files (stat, lstat, fstat, fstatat, statx) or change their
+// modes, and those of their extended attributes and file systems (statfs), and reads what it does from the environment
+// once:
 //
 //   STANDIN         a list of behaviours, joined by commas:
 //     nfs               as an NFS client: an exclusive lock needs a descriptor open for writing, a shared one a
@@ -11,6 +12,9 @@
 //     no-links          every hard link is refused (EPERM), as on FAT
 //     no-locks          every lock is refused with ENOLCK
 //     no-xattrs         no file has extended attributes to list (ENOTSUP), as on a file system that keeps none
+//     no-modes          as a file system that keeps no modes of its own, such as FAT through FUSE: every file and
+//                       folder shows the mode 0777 (stat, lstat, fstat, fstatat, statx), every change of a mode is
+//                       refused (ENOSYS), and statfs and fstatfs tell FUSE; with as-fat, FAT
 //     swap-temporary    each new temporary of the run (created with O_EXCL) is replaced at once by a link to
 //                       STANDIN_VICTIM, as another user of the folder could; with STANDIN_FILE, only those of that file
 //     rename-fails      the first rename onto the file named STANDIN_FILE fails with EIO
@@ -58,6 +62,8 @@
 //                       STANDIN_VICTIM, only those of the file system of that path count
 //     eintr-at-wait     the first lock request that waits returns EINTR at once, as a signal whose handler returns
 //                       interrupts it
+//     stop-at-wait      the first lock request that waits stops the process with SIGSTOP before it is made, until it
+//                       is sent SIGCONT: the run has told that it waits, and holds what it held while it waited
 //     eintr-at-write    the first write into a temporary, of the file named STANDIN_FILE if it names one, returns EINTR
 //                       and writes nothing
 //     signal-at-temporary  the first new temporary (created with O_EXCL), of the file named STANDIN_FILE if it names
@@ -68,6 +74,8 @@
 //     swap-at-clean-up  the first shared lock taken on a temporary is followed at once by another file, holding
 //                       "theirs\n", put under its name, as another user of the folder could between the lock and the
 //                       removal of a stale temporary
+//     stop-at-size      the first write that leaves a temporary of the file named STANDIN_FILE holding STANDIN_STOP
+//                       bytes or more stops the process with SIGSTOP once it returns, until it is sent SIGCONT
 //     too-large         each write into a temporary of the file named STANDIN_FILE fails with EFBIG, as one beyond
 //                       the limit of a file's size does where SIGXFSZ is ignored; the other files stay below it
 //     log-steps         each step that changes a folder or makes something last is told, numbered from 1, with the
@@ -75,6 +83,8 @@
 //                       unlink, removal or making of a folder, creation of a file (an open that made it), fsync,
 //                       fdatasync, sync_file_range or syncfs that succeeded
 //     kill-at-step      right after the STANDIN_AT-th step the process ends by STANDIN_SIGNAL, SIGKILL if none
+//     stop-at-step      right after the STANDIN_STOP-th step the process stops itself with SIGSTOP, until it is sent
+//                       SIGCONT: what the test does meanwhile comes between two steps of the run, at whatever speed
 //     power-cut-at-step right after the STANDIN_AT-th step the file system of STANDIN_VICTIM is shut down without
 //                       writing its journal out, which loses all that a power cut would, and the process ends by
 //                       SIGKILL; where the file system cannot be shut down, it exits with 125 and says why
@@ -92,6 +102,8 @@
 //   STANDIN_VICTIM  a path
 //   STANDIN_SIGNAL  a signal's number
 //   STANDIN_AT      a count of renames, of steps, or of syncs of a file system
+//   STANDIN_STOP    a count of steps, apart from STANDIN_AT so that a run can be stopped and then ended elsewhere;
+//                   or of bytes
 //
 // An output is any name but a temporary's, ".NAME.vigil-gen-….tmp", and the record of a commit, ".vigil-gen.journal";
 // a link onto one is a rename onto it too. Only what libc's exported functions do is seen: enough for a program that
@@ -137,6 +149,8 @@ struct Settings {
     bool signalAtUnlock = false;
     bool lockTakenAtUnlock = false;
     bool noXattrs = false;
+    bool noModes = false;
+    bool asFat = false;
     bool logRenames = false;
     bool noNoReplace = false;
     bool noLinks = false;
@@ -155,13 +169,16 @@ struct Settings {
     bool eintrAtSync = false;
     bool syncfsFails = false;
     bool eintrAtWait = false;
+    bool stopAtWait = false;
     bool eintrAtWrite = false;
     bool signalAtTemporary = false;
     bool signalAfterWait = false;
     bool swapAtCleanUp = false;
     bool tooLarge = false;
+    bool stopAtSize = false;
     bool logSteps = false;
     bool killAtStep = false;
+    bool stopAtStep = false;
     bool powerCutAtStep = false;
     bool logReads = false;
     bool diskFailsAtStep = false;
@@ -170,6 +187,7 @@ struct Settings {
     char file[LONGEST] = {};
     char undo[LONGEST] = {};
     unsigned at = 0;
+    unsigned stop = 0;
     char victim[LONGEST] = {};
     int signal = 0;
     // What has happened so far.
@@ -188,6 +206,8 @@ struct Settings {
     bool syncInterrupted = false;
     unsigned syncsOfSystems = 0;
     bool waitInterrupted = false;
+    bool waitStopped = false;
+    bool sizeStopped = false;
     bool writeInterrupted = false;
     bool lockWaited = false;
     bool swappedAtCleanUp = false;
@@ -227,6 +247,8 @@ Settings& settings() {
         read.signalAtUnlock = hasWord(list, "signal-at-unlock");
         read.lockTakenAtUnlock = hasWord(list, "lock-taken-at-unlock");
         read.noXattrs = hasWord(list, "no-xattrs");
+        read.noModes = hasWord(list, "no-modes");
+        read.asFat = hasWord(list, "as-fat");
         read.logRenames = hasWord(list, "log-renames");
         read.noNoReplace = hasWord(list, "no-noreplace");
         read.noLinks = hasWord(list, "no-links");
@@ -245,13 +267,16 @@ Settings& settings() {
         read.eintrAtSync = hasWord(list, "eintr-at-sync");
         read.syncfsFails = hasWord(list, "syncfs-fails");
         read.eintrAtWait = hasWord(list, "eintr-at-wait");
+        read.stopAtWait = hasWord(list, "stop-at-wait");
         read.eintrAtWrite = hasWord(list, "eintr-at-write");
         read.signalAtTemporary = hasWord(list, "signal-at-temporary");
         read.signalAfterWait = hasWord(list, "signal-after-wait");
         read.swapAtCleanUp = hasWord(list, "swap-at-clean-up");
         read.tooLarge = hasWord(list, "too-large");
+        read.stopAtSize = hasWord(list, "stop-at-size");
         read.logSteps = hasWord(list, "log-steps");
         read.killAtStep = hasWord(list, "kill-at-step");
+        read.stopAtStep = hasWord(list, "stop-at-step");
         read.powerCutAtStep = hasWord(list, "power-cut-at-step");
         read.logReads = hasWord(list, "log-reads");
         read.diskFailsAtStep = hasWord(list, "disk-fails-at-step");
@@ -261,6 +286,8 @@ Settings& settings() {
         copyVariable("STANDIN_UNDO", read.undo);
         if (const char* count = getenv("STANDIN_AT"))
             read.at = unsigned(atoi(count));
+        if (const char* count = getenv("STANDIN_STOP"))
+            read.stop = unsigned(atoi(count));
         copyVariable("STANDIN_VICTIM", read.victim);
         if (const char* number = getenv("STANDIN_SIGNAL"))
             read.signal = atoi(number);
@@ -436,7 +463,7 @@ bool failsDisk(const Settings& current) {
 /// Whether each step is counted: that costs a look at the file system before each open that may create a file.
 bool countsSteps() {
     const Settings& current = settings();
-    return current.logSteps || current.killAtStep || current.powerCutAtStep || failsDisk(current);
+    return current.logSteps || current.killAtStep || current.stopAtStep || current.powerCutAtStep || failsDisk(current);
 }
 
 /// `path` as a call on `folder` saw it, from the root where the folder's descriptor tells where it is; an empty one
@@ -491,6 +518,11 @@ void afterStep(const char* call, int folder, const char* path, int otherFolder =
         if (other)
             pathAt(otherFolder, other, second);
         tellStep(number, call, first, other ? second : nullptr);
+    }
+    if (current.stopAtStep && number == current.stop) {
+        const int savedErrno = errno;
+        raise(SIGSTOP);
+        errno = savedErrno;
     }
     if (number != current.at)
         return;
@@ -757,6 +789,12 @@ int fcntlThrough(Fcntl next, int fd, int command, void* argument) {
         errno = EINTR;
         return -1;
     }
+    Settings& current = settings();
+    if (once(current.stopAtWait, current.waitStopped, [&] { return isWaitingLockRequest(command); })) {
+        const int savedErrno = errno;
+        raise(SIGSTOP);
+        errno = savedErrno;
+    }
     const int result = next(fd, command, argument);
     afterLockRequest(fd, command, argument, result);
     return result;
@@ -779,12 +817,37 @@ mode_t modeOf(int flags, va_list arguments) {
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int)) : 0;
 }
 
-/// What `result`, a look at a file system that filled in `system`, gives: with nfs, that it is NFS.
+/// What `result`, a look at a file system that filled in `system`, gives: with nfs, that it is NFS; with no-modes, that
+/// it is FUSE, or with as-fat FAT.
 template<typename System>
 int asSystem(int result, System* system) {
     if (result == 0 && settings().nfs)
         system->f_type = 0x6969;
+    if (result == 0 && settings().noModes)
+        system->f_type = settings().asFat ? 0x4D44 : 0x65735546;
     return result;
+}
+
+/// `mode`, of a file or a folder, as no-modes shows it.
+template<typename Mode>
+Mode shownMode(Mode mode) {
+    return settings().noModes && (S_ISREG(mode) || S_ISDIR(mode)) ? Mode((mode & S_IFMT) | 0777) : mode;
+}
+
+/// `result`, of a stat that found `status`, which no-modes shows with its own mode.
+int shown(int result, struct stat* status) {
+    if (result == 0)
+        status->st_mode = shownMode(status->st_mode);
+    return result;
+}
+
+/// What a change of a mode gives: with no-modes, ENOSYS, as a file system that keeps none may refuse it.
+template<typename Change>
+int modeChanged(Change change) {
+    if (!settings().noModes)
+        return change();
+    errno = ENOSYS;
+    return -1;
 }
 
 /// `result`, of a stat that found `status`: EIO where that is on the file system that disk-gone-at-step took away.
@@ -1065,7 +1128,19 @@ ssize_t write(int fd, const void* data, size_t count) {
         errno = EINTR;
         return -1;
     }
-    return next(fd, data, count);
+    const ssize_t written = next(fd, data, count);
+    Settings& current = settings();
+    const auto grown = [&] {
+        struct stat status {};
+        return written > 0 && isOfChosenTemporary(fd) && fstat(fd, &status) == 0 &&
+               status.st_size >= off_t(current.stop);
+    };
+    if (once(current.stopAtSize, current.sizeStopped, grown)) {
+        const int savedErrno = errno;
+        raise(SIGSTOP);
+        errno = savedErrno;
+    }
+    return written;
 }
 
 ssize_t read(int fd, void* data, size_t count) {
@@ -1099,12 +1174,45 @@ int lstat(const char* path, struct stat* status) {
     static auto next = real<int (*)(const char*, struct stat*)>("lstat");
     const Settings& current = settings();
     raiseOnce(current.signalAfterWait && current.lockWaited && isLockFile(path));
-    return ofAGoneDisk(next(path, status), *status);
+    return shown(ofAGoneDisk(next(path, status), *status), status);
 }
 
 int stat(const char* path, struct stat* status) {
     static auto next = real<int (*)(const char*, struct stat*)>("stat");
-    return ofAGoneDisk(next(path, status), *status);
+    return shown(ofAGoneDisk(next(path, status), *status), status);
+}
+
+int fstat(int fd, struct stat* status) {
+    static auto next = real<int (*)(int, struct stat*)>("fstat");
+    return shown(next(fd, status), status);
+}
+
+int fstatat(int folder, const char* path, struct stat* status, int flags) {
+    static auto next = real<int (*)(int, const char*, struct stat*, int)>("fstatat");
+    return shown(next(folder, path, status, flags), status);
+}
+
+int statx(int folder, const char* path, int flags, unsigned mask, struct statx* status) {
+    static auto next = real<int (*)(int, const char*, int, unsigned, struct statx*)>("statx");
+    const int result = next(folder, path, flags, mask, status);
+    if (result == 0)
+        status->stx_mode = shownMode(status->stx_mode);
+    return result;
+}
+
+int chmod(const char* path, mode_t mode) {
+    static auto next = real<int (*)(const char*, mode_t)>("chmod");
+    return modeChanged([&] { return next(path, mode); });
+}
+
+int fchmod(int fd, mode_t mode) {
+    static auto next = real<int (*)(int, mode_t)>("fchmod");
+    return modeChanged([&] { return next(fd, mode); });
+}
+
+int fchmodat(int folder, const char* path, mode_t mode, int flags) {
+    static auto next = real<int (*)(int, const char*, mode_t, int)>("fchmodat");
+    return modeChanged([&] { return next(folder, path, mode, flags); });
 }
 
 ssize_t flistxattr(int fd, char* names, size_t size) {

@@ -5,6 +5,8 @@
 #include "support/Files.h"
 #include "tsvl/files/CommitRecord.h"
 #include "tsvl/files/FileError.h"
+#include "tsvl/files/FilePlaces.h"
+#include "tsvl/files/FolderLock.h"
 #include "tsvl/files/FoundRecords.h"
 #include "tsvl/files/OutputFile.h"
 #include "tsvl/files/OutputSet.h"
@@ -17,8 +19,12 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
+#include <map>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tsvl::utils {
@@ -239,6 +245,213 @@ TEST(CommitJournal, UndoesACopyOfTheFoldersAndRefusesAPlaceEditedSinceNamingBoth
     EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty());
 }
 
+/// Gives every file below `root` the time that a copy of whole seconds, as tar makes it, gives it.
+void cutToWholeSeconds(const fs::path& root) {
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        struct stat status {};
+        ASSERT_EQ(lstat(entry.path().c_str(), &status), 0);
+        const timespec times[] = {{status.st_atim.tv_sec, 0}, {status.st_mtim.tv_sec, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+}
+
+TEST(CommitJournal, TellsAnEarlierContentThatTheRunCouldNotReadByItsTimeAlsoInACopyOfWholeSeconds) {
+    // The records of the fixture give each earlier content without its bytes, as for a file that the run could not
+    // read: only its size and time tell it, and a copy of whole seconds keeps only the second of that time.
+    for (const bool committed : {false, true}) {
+        const BegunCommit commit;
+        commit.renameAll();
+        if (committed)
+            commit.commit();
+        const fs::path copy = copyOf(commit);
+        cutToWholeSeconds(copy);
+        auto journal = CommitJournal::find(commit.names(), copy / "b");
+        ASSERT_TRUE(journal);
+        journal->readOthers(/*locksKept=*/true);
+        ASSERT_EQ(journal->committed(), committed);
+        if (committed)
+            journal->complete();
+        else
+            EXPECT_EQ(journal->undo(), "");
+        for (const char* folder : {"a", "b"}) {
+            EXPECT_EQ(test::readFile(copy / folder / "x"),
+                      (committed ? "new x in " : "earlier x in ") + std::string(folder));
+            for (const auto& [path, content] : test::fingerprint(copy / folder))
+                EXPECT_FALSE(path.ends_with(".tmp") || path == RECORD) << folder << '/' << path << " stays";
+        }
+        EXPECT_EQ(fs::exists(copy / "b" / "y"), committed);
+    }
+}
+
+/// Does `act` in a process of the user `who`, and gives what it returns, or why it threw.
+std::string asUser(const struct passwd& who, const std::function<std::string()>& act) {
+    int ends[2] = {};
+    if (pipe(ends) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        std::string told;
+        if (setgroups(0, nullptr) != 0 || setgid(who.pw_gid) != 0 || setuid(who.pw_uid) != 0)
+            told = "cannot act as " + std::string(who.pw_name);
+        else
+            try {
+                told = act();
+            } catch (const std::exception& error) {
+                told = std::string("thrown: ") + error.what();
+            }
+        (void)!write(ends[1], told.data(), told.size());
+        _exit(0);
+    }
+    ::close(ends[1]);
+    std::string told;
+    char buffer[4096];
+    for (ssize_t count = 0; (count = read(ends[0], buffer, sizeof buffer)) > 0;)
+        told.append(buffer, size_t(count));
+    ::close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return told;
+}
+
+TEST(CommitJournal, PutsBackAnEarlierContentThatNobodyMayReadWhereItsTimeTellsItAndElseKeepsItNamingWhere) {
+    const struct passwd* other = getpwnam("nobody");
+    if (geteuid() != 0 || !other)
+        GTEST_SKIP() << "this test needs to be root and the user nobody, to read files as a user who may not";
+    const struct passwd runner = *other;
+    // The earlier and the new content of "x" have one size, and the mode 0200, which the new one took from the
+    // earlier; the run could not read the earlier one, or could, as one of another user's whose mode changed since.
+    // The times are those that the two contents had, and then those that a copy of them left.
+    using Time = std::pair<int64_t, long>;
+    struct Case {
+        const char* name;
+        Time earlier;
+        Time written;
+        Time earlierNow;
+        Time writtenNow;
+        bool toldApart;
+        bool readByTheRun = false;
+    };
+    const Time start{1'700'000'000, 123'456'789};
+    const Time later{1'700'000'007, 987'654'321};
+    const Time sameSecond{1'700'000'000, 223'456'789};
+    const Time copied{1'800'000'000, 0};
+    const Case cases[] = {
+        {"as the run left them", start, later, start, later, true},
+        {"in one second", start, sameSecond, start, sameSecond, true},
+        {"copied in whole seconds", start, later, {start.first, 0}, {later.first, 0}, true},
+        {"in one second, copied in whole seconds", start, sameSecond, {start.first, 0}, {start.first, 0}, false},
+        {"copied without their times", start, later, copied, copied, false},
+        {"read by the run, copied in whole seconds", start, later, {start.first, 0}, {later.first, 0}, true, true},
+        {"read by the run, copied without their times", start, later, copied, copied, false, true},
+    };
+    for (const Case& test : cases) {
+        const test::TempDir work;
+        const fs::path folder = work / "f";
+        fs::create_directory(folder);
+        const fs::path place = folder / "x";
+        const fs::path temporary = folder / BegunCommit::temporaryOf("x");
+        const auto setTime = [](const fs::path& path, const Time& time) {
+            const timespec times[] = {{time.first, time.second}, {time.first, time.second}};
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+        };
+        writeFile(place, "old x");
+        writeFile(temporary, "new x");
+        TemporaryNames temporaries{"vigil-gen"};
+        RemovalList removals;
+        const JournalNames names{RECORD, ".vigil-gen.lock", &temporaries};
+        {
+            const CommitStep step{
+                "x",
+                BegunCommit::temporaryOf("x"),
+                BegunCommit::asideOf("x"),
+                true,
+                {5, test.written.first, uint32_t(test.written.second), checksumOf("new x")},
+                {5, test.earlier.first, uint32_t(test.earlier.second), test.readByTheRun ? checksumOf("old x") : 0}};
+            CommitJournal journal(names, {folder}, {{step}}, MARK, removals);
+            journal.writeRecords(temporaries);
+            SyncBatch batch;
+            journal.syncRecords(batch);
+            ASSERT_EQ(batch.finish(), 0);
+            journal.placeRecords();
+        }
+        ASSERT_EQ(renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, place.c_str(), RENAME_EXCHANGE), 0);
+        setTime(place, test.writtenNow);
+        setTime(temporary, test.earlierNow);
+        for (const fs::path& path : {work.path(), folder, folder / RECORD, place, temporary})
+            ASSERT_EQ(lchown(path.c_str(), runner.pw_uid, runner.pw_gid), 0) << path;
+        for (const fs::path& path : {place, temporary})
+            ASSERT_EQ(chmod(path.c_str(), 0200), 0) << path;
+
+        const std::string told = asUser(runner, [&] {
+            auto journal = CommitJournal::find(names, folder);
+            if (!journal)
+                return std::string("no record");
+            journal->readOthers(/*locksKept=*/true);
+            return journal->undo() + journal->kept();
+        });
+        EXPECT_FALSE(fs::exists(folder / RECORD)) << test.name;
+        if (test.toldApart) {
+            EXPECT_EQ(told, "") << test.name;
+            EXPECT_EQ(test::readFile(place), "old x") << test.name;
+            EXPECT_FALSE(fs::exists(temporary)) << test.name;
+            continue;
+        }
+        // Either may be either: both stay as they are, and what may hold the earlier content is named.
+        EXPECT_EQ(told, "'" + temporary.string() + "' is kept, as it may hold the earlier content of '" +
+                            place.string() + "', which neither its bytes nor its time tell")
+            << test.name;
+        EXPECT_EQ(test::readFile(place), "new x") << test.name;
+        EXPECT_EQ(test::readFile(temporary), "old x") << test.name;
+    }
+}
+
+TEST(CommitJournal, AnUndoKeepsAHolderOfAnotherContentWhereNoOtherFileHoldsTheEarlierContent) {
+    // Killed once "b/x" was set aside, and the file that holds it changed since into one that is neither of its
+    // contents: it may be the only copy of what the user had there.
+    const BegunCommit commit;
+    const fs::path holder = commit / "b" / BegunCommit::asideOf("x");
+    commit.move("b/x", holder.lexically_relative(commit.path()));
+    writeFile(holder, "neither the earlier nor the new x");
+    const test::Fingerprint before = test::fingerprint(commit.path());
+    auto journal = CommitJournal::find(commit.names(), commit / "a");
+    ASSERT_TRUE(journal);
+    journal->readOthers(/*locksKept=*/true);
+    std::string told;
+    try {
+        told = journal->undo();
+    } catch (const FileError& error) {
+        told = error.what();
+    }
+    // It stays with the records that name it, and is named.
+    EXPECT_THAT(told, HasSubstr("'" + holder.string() + "'"));
+    EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty());
+}
+
+TEST(CommitJournal, ARecordOrAMarkThatOthersThanItsOwnerMayWriteIsRefusedNamingIt) {
+    struct Case {
+        const char* name;
+        std::string file;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"a record that its group may write", "b/" + RECORD, 0664},
+        {"a record that anyone may write", "b/" + RECORD, 0646},
+        {"a mark that its group may write", "a/" + MARK, 0620},
+    };
+    for (const Case& test : cases) {
+        const BegunCommit commit;
+        commit.renameAll();
+        commit.commit();
+        ASSERT_EQ(chmod((commit / test.file).c_str(), test.mode), 0);
+        const test::Fingerprint before = test::fingerprint(commit.path());
+        EXPECT_ERROR(FileError, "'" + (commit / test.file).string() + "': others than its owner may write it",
+                     commit.recover("a"))
+            << test.name;
+        EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty()) << test.name;
+    }
+}
+
 TEST(CommitJournal, ARecordThatCannotBeObeyedInFullIsRefusedNamingItAndNothingIsTouched) {
     struct Case {
         const char* name;
@@ -344,6 +557,58 @@ TEST(CommitJournal, ARecordOfAnotherUserIsObeyedOnlyWhereThatUserCouldHaveMovedT
     }
 }
 
+TEST(CommitJournal, AMarkOrARecordOfAnotherOwnerThanTheRecordsIsNoPartOfTheirCommit) {
+    const struct passwd* other = getpwnam("nobody");
+    if (geteuid() != 0 || !other)
+        GTEST_SKIP() << "this test needs to be root and the user nobody, to give a mark or a record to another user";
+    const uid_t nobody = other->pw_uid;
+    // The folders are not sticky: only whose a file is tells it from the commit's.
+    {
+        const BegunCommit commit;
+        commit.renameAll();
+        commit.commit();
+        ASSERT_EQ(lchown((commit / "a" / MARK).c_str(), nobody, nobody), 0);
+        const test::Fingerprint before = test::fingerprint(commit.path());
+        for (const char* from : {"a", "b"})
+            EXPECT_ERROR(FileError,
+                         "its mark '" + (commit / "a" / MARK).string() + "': it belongs to the user 'nobody' (uid " +
+                             std::to_string(nobody) + "), and the record '" + (commit / from / RECORD).string() +
+                             "' to the user 'root'",
+                         commit.recover(from))
+                << "from " << from;
+        EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty());
+    }
+    // Whether a folder holds a part of the commit, as a run that met it in the other folder tells it, to lock it too:
+    // "b" by its record, "a", the first, by its record or its mark.
+    struct Case {
+        const char* name;
+        const char* asked;
+        std::function<void(const BegunCommit&)> change;
+        bool part;
+    };
+    const auto giveToNobody = [&](const fs::path& path) { ASSERT_EQ(lchown(path.c_str(), nobody, nobody), 0); };
+    const Case cases[] = {
+        {"its record", "b", [](const BegunCommit&) {}, true},
+        {"its record, of another owner", "b", [&](const BegunCommit& c) { giveToNobody(c / "b" / RECORD); }, false},
+        {"the mark alone", "a", [](const BegunCommit& c) { fs::remove(c / "a" / RECORD); }, true},
+        {"the mark alone, of another owner", "a",
+         [&](const BegunCommit& c) {
+             fs::remove(c / "a" / RECORD);
+             giveToNobody(c / "a" / MARK);
+         },
+         false},
+    };
+    for (const Case& test : cases) {
+        const BegunCommit commit;
+        commit.renameAll();
+        commit.commit();
+        test.change(commit);
+        auto journal = CommitJournal::find(commit.names(), commit / (test.asked == std::string("a") ? "b" : "a"));
+        ASSERT_TRUE(journal) << test.name;
+        EXPECT_EQ(journal->mayHoldPartIn(commit / test.asked), test.part) << test.name;
+    }
+}
+
 TEST(CommitJournal, AnInterruptedCommitOneOfWhoseFoldersCannotBeLockedIsLeftWholeAndTheFolderNamed) {
     // A set that writes only into "a" meets the records there, whose commit spans "b" too, which is a file now.
     const BegunCommit commit;
@@ -372,6 +637,68 @@ void rewriteRecords(const BegunCommit& commit, std::initializer_list<const char*
         change(record);
         writeFile(commit / folder / RECORD, record.encode());
     }
+}
+
+TEST(CommitJournal, AnInterruptedCommitOneOfWhoseFoldersIsHeldKeepsWhatEachOtherFolderHoldsAlsoWithoutItsRecord) {
+    // The commit spans "c" too, which another run holds; "b", whose record was lost, holds the only copy of its
+    // earlier "x", under the name of a temporary.
+    const BegunCommit commit;
+    commit.renameAll();
+    rewriteRecords(commit, {"a"}, [](CommitRecord& r) { r.folders = {".", "../b", "../c"}; });
+    CommitRecord third = CommitRecord::decode(test::readFile(commit / "a" / RECORD));
+    third.folders = {"../a", "../b", "."};
+    third.steps.clear();
+    fs::create_directory(commit / "c");
+    writeFile(commit / "c" / RECORD, third.encode());
+    fs::remove(commit / "b" / RECORD);
+    const FolderLock another(commit / "c", ".vigil-gen.lock", {});
+    ASSERT_TRUE(another.held());
+    const test::Fingerprint before = test::fingerprint(commit.path());
+    {
+        // A run into "a" and "b" meets the commit in "a", and leaves it for later.
+        OutputSet outputs("vigil-gen");
+        outputs.add(commit / "a" / "z", {"vhdl/path", "a/"});
+        outputs.add(commit / "b" / "z", {"vhdl/path", "b/"});
+        outputs.check();
+        writeFile(outputs, commit / "a" / "z", "z");
+        writeFile(outputs, commit / "b" / "z", "z");
+    }
+    EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty());
+}
+
+TEST(CommitJournal, AFolderThatACompletionLocksAndThatHoldsTheRecordsOfAnotherCommitKeepsItsFiles) {
+    // "a" and "b" hold the records of a commit killed among its renames. Another commit, of "c" and, first, one of
+    // those two, which holds its mark but no longer its record, is to be completed: a run into "c" locks that one too,
+    // and is done with it before it would come to it among its own folders.
+    const BegunCommit commit;
+    commit.renameAll();
+    fs::path first;
+    fs::path last;
+    for (int i = 0; i < 100 && first.empty(); ++i) {
+        last = commit / ("c" + std::to_string(i));
+        fs::create_directory(last);
+        for (const char* folder : {"a", "b"})
+            if (first.empty() && identityOfPlace(commit / folder) < identityOfPlace(last))
+                first = commit / folder;
+    }
+    ASSERT_FALSE(first.empty());
+    CommitRecord other = CommitRecord::decode(test::readFile(commit / "a" / RECORD));
+    other.folders = {first.lexically_relative(last).string(), "."};
+    other.mark = ".commit.vigil-gen-00000000000000bb-0.tmp";
+    other.steps.clear();
+    writeFile(last / RECORD, other.encode());
+    writeFile(first / other.mark, "");
+    {
+        OutputSet outputs("vigil-gen");
+        outputs.add(last / "z", {"vhdl/path", "c/"});
+        outputs.check();
+        writeFile(outputs, last / "z", "z");
+    }
+    EXPECT_FALSE(fs::exists(first / other.mark));
+    // The commit of "a" and "b" is left whole for the run that meets it.
+    EXPECT_TRUE(commit.recover("a"));
+    for (const char* folder : {"a", "b"})
+        EXPECT_EQ(test::readFile(commit / folder / "x"), std::string("earlier x in ") + folder);
 }
 
 /// What a run that keeps no locks does with the records of `commit`, which name a run: with a `complaint`, refuses
@@ -453,6 +780,14 @@ TEST(CommitJournal, RecordsThatAgreeWithEachOtherYetNameAMarkOrFoldersNoCommitHa
          },
          "b",
          "it is of another commit than the record '"},
+        // The same mark and folders, but on disks that the other record does not name.
+        {"other disks",
+         {"b"},
+         [](CommitRecord& r) {
+             r.disks = {{0x58465342, 1, 2}, {0x58465342, 3, 4}};
+         },
+         "b",
+         "it is of another commit than the record '"},
     };
     for (const Case& test : cases) {
         const BegunCommit commit;
@@ -488,6 +823,68 @@ TEST(CommitJournal, RecordsThatCannotAllBePlacedLeaveNoneStanding) {
                  journal.placeRecords());
     EXPECT_FALSE(fs::exists(work / "a" / RECORD));
     EXPECT_EQ(test::readFile(work / "b" / RECORD), "theirs");
+}
+
+/// Tells the records removed from the folders that it watches, in the order in which they went.
+class RecordRemovals {
+public:
+    explicit RecordRemovals(std::initializer_list<fs::path> folders) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_GE(m_fd, 0);
+        for (const fs::path& folder : folders)
+            m_folders[inotify_add_watch(m_fd, folder.c_str(), IN_DELETE)] = folder;
+    }
+    ~RecordRemovals() { ::close(m_fd); }
+    RecordRemovals(const RecordRemovals&) = delete;
+    RecordRemovals& operator=(const RecordRemovals&) = delete;
+
+    /// The folders whose records went since the last call.
+    [[nodiscard]] std::vector<fs::path> folders() const {
+        std::vector<fs::path> removed;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t size = 0; (size = read(m_fd, events, sizeof events)) > 0;)
+            for (ssize_t at = 0; at < size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0 && event->name == RECORD)
+                    removed.push_back(m_folders.at(event->wd));
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        return removed;
+    }
+
+private:
+    int m_fd;
+    std::map<int, fs::path> m_folders;
+};
+
+TEST(CommitJournal, RecordsGoFromTheLastFolderToTheFirstWhenThePlacementFailsAndInAnUndoOrACompletion) {
+    // What a kill leaves of them then is the records of the first folders, which the next run obeys.
+    {
+        const test::TempDir work;
+        for (const char* folder : {"a", "b", "c"})
+            fs::create_directories(work / folder);
+        TemporaryNames temporaries("vigil-gen");
+        RemovalList removals;
+        CommitJournal journal({RECORD, ".vigil-gen.lock", &temporaries}, {work / "a", work / "b", work / "c"},
+                              {{}, {}, {}}, MARK, removals);
+        journal.writeRecords(temporaries);
+        SyncBatch batch;
+        journal.syncRecords(batch);
+        ASSERT_EQ(batch.finish(), 0);
+        writeFile(work / "c" / RECORD, "theirs");
+        const RecordRemovals removed({work / "a", work / "b", work / "c"});
+        EXPECT_THROW(journal.placeRecords(), FileError);
+        EXPECT_EQ(removed.folders(), (std::vector<fs::path>{work / "b", work / "a"})) << "a placement that fails";
+    }
+    for (const bool committed : {false, true}) {
+        const BegunCommit commit;
+        commit.renameAll();
+        if (committed)
+            commit.commit();
+        const RecordRemovals removed({commit / "a", commit / "b"});
+        EXPECT_TRUE(commit.recover("a"));
+        EXPECT_EQ(removed.folders(), (std::vector<fs::path>{commit / "b", commit / "a"}))
+            << (committed ? "a completion" : "an undo");
+    }
 }
 
 TEST(CommitJournal, ACompletionThatStopsKeepsTheFirstFoldersRecordAndWhatIsNotTheCommitsForTheNextRun) {

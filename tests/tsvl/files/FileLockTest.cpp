@@ -1,14 +1,19 @@
 #include "tsvl/files/FileLock.h"
 
 #include "support/Files.h"
+#include "tsvl/files/FileError.h"
 #include "tsvl/files/FolderLock.h"
 #include "tsvl/files/OutputFile.h"
 
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -17,6 +22,22 @@ namespace tsvl::utils {
 namespace {
 
 namespace fs = std::filesystem;
+
+/// Whether a request for a lock of `file` waits in the kernel, as /proc/locks tells it:
+/// "7: -> OFDLCK ADVISORY WRITE -1 08:01:1234 0 EOF".
+bool someoneWaitsFor(const fs::path& file) {
+    struct stat status {};
+    if (stat(file.c_str(), &status) != 0)
+        return false;
+    char identity[64];
+    snprintf(identity, sizeof identity, " %02x:%02x:%llu ", major(status.st_dev), minor(status.st_dev),
+             static_cast<unsigned long long>(status.st_ino));
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+        if (line.find(" -> ") != std::string::npos && line.find(identity) != std::string::npos)
+            return true;
+    return false;
+}
 
 TEST(LockFile, BelongsToTheOpeningOfTheFileNotToTheProcess) {
     const test::TempDir dir;
@@ -67,9 +88,10 @@ TEST(FolderLock, LetsAWaiterTakeTheLockOfANewFileWhenItsHolderRemovesTheOld) {
         const test::Opened other(name, O_RDWR | O_CREAT);
         EXPECT_EQ(lockFile(other.fd(), /*exclusive=*/true, /*wait=*/false), LockState::BUSY);
     });
-    while (waits == 0)
+    // Until the kernel holds its request, however long the thread takes to get there: had it taken the lock instead, it
+    // would not wait.
+    while (!taken && (waits == 0 || !someoneWaitsFor(name)))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(taken);
     // The holder removes its file while it still holds it: the waiter then holds a file that no name leads to.
     holder.reset();
@@ -77,6 +99,25 @@ TEST(FolderLock, LetsAWaiterTakeTheLockOfANewFileWhenItsHolderRemovesTheOld) {
     EXPECT_TRUE(taken);
     EXPECT_EQ(waits, 1);
     EXPECT_FALSE(fs::exists(name));
+}
+
+TEST(FolderLock, ThatCannotBeTakenNamesItsFileAndWhy) {
+    const std::pair<const char*, std::function<void(const fs::path&)>> cases[] = {
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }},
+        {"a link", [](const fs::path& at) { fs::create_symlink("elsewhere", at); }},
+    };
+    for (const auto& [name, make] : cases) {
+        const test::TempDir dir;
+        make(dir / ".vigil-gen.lock");
+        try {
+            const FolderLock lock(dir.path(), ".vigil-gen.lock", {});
+            ADD_FAILURE() << "taken in the place of " << name;
+        } catch (const FileError& error) {
+            EXPECT_THAT(error.what(), testing::StartsWith("cannot lock the folder '" + dir.path().string() + "': '" +
+                                                          (dir / ".vigil-gen.lock").string() + "': "))
+                << name;
+        }
+    }
 }
 
 TEST(FolderLock, MakesItsFileLockableByWhoeverMayWriteTheFolderWhateverTheMaskOfTheRun) {
