@@ -142,9 +142,9 @@ def tmpfs(directory, mebibytes):
 
 
 @contextlib.contextmanager
-def loop_ext4(directory, image_directory, mebibytes):
-    """A fresh ext4 on an image in `image_directory` on a loop device, mounted with its defaults. None, with the reason
-    printed, where this may not make one."""
+def loop_ext4(directory, image_directory, mebibytes, journal=True):
+    """A fresh ext4 on an image in `image_directory` on a loop device, mounted with its defaults, and made without a
+    journal unless `journal`. None, with the reason printed, where this may not make one."""
     missing = [tool for tool in ("losetup", "mkfs.ext4", "mount", "umount") if shutil.which(tool) is None]
     if not as_root() or missing:
         reason = "this does not run as root" if not as_root() else f"{', '.join(missing)} cannot be found"
@@ -157,7 +157,7 @@ def loop_ext4(directory, image_directory, mebibytes):
         image = Path(undo.enter_context(tempfile.TemporaryDirectory(dir=image_directory))) / "ext4.img"
         with open(image, "wb") as file:
             file.truncate(mebibytes * 1024 * 1024)
-        subprocess.run(["mkfs.ext4", "-q", "-F", image], check=True)
+        subprocess.run(["mkfs.ext4", "-q", "-F", *([] if journal else ["-O", "^has_journal"]), image], check=True)
         device = subprocess.run(["losetup", "--find", "--show", image], check=True, capture_output=True,
                                 text=True).stdout.strip()
         undo.callback(subprocess.run, ["losetup", "-d", device], check=True)
@@ -321,7 +321,7 @@ def measure(arguments, generators, scratch):
         file_systems = [mounts.enter_context(tmpfs(scratch, arguments.tmpfs_mib))]
         if not arguments.skip_ext4:
             file_systems.append(mounts.enter_context(loop_ext4(scratch, arguments.image_dir or scratch,
-                                                               arguments.image_mib)))
+                                                               arguments.image_mib, not arguments.no_journal)))
         for file_system in filter(None, file_systems):
             # At the same depth, since a run looks at each folder above its outputs for every file it writes.
             folders = [Folder(generator, file_system.mount_point / f"run-{index}", arguments.config)
@@ -398,6 +398,7 @@ def main():
                              "the device's own latency out of the syncs")
     parser.add_argument("--tmpfs-mib", type=int, default=512, help="size of the tmpfs")
     parser.add_argument("--skip-ext4", action="store_true", help="measure on tmpfs alone")
+    parser.add_argument("--no-journal", action="store_true", help="make the ext4 without a journal")
     parser.add_argument("--skip-callgrind", action="store_true", help="count no instructions")
     arguments = parser.parse_args()
 
