@@ -15,6 +15,9 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace fs = std::filesystem;
 namespace po = boost::program_options;
@@ -113,9 +116,15 @@ std::string listOf(const std::vector<fs::path>& folders) {
     return utils::listOf(folders, [](const fs::path& folder) { return "'" + utils::printable(folder.string()) + "'"; });
 }
 
-/// The end of the line of a recovery that tells of the folders `gone`, if any.
-std::string goneToo(const std::vector<fs::path>& gone) {
-    return gone.empty() ? "" : "; those of " + listOf(gone) + " were gone";
+/// The line of a recovery: `done` ("kept the files of") `folders`, which an interrupted run `had` ("put in place in
+/// full"), and `after` that; and that the files of `gone` were gone.
+std::string recoveryLine(std::string_view done, const std::vector<fs::path>& folders, std::string_view had,
+                         std::string_view after, const std::vector<fs::path>& gone) {
+    const std::string which = ", which an interrupted run had " + std::string(had);
+    if (folders.empty())
+        return "the files of " + listOf(gone) + which + ", were gone";
+    return std::string(done) + " " + listOf(folders) + which + std::string(after) +
+           (gone.empty() ? "" : "; those of " + listOf(gone) + " were gone");
 }
 
 /// While it lives, a file grown beyond the limit of its size fails to be written, rather than ending the program.
@@ -161,22 +170,14 @@ int generatorMainImpl(int argc, const char* const argv[],
             },
         .onRestored =
             [](const std::vector<fs::path>& folders, const std::vector<fs::path>& gone) {
-                if (folders.empty())
-                    std::cerr << "the files of " << listOf(gone)
-                              << ", which an interrupted run had begun to replace, were gone\n";
-                else
-                    std::cerr << "restored the earlier files of " << listOf(folders)
-                              << ", which an interrupted run had begun to replace" << goneToo(gone) << '\n';
+                std::cerr << recoveryLine("restored the earlier files of", folders, "begun to replace", "", gone)
+                          << '\n';
             },
         .onCompleted =
             [](const std::vector<fs::path>& folders, const std::vector<fs::path>& gone) {
-                if (folders.empty())
-                    std::cerr << "the files of " << listOf(gone)
-                              << ", which an interrupted run had put in place in full, were gone\n";
-                else
-                    std::cerr << "kept the files of " << listOf(folders)
-                              << ", which an interrupted run had put in place in full, and removed their earlier ones"
-                              << goneToo(gone) << '\n';
+                std::cerr << recoveryLine("kept the files of", folders, "put in place in full",
+                                          ", and removed their earlier ones", gone)
+                          << '\n';
             },
         .onLeftOver =
             [](const std::string& what) {

@@ -651,13 +651,7 @@ void CommitJournal::placeRecords() {
         // cannot be removed, leaves is the records of the first folders, with no file moved, which the next run
         // removes.
         NameOrder removals;
-        for (auto placed = m_folders.rbegin(); placed != m_folders.rend(); ++placed) {
-            if (!placed->recorded)
-                continue;
-            if (removals.before(placed->path) || (unlink(recordOf(*placed).c_str()) != 0 && errno != ENOENT))
-                break;
-            placed->recorded = false;
-        }
+        (void)removeRecords(removals, "the records in");
         const auto named = std::ranges::find(m_folders, at, &Folder::path);
         return unwritten(named == m_folders.end() ? m_folders.front() : *named, error);
     };
@@ -848,21 +842,23 @@ std::string CommitJournal::undo() {
     // last, and each removal lasts before the next, as in a completion: a folder that holds a record has one before it
     // that holds one too. One that cannot be made to last leaves the rest for the next run.
     NameOrder order;
+    if (const auto failure = removeRecords(order, "the earlier files of"))
+        m_leftOver = failure->what();
+    return {};
+}
+
+std::optional<FileError> CommitJournal::removeRecords(NameOrder& order, std::string_view what) {
     for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) {
         if (!folder->recorded)
             continue;
-        if (const auto failure = order.before(folder->path)) {
-            m_leftOver = unlasting("the earlier files of", *failure).what();
-            break;
-        }
+        if (const auto failure = order.before(folder->path))
+            return unlasting(what, *failure);
         const fs::path record = recordOf(*folder);
-        if (unlink(record.c_str()) != 0 && errno != ENOENT) {
-            m_leftOver = unremoved("record", record, errno).what();
-            break;
-        }
+        if (unlink(record.c_str()) != 0 && errno != ENOENT)
+            return unremoved("record", record, errno);
         folder->recorded = false;
     }
-    return {};
+    return std::nullopt;
 }
 
 void CommitJournal::complete() {
@@ -898,16 +894,8 @@ void CommitJournal::complete() {
     }
     // The first folder's record and the mark go last, and each removal lasts before the next, likewise: what a power
     // cut leaves of them is the records of the first folders, and the mark.
-    for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) {
-        if (!folder->recorded)
-            continue;
-        if (const auto failure = order.before(folder->path))
-            throw unsynced(*failure);
-        const fs::path record = recordOf(*folder);
-        if (unlink(record.c_str()) != 0 && errno != ENOENT)
-            throw unremoved("record", record, errno);
-        folder->recorded = false;
-    }
+    if (const auto failure = removeRecords(order, "the completion in"))
+        throw *failure;
     // A first folder that is gone took the mark with it.
     if (std::ranges::find(m_gone, m_folders.front().path) != m_gone.end())
         return;

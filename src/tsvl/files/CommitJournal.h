@@ -15,6 +15,7 @@ namespace tsvl::utils {
 
 struct RecordFile;
 class FolderModes;
+class NameOrder;
 class RemovalList;
 class SyncBatch;
 class TemporaryNames;
@@ -208,6 +209,10 @@ private:
     [[nodiscard]] bool isGone(size_t i, const std::function<bool(const std::filesystem::path&)>& made) const;
     /// What a refusal of the folder `i`, which holds no record where it must, tells the user to do.
     [[nodiscard]] std::string waysOn(size_t i) const;
+    /// Removes the records from the last folder to the first, each removal lasting before the next through `order`, so
+    /// that what a power cut or a failure leaves is the records of the first folders. Stops at the first that cannot be
+    /// removed or made to last, and returns why, `what` naming the changes of its folder ("the completion in").
+    [[nodiscard]] std::optional<FileError> removeRecords(NameOrder& order, std::string_view what);
     /// Whether the files of a commit found without its mark tell that its completion had begun: the first folder holds
     /// its record, every place holds its new content, and an earlier content that one replaced is gone.
     [[nodiscard]] bool completionBegun() const;

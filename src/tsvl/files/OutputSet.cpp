@@ -19,7 +19,6 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-#include <utility>
 
 namespace tsvl::utils {
 
@@ -369,6 +368,11 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
         return std::ranges::find(m_removals.folders(), folder.lexically_normal().string()) !=
                m_removals.folders().end();
     };
+    const auto addOnce = [](std::vector<fs::path>& into, const std::vector<fs::path>& folders) {
+        for (const fs::path& folder : folders)
+            if (std::ranges::find(into, folder) == into.end())
+                into.push_back(folder);
+    };
     // Each folder holds one record; commits whose folders overlap are each dealt with in turn.
     for (auto each = held.begin(); each != held.end(); ++each) {
         std::optional<CommitJournal> journal = CommitJournal::find(journalNames(), each->second.path);
@@ -411,11 +415,8 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
             kept = journal->givenBack();
         }
         tellLeftOver(*journal);
-        for (const auto& [folders, into] :
-             {std::pair(&std::as_const(kept), &told), std::pair(&journal->goneFolders(), &toldGone)})
-            for (const fs::path& folder : *folders)
-                if (std::ranges::find(*into, folder) == into->end())
-                    into->push_back(folder);
+        addOnce(told, kept);
+        addOnce(toldGone, journal->goneFolders());
     }
     if ((!restored.empty() || !goneOfRestored.empty()) && m_events.onRestored)
         m_events.onRestored(restored, goneOfRestored);
