@@ -1058,19 +1058,10 @@ bool isOnTheVhdlDisk(const Step& step) {
 }
 
 /// What is wrong in `work`, whose run was ended before its mark, or at or after it where `committed`, after the next
-/// run there: it must leave the earlier set before the mark and the later one from it on. Then as
-/// `faultsAfterInterruption`.
+/// run there: as `faultsAfterInterruption`, which must leave the earlier set before the mark and the later one from it
+/// on.
 std::string faultsAfterTheNextRun(const fs::path& work, const Sets& sets, bool committed) {
-    const CommandResult next = runOn({"commit-fails"}, work, {"later.yaml"});
-    const Fingerprint found = outputsIn(fingerprint(work));
-    const std::vector<std::string> wrong =
-        committed ? differences(sets.later, withoutSeeds(found)) : differences(sets.earlier, found);
-    std::string fault;
-    if (!wrong.empty())
-        fault = " the next run, which ended with \"" + errorLineOf(next) + "\", left not the " +
-                (committed ? "later" : "earlier") + " set: " + std::to_string(wrong.size()) + " files differ, as " +
-                wrong.front() + ";";
-    return fault + faultsAfterInterruption(work, sets, committed ? Leaves::LATER : Leaves::EARLIER);
+    return faultsAfterInterruption(work, sets, committed ? Leaves::LATER : Leaves::EARLIER);
 }
 
 /// The files of `earlier`, a set of `work`, in its folders `tops` that do not hold them as they were.

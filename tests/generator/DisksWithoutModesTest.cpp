@@ -16,7 +16,6 @@
 #include <csignal>
 #include <functional>
 #include <optional>
-#include <ranges>
 #include <sys/stat.h>
 
 namespace tsvl::test {
@@ -38,11 +37,9 @@ struct Kill {
 };
 constexpr Kill KILLS[] = {{"among the renames", false}, {"just after the mark", true}};
 
-std::string joined(const std::vector<std::string>& items) {
-    std::string text;
-    for (const std::string& item : items | std::views::take(6))
-        text += (text.empty() ? "" : ", ") + item;
-    return items.size() > 6 ? text + " and " + std::to_string(items.size() - 6) + " more" : text;
+/// The set that the next run must leave after `kill`.
+Leaves leavesAfter(const Kill& kill) {
+    return kill.committed ? Leaves::LATER : Leaves::EARLIER;
 }
 
 /// The step of a later run in `work` on `behaviours` that makes the mark.
@@ -65,37 +62,6 @@ void killThere(const fs::path& work, const Kill& kill, const std::string& behavi
     const CommandResult ended = runOn(standIn, work, {"later.yaml"}, through);
     ASSERT_TRUE(endedBy(ended, SIGKILL)) << kill.name << '\n' << ended.err;
     ASSERT_TRUE(fs::exists(recordIn(work / "vhdl"))) << kill.name << ": the killed run left no record";
-}
-
-/// What goes wrong once the later run in `work` was killed, on `behaviours` and through `through`: empty if nothing
-/// does. The next run deals with the set and puts its own files in none, for its first rename fails: it leaves the
-/// earlier set whole where the kill came before the mark, and the later one after it. Then a plain run succeeds, and
-/// leaves the later set and nothing that the runs keep for themselves.
-std::string faultsAfterTheKill(const fs::path& work, const Sets& sets, bool committed, const std::string& behaviours,
-                               const std::vector<std::string>& through = {}) {
-    std::string faults;
-    const CommandResult next = runOn({behaviours + ",commit-fails"}, work, {"later.yaml"}, through);
-    if (!static_cast<bool>(failedWith(next, {"cannot be put in place", "Input/output error"})))
-        faults += " the next run did not end at its first rename, but with \"" + errorLineOf(next) + "\";";
-    const Fingerprint outputs = outputsIn(fingerprint(work));
-    if (const auto off =
-            committed ? differences(sets.later, withoutSeeds(outputs)) : differences(sets.earlier, outputs);
-        !off.empty())
-        faults += std::string(" the next run did not leave the ") + (committed ? "later" : "earlier") +
-                  " set: " + joined(off) + ";";
-    const CommandResult plain = runOn({behaviours}, work, {"later.yaml"}, through);
-    if (!static_cast<bool>(succeeded(plain)))
-        faults += " a plain run after it failed with \"" + errorLineOf(plain) + "\";";
-    const Fingerprint after = fingerprint(work);
-    std::vector<std::string> kept;
-    for (const auto& [path, what] : after)
-        if (isBookkeeping(path))
-            kept.push_back(path);
-    if (!kept.empty())
-        faults += " the plain run left " + joined(kept) + ";";
-    if (const auto off = differences(sets.later, withoutSeeds(outputsIn(after))); !off.empty())
-        faults += " the plain run did not leave the later set: " + joined(off) + ";";
-    return faults;
 }
 
 TEST(DisksWithoutModes, AFirstRunAndOneThatReplacesItsFilesSucceedWhereEveryChangeOfAModeIsRefused) {
@@ -123,7 +89,8 @@ TEST(DisksWithoutModes, ASetKilledAmongItsRenamesOrJustAfterItsMarkIsDealtWithBy
                 ASSERT_GT(markStep, 0u);
             }
             ASSERT_NO_FATAL_FAILURE(killThere(work.path(), kill, disk, markStep));
-            EXPECT_EQ(faultsAfterTheKill(work.path(), sets, kill.committed, disk), "") << disk << ", " << kill.name;
+            EXPECT_EQ(faultsAfterInterruption(work.path(), sets, leavesAfter(kill), disk), "")
+                << disk << ", " << kill.name;
         }
 }
 
@@ -223,7 +190,7 @@ TEST(DisksWithoutModes, OnExfatThroughFuseARunDealsWithTheSetsThatItsUserLeftAnd
         ASSERT_EQ(stat((work / "vhdl").c_str(), &status), 0);
         ASSERT_EQ(status.st_mode & 0777, 0777u) << "exFAT through FUSE shows every mode as 0777 by default";
         ASSERT_NO_FATAL_FAILURE(killThere(work, kill, "", markStep));
-        EXPECT_EQ(faultsAfterTheKill(work, sets, kill.committed, ""), "") << kill.name;
+        EXPECT_EQ(faultsAfterInterruption(work, sets, leavesAfter(kill)), "") << kill.name;
     }
 
     // Mounted for another user, the disk shows every file as theirs: what a run of root wrote there counts as a record
@@ -239,7 +206,7 @@ TEST(DisksWithoutModes, OnExfatThroughFuseARunDealsWithTheSetsThatItsUserLeftAnd
                                      "only a run of that user takes it there, so nothing was changed"}))
         << refused.err;
     EXPECT_THAT(differences(crashed, withoutLockFiles(fingerprint(work))), IsEmpty());
-    EXPECT_EQ(faultsAfterTheKill(work, sets, /*committed=*/false, "", runAs({RUNNER, RUNNER})), "");
+    EXPECT_EQ(faultsAfterInterruption(work, sets, Leaves::EARLIER, "", runAs({RUNNER, RUNNER})), "");
 }
 
 } // namespace

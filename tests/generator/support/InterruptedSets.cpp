@@ -167,9 +167,11 @@ std::string errorLineOf(const CommandResult& run) {
     return run.err.substr(error, run.err.find('\n', error) - error);
 }
 
-std::string faultsAfterInterruption(const fs::path& work, const Sets& sets, Leaves leaves) {
+std::string faultsAfterInterruption(const fs::path& work, const Sets& sets, Leaves leaves,
+                                    const std::string& behaviours, const std::vector<std::string>& through) {
     std::string faults;
-    const CommandResult next = runOn({"commit-fails"}, work, {"later.yaml"});
+    const CommandResult next =
+        runOn({behaviours.empty() ? "commit-fails" : behaviours + ",commit-fails"}, work, {"later.yaml"}, through);
     if (!static_cast<bool>(failedWith(next, {"cannot be put in place", "Input/output error"})))
         faults += " the next run did not end at its first rename, but with \"" + errorLineOf(next) + "\";";
     const Fingerprint recovered = fingerprint(work);
@@ -184,7 +186,7 @@ std::string faultsAfterInterruption(const fs::path& work, const Sets& sets, Leav
         faults += " the set was not committed, yet the next run did not give the earlier one back: " +
                   joined({missing.begin(), missing.end()}) + ";";
 
-    const CommandResult plain = runOn({}, work, {"later.yaml"});
+    const CommandResult plain = runOn({behaviours}, work, {"later.yaml"}, through);
     if (!static_cast<bool>(succeeded(plain)))
         faults += " a plain run after it failed with \"" + errorLineOf(plain) + "\";";
     const Fingerprint after = fingerprint(work);

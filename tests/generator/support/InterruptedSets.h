@@ -78,8 +78,10 @@ enum class Leaves {
 /// What goes wrong in `work` after a run there was interrupted: empty if nothing does. The next run takes every folder
 /// of the set and puts its own files in none, for its first rename fails and it gives back what it moved: it leaves
 /// the set of `sets` that `leaves` names whole. Then a plain run succeeds, and leaves the later set and nothing that
-/// the runs keep for themselves. Both runs are of "later.yaml".
+/// the runs keep for themselves. Both runs are of "later.yaml", on the stand-in's `behaviours` and through `through`
+/// (see Start).
 [[nodiscard]] std::string faultsAfterInterruption(const std::filesystem::path& work, const Sets& sets,
-                                                  Leaves leaves = Leaves::EITHER);
+                                                  Leaves leaves = Leaves::EITHER, const std::string& behaviours = "",
+                                                  const std::vector<std::string>& through = {});
 
 } // namespace tsvl::test
