@@ -1,3 +1,43 @@
+// When the records of a commit that a run finds are obeyed
+//
+// A run that finds a record puts back or completes its commit only where each of these holds, taken in this order by
+// `readOthers`, whose caller holds the lock of every folder of the set. Where one does not, the run refuses the set
+// and changes nothing, naming the record or the folder and what to do; what 4 tells of a folder is no refusal.
+//
+//  1. The records match (`isOfThisCommit`). Every record of the commit names the same mark, the same folders and the
+//     same disks. A folder holds one record: one that names another mark and other folders is of another commit
+//     (`isOfAnotherCommit`), and the folder holds nothing of this one; one between the two is refused: of two
+//     commits of one set, the later would have dealt with the earlier first.
+//  2. The records and the mark are as their writer left them (`check`, `whyMarkDoesNotCount`). Each record is read
+//     as `find` reads one: a regular file of a bounded size, of whole form, whose names are plain names in its folder,
+//     each named once. Each, and the mark, has one name and may be written by its owner alone (`whyNotAsMadeIn`;
+//     where a new file's mode does not hold, the running user's own counts whatever its write bits), and belongs to
+//     one who could have moved the files of its folder (`mayActIn`). All of them have one owner (`hasItsOwner`).
+//  3. The mark says whether the set is committed. One that stands but does not count as 2 tells is refused. Without
+//     it, a set whose completion had begun is committed all the same (`completionBegun`): the first folder holds its
+//     record, every place its new content, and an earlier content that one replaced is gone, as where a check of the
+//     disk cleared the name of a mark whose file never reached it.
+//  4. A folder whose part is gone for good holds nothing of the set, wherever it stands in the order (`isGone`): one
+//     that was removed from the disk of the folder above it, which stands, and one on a tmpfs mounted anew. The other
+//     folders are put back or completed without it.
+//  5. The records are in their order (`holdsItsPart`). They are placed from the first folder on and removed the
+//     other way: a folder before the last one that holds a record (or, the first, the mark) holds one too, unless
+//     its part is gone.
+//  6. The disks tell of no folder that is away (`onRecordedDisks`, `whyNotOnItsDisk`). Where the set is on more than
+//     one disk and the folders that hold a part are on the disks that the records name (a copy of the set keeps no
+//     identity of a disk, nor the inode of a folder, and tells nothing by them), the first folder after the last
+//     record that is not gone, and whose disk names itself (`namesItself`), is on that disk still, not an empty mount
+//     point nor another disk in its place, and, where a disk is mounted there, is the folder of it that the run wrote.
+//     One that is holds no record, and so none after it does.
+//  7. No run that wrote a record may still be under way (`whyMayLive`), where the folders keep no locks.
+//  8. The files agree with the records. Where the first folder is gone, with the mark, the set is committed where
+//     every place of a folder that holds a record holds its new content (`everyPlaceHoldsNew`): before the mark that
+//     is so only once the last rename is done, and from it on always. And the first folder after the last record
+//     that is not gone shows that it had no record yet: a run renames its files only once every folder holds its
+//     record, and an undo gives every earlier file back before the first record goes (`anyFileRenamed`, without the
+//     mark); a completion removes what holds the earlier and the new content in every folder before the first record
+//     goes (`anyHolderLeft`, with it).
+
 #include "tsvl/files/CommitJournal.h"
 
 #include "tsvl/files/DescriptorBuffer.h"
@@ -443,32 +483,96 @@ std::string CommitJournal::waysOn(size_t i) const {
            "-*.tmp'), which hold the earlier files";
 }
 
+bool CommitJournal::isOfAnotherCommit(const Folder& read) const {
+    const Folder& found = m_folders[m_found];
+    return read.record.mark != found.record.mark && listedBy(read) != folders();
+}
+
+bool CommitJournal::isOfThisCommit(const Folder& read) const {
+    const Folder& found = m_folders[m_found];
+    return read.record.mark == found.record.mark && listedBy(read) == folders() &&
+           read.record.disks == found.record.disks;
+}
+
+bool CommitJournal::hasItsOwner(const Folder& read) const {
+    return read.owner == m_folders[m_found].owner;
+}
+
+bool CommitJournal::holdsItsPart(size_t i) const {
+    return m_folders[i].recorded || (i == 0 && m_committed);
+}
+
+bool CommitJournal::onRecordedDisks() const {
+    const std::vector<DiskIdentity>& disks = m_folders[m_found].record.disks;
+    if (disks.empty())
+        return false;
+    for (size_t i = 0; i < m_folders.size(); ++i)
+        if (holdsItsPart(i) && diskOf(m_folders[i].path) != disks[i])
+            return false;
+    return true;
+}
+
+std::optional<std::string> CommitJournal::whyNotOnItsDisk(size_t i) const {
+    const DiskIdentity& disk = m_folders[m_found].record.disks[i];
+    const std::optional<DiskIdentity> now = diskOf(m_folders[i].path);
+    if (!now)
+        return "and it is not there, or cannot be looked at";
+    if (!now->sameDisk(disk))
+        return "and it is not on the disk that the run wrote it on";
+    if (now->inode != disk.inode && isMountRoot(m_folders[i].path))
+        return "and another folder of its disk is mounted there";
+    return std::nullopt;
+}
+
+bool CommitJournal::everyPlaceHoldsNew() const {
+    return std::ranges::all_of(m_folders, [](const Folder& folder) {
+        return !folder.recorded ||
+               std::ranges::all_of(holdsOf(folder), [](const StepHolds& holds) { return holds.place.written; });
+    });
+}
+
+bool CommitJournal::anyFileRenamed() const {
+    // A file whose new bytes are its earlier ones shows no rename, and either way holds what it should.
+    return anyStepWhere([](const StepHolds& holds) { return holds.place.written && !holds.place.earlier; });
+}
+
+bool CommitJournal::anyHolderLeft() const {
+    return anyStepWhere([](const StepHolds& holds) {
+        return std::ranges::any_of(holds.holders,
+                                   [](const Holds& held) { return held.written || held.earlier || held.either; });
+    });
+}
+
+FileError CommitJournal::unreached(size_t i, const std::string& why) const {
+    const fs::path& path = m_folders[i].path;
+    return FileError(path, notReached(path),
+                     "the record '" + printable(recordOf(m_folders[m_found]).string()) +
+                         "' names it, but it holds no record of that run, " + why + ": " + waysOn(i) +
+                         "; nothing was changed");
+}
+
 void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs::path&)>& held,
                                const std::function<bool(const fs::path&)>& made) {
     const Folder& found = m_folders[m_found];
+    // 1 and 2: the records of the other folders, read as `find` reads one.
     for (Folder& folder : m_folders) {
         if (&folder == &found || (held && !held(folder.path)))
             continue;
         Folder read;
         read.path = folder.path;
-        if (!readInto(read))
+        if (!readInto(read) || isOfAnotherCommit(read))
             continue;
-        // Each folder holds one record: one of another set tells that this commit has none there. Of two commits of
-        // one set, the later would have dealt with the earlier first.
-        const bool sameFolders = listedBy(read) == folders();
-        if (read.record.mark != found.record.mark && !sameFolders)
-            continue;
-        if (read.record.mark != found.record.mark || !sameFolders || read.record.disks != found.record.disks)
+        if (!isOfThisCommit(read))
             throw refusal(read,
                           "it is of another commit than the record '" + printable(recordOf(found).string()) + "'");
-        if (read.owner != found.owner)
+        if (!hasItsOwner(read))
             throw refusal(read, "it belongs to " + userName(read.owner) + ", and the record '" +
                                     printable(recordOf(found).string()) + "' of its commit to " +
                                     userName(found.owner));
         folder = std::move(read);
     }
 
-    // The mark commits the set only as the writer of the records made it.
+    // 3: the mark.
     struct stat status {};
     m_committed = false;
     if (lstat(markPath().c_str(), &status) == 0) {
@@ -479,88 +583,50 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
     if (!m_committed && completionBegun())
         m_committed = true;
 
-    // A folder whose part is gone for good holds nothing of the set, wherever it stands in the order: the others are
-    // put back or completed without it.
+    // 4: the folders whose part is gone for good.
     m_gone.clear();
     std::vector<bool> gone(m_folders.size());
     for (size_t i = 0; i < m_folders.size(); ++i)
-        if (!m_folders[i].recorded && !(i == 0 && m_committed) && isGone(i, made)) {
+        if (!holdsItsPart(i) && isGone(i, made)) {
             gone[i] = true;
             m_gone.push_back(m_folders[i].path);
         }
 
-    // The records are placed from the first folder on, and removed the other way: a folder before one that holds a
-    // record holds one too, or is not the folder that the commit wrote, as an empty mount point where its disk was.
-    const auto confirmed = [&](size_t i) { return m_folders[i].recorded || (i == 0 && m_committed); };
-    const auto unreached = [&](size_t i, const std::string& why) {
-        return FileError(m_folders[i].path, notReached(m_folders[i].path),
-                         "the record '" + printable(recordOf(found).string()) +
-                             "' names it, but it holds no record of that run, " + why + ": " + waysOn(i) +
-                             "; nothing was changed");
-    };
+    // 5: the order of the records.
     size_t last = m_folders.size();
-    while (last > 0 && !confirmed(last - 1))
+    while (last > 0 && !holdsItsPart(last - 1))
         --last;
     for (size_t i = 0; i + 1 < last; ++i)
-        if (!confirmed(i) && !gone[i])
+        if (!holdsItsPart(i) && !gone[i])
             throw unreached(i, "as the folder that the run wrote would");
-    // Where the set is on more than one disk, the first folder after the last record is on the disk that the run wrote
-    // it on still, where that disk names itself: an empty mount point is on the disk above it, and another disk mounted
-    // there names itself otherwise. Where the folder is where a disk is mounted, it is that disk's folder that the run
-    // wrote, not another of it, as where the disk is mounted one folder too deep; a folder made again by hand is none.
-    // One that is, holds no record, and so none after it does. A copy of the set keeps no folder's inode, nor a disk's
-    // identity onto another: where a folder that holds a part of it is not where it was, nothing is told by the disks.
-    const std::vector<DiskIdentity>& disks = found.record.disks;
-    bool where = !disks.empty();
-    for (size_t i = 0; where && i < last; ++i)
-        if (confirmed(i))
-            where = diskOf(m_folders[i].path) == disks[i];
-    for (size_t i = last; where && i < m_folders.size(); ++i) {
-        if (gone[i] || !namesItself(disks[i]))
-            continue;
-        const std::optional<DiskIdentity> now = diskOf(m_folders[i].path);
-        if (!now)
-            throw unreached(i, "and it is not there, or cannot be looked at");
-        if (!now->sameDisk(disks[i]))
-            throw unreached(i, "and it is not on the disk that the run wrote it on");
-        if (now->inode != disks[i].inode && isMountRoot(m_folders[i].path))
-            throw unreached(i, "and another folder of its disk is mounted there");
-        break;
-    }
+
+    // 6: the disks, as the first folder after the last record that is not gone, and whose disk names itself, tells.
+    if (onRecordedDisks())
+        for (size_t i = last; i < m_folders.size(); ++i)
+            if (!gone[i] && namesItself(found.record.disks[i])) {
+                if (const auto why = whyNotOnItsDisk(i))
+                    throw unreached(i, *why);
+                break;
+            }
+
+    // 7: the runs that wrote the records.
     if (!locksKept)
         for (const Folder& folder : m_folders)
             if (folder.recorded)
                 if (const auto why = whyMayLive(folder.record.run))
                     throw refusalOfLive(folder, *why);
 
-    // The mark went with the first folder: the places tell whether the set was committed. Up to the mark every place
-    // of a folder that holds its record holds its new content only once the last rename is done, and from it on, until
-    // every record is gone, always.
+    // 8: what the places hold.
     if (gone.front())
-        m_committed = std::ranges::all_of(m_folders, [](const Folder& folder) {
-            return !folder.recorded ||
-                   std::ranges::all_of(holdsOf(folder), [](const StepHolds& holds) { return holds.place.written; });
-        });
-
-    // The first folder after the last record whose part is not gone.
+        m_committed = everyPlaceHoldsNew();
     size_t next = last;
     while (next < m_folders.size() && gone[next])
         ++next;
     if (next < m_folders.size()) {
-        // The folders after the last one that holds a record had theirs removed, or never held one. A run renames its
-        // files only once every folder holds its record, and an undo gives every earlier file back before the first
-        // record goes; a completion removes what holds the earlier and the new content in every folder before the
-        // first record goes. Where the files tell otherwise, those folders hold records that the run cannot see.
-        // A file whose new bytes are its earlier ones shows no rename, and either way holds what it should.
-        const auto renamed = [](const StepHolds& holds) { return holds.place.written && !holds.place.earlier; };
-        const auto holderLeft = [](const StepHolds& holds) {
-            return std::ranges::any_of(holds.holders,
-                                       [](const Holds& held) { return held.written || held.earlier || held.either; });
-        };
-        if (!m_committed && anyStepWhere(renamed))
+        if (!m_committed && anyFileRenamed())
             throw unreached(next, "though its files were being renamed, which a run begins only once every folder "
                                   "holds one");
-        if (m_committed && anyStepWhere(holderLeft))
+        if (m_committed && anyHolderLeft())
             throw unreached(next, "though the names that hold the earlier content are still there, which a completion "
                                   "removes before the first record");
     }

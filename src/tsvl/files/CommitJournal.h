@@ -79,15 +79,11 @@ public:
     /// neither locked nor touched.
     [[nodiscard]] bool mayHoldPartIn(const std::filesystem::path& folder) const;
     /// Reads the records of the other folders of the set, those for which `held` holds (every one without it), whose
-    /// locks the caller holds, as `find` does. One of another commit tells that the folder holds none of this one.
-    /// Refuses records of this commit that name other folders or have another owner, a mark that its writer did not
-    /// make, and a folder that holds no record where it must hold one: one before a folder that holds one, since the
-    /// records are placed from the first folder on and removed the other way, or one after it where the files tell
-    /// that no record had gone yet. Where no locks are kept, `locksKept` is false, and a record of a run that may still
-    /// be under way is refused, naming that run. A folder whose part is gone for good counts as one that holds nothing
-    /// of the commit: one that was removed from the disk of the folder above it, which `made` tells of a folder that
-    /// the caller made since, and one on a tmpfs that was mounted anew. Where the first folder is gone, with the mark,
-    /// the set counts as committed where each of its places holds its new content. Throws a FileError.
+    /// locks the caller holds, as `find` does, and decides whether the commit is obeyed, and whether it is committed,
+    /// by the conditions listed at the head of CommitJournal.cpp. `locksKept` is false where the folders keep no locks,
+    /// so that a record of a run that may still be under way is refused, naming that run. `made` tells of a folder that
+    /// the caller made since, which counts as not there. A folder whose part is gone for good counts as one that holds
+    /// nothing of the commit: see `goneFolders`. Throws a FileError; nothing is changed then.
     void readOthers(bool locksKept, const std::function<bool(const std::filesystem::path&)>& held = {},
                     const std::function<bool(const std::filesystem::path&)>& made = {});
     /// The folders that hold a record of this commit, as `readOthers` found them.
@@ -205,8 +201,30 @@ private:
     [[nodiscard]] static std::vector<std::filesystem::path> listedBy(const Folder& folder);
     /// Whether what the names of a step of a record found on disk hold is as `holds` asks, for any step.
     [[nodiscard]] bool anyStepWhere(const std::function<bool(const StepHolds&)>& holds) const;
-    /// Whether the folder `i`, which holds no record, lost its part of the set for good: see `readOthers`.
+    // The conditions under which `readOthers` obeys a found commit, in the order of the list at the head of
+    // CommitJournal.cpp.
+    /// Whether `read`, another folder's record, is of another commit than the one found, which then has none there.
+    [[nodiscard]] bool isOfAnotherCommit(const Folder& read) const;
+    /// Whether `read` names the mark, the folders and the disks that the record found names.
+    [[nodiscard]] bool isOfThisCommit(const Folder& read) const;
+    /// Whether `read` has the owner of the record found.
+    [[nodiscard]] bool hasItsOwner(const Folder& read) const;
+    /// Whether the folder `i` holds its record, or, the first, the mark of a set found committed.
+    [[nodiscard]] bool holdsItsPart(size_t i) const;
+    /// Whether the folder `i`, which holds no part, lost its part of the set for good: see `readOthers`.
     [[nodiscard]] bool isGone(size_t i, const std::function<bool(const std::filesystem::path&)>& made) const;
+    /// Whether the records name the folders' disks, and every folder that holds a part is on the disk named for it.
+    [[nodiscard]] bool onRecordedDisks() const;
+    /// Why the folder `i` is not on the disk that the records name for it, where it was written, if it is not.
+    [[nodiscard]] std::optional<std::string> whyNotOnItsDisk(size_t i) const;
+    /// Whether every place of each folder that holds a record holds its new content.
+    [[nodiscard]] bool everyPlaceHoldsNew() const;
+    /// Whether a file of a folder that holds a record was renamed into its place.
+    [[nodiscard]] bool anyFileRenamed() const;
+    /// Whether a name beside a file of a folder that holds a record still holds its earlier or its new content.
+    [[nodiscard]] bool anyHolderLeft() const;
+    /// That the folder `i` holds no record where it must, for `why`.
+    [[nodiscard]] FileError unreached(size_t i, const std::string& why) const;
     /// What a refusal of the folder `i`, which holds no record where it must, tells the user to do.
     [[nodiscard]] std::string waysOn(size_t i) const;
     /// Removes the records from the last folder to the first, each removal lasting before the next through `order`, so
