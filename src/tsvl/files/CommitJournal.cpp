@@ -187,7 +187,7 @@ std::string runUnderWayIn(const fs::path& folder) {
 
 CommitJournal::CommitJournal(JournalNames names, const std::vector<fs::path>& folders,
                              std::vector<std::vector<CommitStep>> steps, std::string mark, RemovalList& removals)
-    : m_names(std::move(names)), m_unplaced(folders.size()), m_removals(&removals) {
+    : m_names(std::move(names)), m_unplaced(folders.size()), m_removals(&removals), m_state(CommitState::WRITTEN) {
     // Where the folders are on more than one disk, one may be away while the others are not: each record names the disk
     // of each, by which a run tells an empty mount point, or another disk mounted there, from that folder.
     std::vector<DiskIdentity> disks;
@@ -215,10 +215,9 @@ CommitJournal::CommitJournal(JournalNames names) : m_names(std::move(names)) {}
 
 CommitJournal::CommitJournal(CommitJournal&& other) noexcept
     : m_names(std::move(other.m_names)), m_folders(std::move(other.m_folders)), m_unplaced(std::move(other.m_unplaced)),
-      m_removals(other.m_removals), m_found(other.m_found), m_committed(other.m_committed),
-      m_undecided(other.m_undecided), m_gone(std::move(other.m_gone)), m_givenBack(std::move(other.m_givenBack)),
-      m_notGivenBackIn(std::move(other.m_notGivenBackIn)), m_leftOver(std::move(other.m_leftOver)),
-      m_kept(std::move(other.m_kept)) {
+      m_removals(other.m_removals), m_found(other.m_found), m_state(other.m_state), m_gone(std::move(other.m_gone)),
+      m_givenBack(std::move(other.m_givenBack)), m_notGivenBackIn(std::move(other.m_notGivenBackIn)),
+      m_leftOver(std::move(other.m_leftOver)), m_kept(std::move(other.m_kept)) {
     other.m_folders.clear();
     other.m_unplaced.clear();
 }
@@ -499,7 +498,7 @@ bool CommitJournal::hasItsOwner(const Folder& read) const {
 }
 
 bool CommitJournal::holdsItsPart(size_t i) const {
-    return m_folders[i].recorded || (i == 0 && m_committed);
+    return m_folders[i].recorded || (i == 0 && committed());
 }
 
 bool CommitJournal::onRecordedDisks() const {
@@ -574,14 +573,11 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
 
     // 3: the mark.
     struct stat status {};
-    m_committed = false;
-    if (lstat(markPath().c_str(), &status) == 0) {
+    const bool marked = lstat(markPath().c_str(), &status) == 0;
+    if (marked)
         if (const auto why = whyMarkDoesNotCount(status))
             throw refusal(found, "its mark '" + printable(markPath().string()) + "': " + *why);
-        m_committed = true;
-    }
-    if (!m_committed && completionBegun())
-        m_committed = true;
+    m_state = marked || completionBegun() ? CommitState::COMMITTED : CommitState::RECORDED;
 
     // 4: the folders whose part is gone for good.
     m_gone.clear();
@@ -618,15 +614,15 @@ void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs
 
     // 8: what the places hold.
     if (gone.front())
-        m_committed = everyPlaceHoldsNew();
+        m_state = everyPlaceHoldsNew() ? CommitState::COMMITTED : CommitState::RECORDED;
     size_t next = last;
     while (next < m_folders.size() && gone[next])
         ++next;
     if (next < m_folders.size()) {
-        if (!m_committed && anyFileRenamed())
+        if (!committed() && anyFileRenamed())
             throw unreached(next, "though its files were being renamed, which a run begins only once every folder "
                                   "holds one");
-        if (m_committed && anyHolderLeft())
+        if (committed() && anyHolderLeft())
             throw unreached(next, "though the names that hold the earlier content are still there, which a completion "
                                   "removes before the first record");
     }
@@ -666,10 +662,6 @@ bool CommitJournal::anyStepWhere(const std::function<bool(const StepHolds&)>& ho
 
 fs::path CommitJournal::markPath() const {
     return m_folders.front().path / m_folders[m_found].record.mark;
-}
-
-bool CommitJournal::committed() const {
-    return m_committed;
 }
 
 void CommitJournal::writeRecords(TemporaryNames& names) {
@@ -736,6 +728,7 @@ void CommitJournal::placeRecords() {
     }
     if (const auto failure = order.settle())
         throw fail(failure->folder, failure->error);
+    m_state = CommitState::RECORDED;
 }
 
 void CommitJournal::markCommitted() {
@@ -751,11 +744,13 @@ void CommitJournal::markCommitted() {
         error = errno;
     if (error == 0)
         error = syncFolder(first.path);
-    if (error == 0)
+    if (error == 0) {
+        m_state = CommitState::COMMITTED;
         return;
+    }
     // Not known to last: it goes again, for good, before anything is given back.
     if (unlink(mark.c_str()) != 0 || syncFolder(first.path) != 0)
-        m_undecided = true;
+        m_state = CommitState::UNDECIDED;
     throw fail(error);
 }
 

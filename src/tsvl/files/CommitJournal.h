@@ -44,6 +44,25 @@ struct JournalNames {
 /// it is not the folder that the set was written into.
 [[nodiscard]] std::string notReached(const std::filesystem::path& folder);
 
+/// Where a commit stands. One being written goes from `WRITTEN` to `RECORDED` once every record is in its place, then,
+/// with its mark, to `COMMITTED`, or to `UNDECIDED`; one found on disk is `RECORDED` until `readOthers` tells whether
+/// it is `COMMITTED`. Which folders hold a record is each folder's own (`Folder::recorded`): a commit found, a placing
+/// that fails and the removal of the records leave some folders with one and others without.
+enum class CommitState {
+    /// Its records are written under temporary names, none of them in its place, and no file has moved: whatever ends
+    /// the run, their temporaries go, and there is nothing to give back.
+    WRITTEN,
+    /// Its records stand, and its mark does not: the set is not committed, and an undo gives every folder its earlier
+    /// files back.
+    RECORDED,
+    /// Its mark was made, but could be neither made to last nor removed again: nothing is touched, and the next run
+    /// decides by the mark.
+    UNDECIDED,
+    /// Its mark stands, or the files tell that its completion had begun when the mark was lost: a completion finishes
+    /// the set in every folder.
+    COMMITTED,
+};
+
 /// The records of one commit across the folders of its set. Each folder's record is on disk before the first file
 /// moves; the set is committed at one moment, when the mark that every record names is made in the first folder, once
 /// every rename is on disk. Whatever ends a run before that moment, the records give every folder of the set its
@@ -101,10 +120,10 @@ public:
     /// Commits the set: makes the mark, and makes it last. Throws a FileError if it cannot; the set is then not
     /// committed, unless the mark could be neither made to last nor removed again, which `undecided` then tells.
     void markCommitted();
-    [[nodiscard]] bool undecided() const { return m_undecided; }
+    [[nodiscard]] bool undecided() const { return m_state == CommitState::UNDECIDED; }
 
-    /// Whether the set was committed: whether the mark stood, as `readOthers` found it.
-    [[nodiscard]] bool committed() const;
+    /// Whether the set is committed: whether the mark was made, or, of a commit found, as `readOthers` found it.
+    [[nodiscard]] bool committed() const { return m_state == CommitState::COMMITTED; }
     /// Gives every folder of the set its earlier files, makes that last, and removes the records. Every step is decided
     /// before the first is taken: if one cannot be, it throws a FileError naming the record and the file, and changes
     /// nothing. The undo of a commit being written, some of whose files may be in place, passes over a folder whose
@@ -157,17 +176,20 @@ private:
     struct Folder {
         std::filesystem::path path;
         CommitRecord record;
-        /// Whether its record stands on disk.
+        /// Whether its record stands on disk: of a commit being written, from its placing, which ends in `RECORDED`,
+        /// until an undo or a completion removes it; of one found, as `find` and `readOthers` read it.
         bool recorded = false;
         /// Who wrote it there.
         uid_t owner = 0;
-        /// What the names of its steps hold, in their order, once read for what is to be done with them.
+        /// What the names of its steps hold, in their order, once read for what is to be done with them: of a commit
+        /// found, what `readOthers` decides its state by, and what the undo or the completion then acts on.
         mutable std::optional<std::vector<StepHolds>> holds;
     };
 
     /// A record of a commit being written, under a temporary name until it is in its place, with its descriptor until
     /// it is on disk.
     struct Unplaced {
+        /// Empty where none was made, and once the record is in its place: all of them are in `RECORDED`.
         std::filesystem::path temporary;
         int fd = -1;
     };
@@ -245,8 +267,7 @@ private:
     RemovalList* m_removals = nullptr;
     /// The folder whose record `find` read; the first for a commit being written.
     size_t m_found = 0;
-    bool m_committed = false;
-    bool m_undecided = false;
+    CommitState m_state = CommitState::RECORDED;
     std::vector<std::filesystem::path> m_gone;
     std::vector<std::filesystem::path> m_givenBack;
     std::filesystem::path m_notGivenBackIn;
