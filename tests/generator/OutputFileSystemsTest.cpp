@@ -642,14 +642,14 @@ TEST(OutputFileSystems, AFileMadeInThePlaceThatAnEarlierOneLeftOnNfsStaysAndTheE
     ASSERT_TRUE(isTemporary(aside)) << run.err;
     EXPECT_EQ(readFile(aside), before.at(PATHS.at(MIDDLE_FILE)));
     EXPECT_EQ(readFile(place), "theirs\n");
-    EXPECT_THAT(run.err, HasSubstr("'" + place + "' was changed since, so its earlier content is kept in '" +
+    EXPECT_THAT(run.err, HasSubstr("'" + place + "' was changed since, and its earlier content is kept in '" +
                                    aside.string() + "'"));
     EXPECT_TRUE(after.contains(fs::path(PATHS.at(MIDDLE_FILE)).parent_path() / ".vigil-gen.journal"));
 
     // The next run neither replaces the other process's file nor forgets the earlier one; once that file is moved
     // away, the earlier one is put back.
     const CommandResult next = runOn({}, work.path(), {"later.yaml"});
-    EXPECT_TRUE(failedWith(next, {"'" + place + "' was changed since, so its earlier content is kept in '"}))
+    EXPECT_TRUE(failedWith(next, {"'" + place + "' was changed since, and its earlier content is kept in '"}))
         << next.err;
     EXPECT_EQ(readFile(place), "theirs\n");
     fs::remove(place);
@@ -1315,9 +1315,9 @@ TEST(OutputFileSystems, AnOutputEditedInPlaceAfterACrashStaysAndItsEarlierConten
         const Fingerprint crashed = withoutLockFiles(fingerprint(work.path()));
 
         const CommandResult next = runOn({}, work.path(), {"later.yaml"});
-        const std::string kept = "' was changed since, so its earlier content is kept in '";
-        EXPECT_TRUE(failedWith(next, {"'" + edited.string() + kept, "', and nothing was changed"})) << name << '\n'
-                                                                                                    << next.err;
+        const std::string kept = "' was changed since, and its earlier content is kept in '";
+        EXPECT_TRUE(failedWith(next, {"'" + edited.string() + kept, "', so nothing was changed"})) << name << '\n'
+                                                                                                   << next.err;
         if (next.err.find(kept) == std::string::npos)
             continue;
         const fs::path holder = quotedAfter(next.err, kept);

@@ -8,11 +8,12 @@
 //     same disks. A folder holds one record: one that names another mark and other folders is of another commit
 //     (`isOfAnotherCommit`), and the folder holds nothing of this one; one between the two is refused: of two
 //     commits of one set, the later would have dealt with the earlier first.
-//  2. The records and the mark are as their writer left them (`check`, `whyMarkDoesNotCount`). Each record is read
-//     as `find` reads one: a regular file of a bounded size, of whole form, whose names are plain names in its folder,
-//     each named once. Each, and the mark, has one name and may be written by its owner alone (`whyNotAsMadeIn`;
-//     where a new file's mode does not hold, the running user's own counts whatever its write bits), and belongs to
-//     one who could have moved the files of its folder (`mayActIn`). All of them have one owner (`hasItsOwner`).
+//  2. The records and the mark are as their writer left them (`whyNotAsItsWriterLeftIt`, for a record through
+//     `check`, for the mark through `whyMarkDoesNotCount`). Each record is read as `find` reads one: a regular file of
+//     a bounded size, of whole form, whose names are plain names in its folder, each named once. Each, and the mark,
+//     is a regular file of an owner who could have moved the files of its folder (`mayActIn`), with one name, that
+//     its owner alone may write (where a new file's mode does not hold, the running user's own counts whatever its
+//     write bits). The mark and every record have the owner of the record found (`hasItsOwner`).
 //  3. The mark says whether the set is committed. One that stands but does not count as 2 tells is refused. Without
 //     it, a set whose completion had begun is committed all the same (`completionBegun`): the first folder holds its
 //     record, every place its new content, and an earlier content that one replaced is gone, as where a check of the
@@ -247,28 +248,39 @@ FileError CommitJournal::refusalOfLive(const Folder& folder, const std::string& 
     return FileError(refused.path(), runUnderWayIn(folder.path), refused.reason());
 }
 
-std::optional<std::string> CommitJournal::whyNotAsMadeIn(const fs::path& folder, const struct stat& status,
-                                                         bool locked) const {
-    auto why = whyNotAsMade(status);
+std::optional<std::string> CommitJournal::whyNotAsItsWriterLeftIt(const fs::path& folder, const struct stat* around,
+                                                                  const struct stat& status, bool locked,
+                                                                  const Folder* records) const {
+    const std::string owner = userName(status.st_uid);
+    if (!S_ISREG(status.st_mode))
+        return std::string("it is not a regular file, which every ") + (records ? "mark" : "record") + " is";
+    // In a sticky folder a record or a mark moves files only as its writer could have; a mark counts only as the
+    // writer of the records made it.
+    const auto otherOwner = [&] {
+        return "it belongs to " + owner + ", and the record '" + printable(recordOf(*records).string()) + "' to " +
+               userName(records->owner);
+    };
+    if (!around || !mayActIn(status.st_uid, *around))
+        return records ? otherOwner()
+                       : "it belongs to " + owner +
+                             ", whose record is not obeyed in a folder where only the owner of a file may move it";
     // Where a new file's mode does not hold, write bits tell nothing, and whoever may write there may write the outputs
     // themselves: a record of the running user gives them nothing more. Another user's is still nobody's to obey.
-    if (!why || !locked || !m_names.modes || whyNotAsMade(status, /*writeBitsTell=*/false) ||
-        m_names.modes->holdIn(folder))
-        return why;
-    if (status.st_uid == geteuid())
-        return std::nullopt;
-    return "it belongs to " + userName(status.st_uid) +
-           ", on a disk that keeps no modes of its own, where anyone may have written it: only a run of that user "
-           "takes it there";
+    if (auto why = whyNotAsMade(status)) {
+        if (!locked || !m_names.modes || whyNotAsMade(status, /*writeBitsTell=*/false) || m_names.modes->holdIn(folder))
+            return why;
+        if (status.st_uid != geteuid())
+            return "it belongs to " + owner +
+                   ", on a disk that keeps no modes of its own, where anyone may have written it: only a run of that "
+                   "user takes it there";
+    }
+    if (records && status.st_uid != records->owner)
+        return otherOwner();
+    return std::nullopt;
 }
 
 void CommitJournal::check(const Folder& folder, const RecordFile& file, bool locked) const {
-    // In a sticky folder a record moves files only as its writer could have.
-    if (!mayActIn(file.status.st_uid, file.folder))
-        throw refusal(folder,
-                      "it belongs to " + userName(file.status.st_uid) +
-                          ", whose record is not obeyed in a folder where only the owner of a file may move it");
-    if (const auto why = whyNotAsMadeIn(folder.path, file.status, locked))
+    if (const auto why = whyNotAsItsWriterLeftIt(folder.path, &file.folder, file.status, locked))
         throw refusal(folder, *why);
     const TemporaryNames& temporaries = *m_names.temporaries;
     const CommitRecord& record = folder.record;
@@ -362,17 +374,10 @@ std::vector<fs::path> CommitJournal::recordedFolders() const {
 }
 
 std::optional<std::string> CommitJournal::whyMarkDoesNotCount(const struct stat& status, bool locked) const {
-    const Folder& found = m_folders[m_found];
-    if (!S_ISREG(status.st_mode))
-        return "it is not a regular file, which every mark is";
-    if (const auto why = whyNotAsMadeIn(m_folders.front().path, status, locked))
-        return why;
+    const fs::path& first = m_folders.front().path;
     struct stat folder {};
-    if (status.st_uid != found.owner || stat(m_folders.front().path.c_str(), &folder) != 0 ||
-        !mayActIn(status.st_uid, folder))
-        return "it belongs to " + userName(status.st_uid) + ", and the record '" + printable(recordOf(found).string()) +
-               "' to " + userName(found.owner);
-    return std::nullopt;
+    return whyNotAsItsWriterLeftIt(first, stat(first.c_str(), &folder) == 0 ? &folder : nullptr, status, locked,
+                                   &m_folders[m_found]);
 }
 
 bool CommitJournal::mayHoldPartIn(const fs::path& folder) const {
@@ -546,8 +551,8 @@ FileError CommitJournal::unreached(size_t i, const std::string& why) const {
     const fs::path& path = m_folders[i].path;
     return FileError(path, notReached(path),
                      "the record '" + printable(recordOf(m_folders[m_found]).string()) +
-                         "' names it, but it holds no record of that run, " + why + ": " + waysOn(i) +
-                         "; nothing was changed");
+                         "' names it, but it holds no record of that run, " + why +
+                         ", so nothing was changed: " + waysOn(i));
 }
 
 void CommitJournal::readOthers(bool locksKept, const std::function<bool(const fs::path&)>& held,
@@ -841,9 +846,9 @@ std::string CommitJournal::undo() {
                 if (placed.other() || placed.unsure)
                     throw refusal(folder,
                                   "'" + printable(place.string()) +
-                                      "' was changed since, so its earlier content is kept in '" +
+                                      "' was changed since, and its earlier content is kept in '" +
                                       printable(earlier->string()) + "'",
-                                  own ? unchanged : ", and nothing was changed");
+                                  unchanged);
                 acts.push_back({Act::Kind::GIVE_BACK, *earlier, place, placed.written});
             } else if (!step.replaces && placed.written) {
                 acts.push_back({Act::Kind::REMOVE_NEW, place, {}});

@@ -215,10 +215,15 @@ private:
     [[nodiscard]] bool readInto(Folder& folder, bool locked = true) const;
     /// Checks what `folder` says as input, and fills in its owner.
     void check(const Folder& folder, const RecordFile& file, bool locked) const;
-    /// Why the record or mark that `status` describes, in `folder`, was not left as a run made it, if it was not; see
-    /// `whyNotAsMade`. Where a new file's mode does not hold, the running user's own counts whatever its write bits.
-    [[nodiscard]] std::optional<std::string> whyNotAsMadeIn(const std::filesystem::path& folder,
-                                                            const struct stat& status, bool locked) const;
+    /// Why the record or the mark that `status` describes, in `folder`, which `around` describes where it can be looked
+    /// at, was not left as its writer made it, if it was not: a regular file (see `whyNotAsMade`; where a new file's
+    /// mode does not hold, the running user's own counts whatever its write bits) of an owner who could have moved the
+    /// files there. `records` is the record found, for the mark, which must have its owner; nothing for a record.
+    /// `locked` as for `readInto`.
+    [[nodiscard]] std::optional<std::string> whyNotAsItsWriterLeftIt(const std::filesystem::path& folder,
+                                                                     const struct stat* around,
+                                                                     const struct stat& status, bool locked,
+                                                                     const Folder* records = nullptr) const;
     /// The folders that the record of `folder` lists, as paths.
     [[nodiscard]] static std::vector<std::filesystem::path> listedBy(const Folder& folder);
     /// Whether what the names of a step of a record found on disk hold is as `holds` asks, for any step.
@@ -256,8 +261,8 @@ private:
     /// Whether the files of a commit found without its mark tell that its completion had begun: the first folder holds
     /// its record, every place holds its new content, and an earlier content that one replaced is gone.
     [[nodiscard]] bool completionBegun() const;
-    /// Why the mark that `status` describes was not made by the writer of the records, if it was not. `locked` as for
-    /// `readInto`, of the first folder.
+    /// Why the mark that `status` describes was not made by the writer of the records, if it was not: see
+    /// `whyNotAsItsWriterLeftIt`. `locked` as for `readInto`, of the first folder.
     [[nodiscard]] std::optional<std::string> whyMarkDoesNotCount(const struct stat& status, bool locked = true) const;
 
     JournalNames m_names;

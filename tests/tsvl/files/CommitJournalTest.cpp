@@ -239,8 +239,8 @@ TEST(CommitJournal, UndoesACopyOfTheFoldersAndRefusesAPlaceEditedSinceNamingBoth
     ASSERT_TRUE(journal);
     journal->readOthers(true);
     EXPECT_ERROR(FileError,
-                 "'" + (commit / "b" / "x").string() + "' was changed since, so its earlier content is kept in '" +
-                     (commit / "b" / BegunCommit::temporaryOf("x")).string() + "', and nothing was changed",
+                 "'" + (commit / "b" / "x").string() + "' was changed since, and its earlier content is kept in '" +
+                     (commit / "b" / BegunCommit::temporaryOf("x")).string() + "', so nothing was changed",
                  (void)journal->undo());
     EXPECT_THAT(test::differences(before, test::fingerprint(commit.path())), IsEmpty());
 }
