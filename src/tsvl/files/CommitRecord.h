@@ -1,8 +1,9 @@
 #pragma once
 
+#include "tsvl/files/Checksum.h"
+
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
@@ -10,8 +11,9 @@
 namespace tsvl::utils {
 
 /// What tells one content of a file from another, under any name, on any disk it is copied or mounted to: its size and
-/// a checksum of its bytes. Its time of last change counts only where the bytes cannot be read: a copy may cut it to
-/// whole seconds, or not keep it at all. No device or inode number, which a reboot, a new mount or a copy changes.
+/// a checksum of its bytes (`checksumOf`). Its time of last change counts only where the bytes cannot be read: a copy
+/// may cut it to whole seconds, or not keep it at all. No device or inode number, which a reboot, a new mount or a copy
+/// changes.
 struct ContentIdentity {
     uint64_t size = 0;
     int64_t seconds = 0;
@@ -100,10 +102,5 @@ struct CommitRecord {
 
 /// The most bytes that a record may take: a larger file is none.
 constexpr uint64_t LONGEST_RECORD = 16 << 20;
-
-/// The checksum of `bytes`, and of the first `size` bytes of the file open as `fd`: 0 is never given. Returns 0 where
-/// the file cannot be read, or is shorter.
-[[nodiscard]] uint64_t checksumOf(std::string_view bytes);
-[[nodiscard]] uint64_t checksumOfFile(int fd, uint64_t size);
 
 } // namespace tsvl::utils

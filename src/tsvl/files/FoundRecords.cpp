@@ -1,5 +1,6 @@
 #include "tsvl/files/FoundRecords.h"
 
+#include "tsvl/files/Checksum.h"
 #include "tsvl/files/FileError.h"
 #include "tsvl/files/FilePlaces.h"
 #include "tsvl/files/FileSystems.h"

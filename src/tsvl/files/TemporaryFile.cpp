@@ -1,5 +1,6 @@
 #include "tsvl/files/TemporaryFile.h"
 
+#include "tsvl/files/Checksum.h"
 #include "tsvl/files/FileError.h"
 #include "tsvl/files/FileLock.h"
 #include "tsvl/files/FilePlaces.h"
