@@ -13,7 +13,7 @@
 //     a bounded size, of whole form, whose names are plain names in its folder, each named once. Each, and the mark,
 //     is a regular file of an owner who could have moved the files of its folder (`mayActIn`), with one name, that
 //     its owner alone may write (where a new file's mode does not hold, the running user's own counts whatever its
-//     write bits). The mark and every record have the owner of the record found (`hasItsOwner`).
+//     write bits). Every record and the mark have the owner of the record found (`hasItsOwner`).
 //  3. The mark says whether the set is committed. One that stands but does not count as 2 tells is refused. Without
 //     it, a set whose completion had begun is committed all the same (`completionBegun`): the first folder holds its
 //     record, every place its new content, and an earlier content that one replaced is gone, as where a check of the
@@ -33,11 +33,12 @@
 //  7. No run that wrote a record may still be under way (`whyMayLive`), where the folders keep no locks.
 //  8. The files agree with the records. Where the first folder is gone, with the mark, the set is committed where
 //     every place of a folder that holds a record holds its new content (`everyPlaceHoldsNew`): before the mark that
-//     is so only once the last rename is done, and from it on always. And the first folder after the last record
-//     that is not gone shows that it had no record yet: a run renames its files only once every folder holds its
-//     record, and an undo gives every earlier file back before the first record goes (`anyFileRenamed`, without the
-//     mark); a completion removes what holds the earlier and the new content in every folder before the first record
-//     goes (`anyHolderLeft`, with it).
+//     is so only once the last rename is done, and from it on always. And where a folder after the last record is not
+//     gone, the files of the folders that hold one tell that it never held one, or had it removed: without the mark,
+//     no file was renamed into its place, as a run renames only once every folder holds its record, and an undo gives
+//     every earlier file back before the first record goes (`anyFileRenamed`); with it, no name beside a file holds
+//     its earlier or its new content, as a completion removes those in every folder before the first record goes
+//     (`anyHolderLeft`).
 
 #include "tsvl/files/CommitJournal.h"
 
