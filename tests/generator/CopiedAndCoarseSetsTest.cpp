@@ -53,10 +53,8 @@ std::vector<unsigned> firstMiddleAndLast(unsigned renames) {
 unsigned lastStepBeforeTheRecords(const fs::path& work) {
     const TempDir probe(work.parent_path());
     copyInto(work, probe.path());
-    for (const Step& step : stepsOfARun(probe.path()))
-        if (step.call.starts_with("open") && isRecordOrItsTemporary(step.paths.at(0)))
-            return step.number - 1;
-    return 0;
+    const unsigned begun = stepBeginningTheRecords(stepsOfARun(probe.path()));
+    return begun == 0 ? 0 : begun - 1;
 }
 
 /// Gives each file below `work` that a temporary of the run there is to replace the time of that temporary, as an

@@ -174,17 +174,13 @@ std::vector<std::string> foldersOfTheSet(const fs::path& earlier) {
     return recordAndFirstFolder(probe.path()).first.folders;
 }
 
-/// The last step of a later run before it writes the first record of its commit: its folders' lock files then stand,
-/// and no record does.
-unsigned lastStepBeforeTheRecords() {
+/// The step of a later run that begins the records of its commit: its folders' lock files then stand, each as the run
+/// leaves it, and no record does. The last lock file is made one step before, and its mode set only after that step;
+/// which folder's it is follows the order of the folders' inodes, which differ from one copy of a set to the next.
+unsigned stepBeginningTheRecords() {
     static const unsigned step = [] {
         const EarlierRun probe;
-        for (const Step& each : stepsOfARun(probe.path()))
-            if (std::ranges::any_of(each.paths, [](const std::string& path) {
-                    return path.find(".vigil-gen.journal") != std::string::npos;
-                }))
-                return each.number - 1;
-        return 0U;
+        return stepBeginningTheRecords(stepsOfARun(probe.path()));
     }();
     return step;
 }
@@ -233,14 +229,16 @@ TEST(InterruptedSets, ARecordThatIsASecondNameOfAFileOfTheRunnersIsRefusedAndNoF
     utils::writeFile(mine, "entity my_top is\nend entity;\n");
     giveToTheRunner(work.path());
     shareSticky(work / "vhdl", 0);
-    const unsigned step = lastStepBeforeTheRecords();
+    const unsigned step = stepBeginningTheRecords();
     ASSERT_GT(step, 0u);
     const CommandResult killed = runOn({.behaviours = "kill-at-step", .at = step}, work.path(), {"later.yaml"}, runner);
     ASSERT_TRUE(endedBy(killed, SIGKILL)) << killed.err;
     const fs::path lock = work / "vhdl/.vigil-gen.lock";
     const fs::path record = recordIn(work / "vhdl");
     ASSERT_TRUE(fs::exists(lock)) << "the killed run left no lock file in vhdl/";
-    ASSERT_FALSE(fs::exists(record)) << "the killed run had begun its records";
+    ASSERT_FALSE(fs::exists(record)) << "the killed run had put a record in vhdl/";
+    // The lock file is the runner's, and anyone who may lock it may also link it.
+    ASSERT_EQ(fs::symlink_status(lock).permissions(), fs::perms(0666)) << "the lock file is not as a run leaves it";
 
     // Anyone may write a whole record: this one tells of a commit that made the user's file afresh, so that putting
     // back what it tells would remove it.

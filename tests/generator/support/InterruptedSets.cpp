@@ -88,6 +88,13 @@ bool isOfTheMark(const Step& step) {
            fs::path(step.paths[0]).filename().string().starts_with(".commit.vigil-gen-");
 }
 
+unsigned stepBeginningTheRecords(const std::vector<Step>& steps) {
+    const auto begun = std::ranges::find_if(steps, [](const Step& step) {
+        return step.call.starts_with("open") && !step.paths.empty() && isRecordOrItsTemporary(step.paths[0]);
+    });
+    return begun == steps.end() ? 0 : begun->number;
+}
+
 unsigned stepMakingTheMark(const std::vector<Step>& steps) {
     const auto made =
         std::ranges::find_if(steps, [](const Step& step) { return isOfTheMark(step) && step.call == "open"; });

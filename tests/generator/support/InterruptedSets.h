@@ -34,6 +34,9 @@ struct Step {
 [[nodiscard]] bool isPlacingOfARecord(const Step& step);
 /// A step on the mark that commits a set: its making, or its removal.
 [[nodiscard]] bool isOfTheMark(const Step& step);
+/// The step of `steps` that begins the records of the commit, making the first one's temporary; 0 if none does. By
+/// then the run holds the lock of every folder of its set, and no record stands in any.
+[[nodiscard]] unsigned stepBeginningTheRecords(const std::vector<Step>& steps);
 
 /// The outputs among `entries`, without what the runs keep for themselves.
 [[nodiscard]] Fingerprint outputsIn(Fingerprint entries);
