@@ -8,6 +8,7 @@
 #include "generator/support/LoopImages.h"
 #include "generator/support/RunFolders.h"
 #include "generator/support/StandInRuns.h"
+#include "support/Users.h"
 #include "tsvl/files/CommitRecord.h"
 #include "tsvl/files/FoundRecords.h"
 #include "tsvl/files/OutputFile.h"
@@ -19,8 +20,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <functional>
-#include <grp.h>
 #include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -122,22 +121,6 @@ TEST(InterruptedSets, ARunThatCannotTakeEveryFolderOfAnInterruptedSetTouchesNone
         }
 }
 
-/// Does `act` as `who` in a process of that user's: 0, or the errno with which `act` failed.
-int asUser(const std::pair<uid_t, gid_t>& who, const std::function<int()>& act) {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(who.second) != 0 || setuid(who.first) != 0)
-            _exit(errno);
-        _exit(act());
-    }
-    return child < 0 ? errno : waitFor(child);
-}
-
-/// 0 if `done`, else errno.
-int errorOf(bool done) {
-    return done ? 0 : errno;
-}
-
 /// Gives everything below `work`, and `work` itself, to the user who then runs the program there; others may look in.
 void giveToTheRunner(const fs::path& work) {
     ASSERT_EQ(chown(work.c_str(), RUNNER, RUNNER), 0);
@@ -208,7 +191,7 @@ TEST(InterruptedSets, AMarkThatIsASecondNameOfAFileOfTheRunnersIsRefusedAndTheSe
     ASSERT_TRUE(fs::exists(lock)) << "the killed run left no lock file in '" << first << "'";
     // The lock file is the runner's, and anyone who may lock it may also link it.
     shareSticky(first, 0);
-    ASSERT_EQ(asUser(*user("nobody"), [&] { return errorOf(link(lock.c_str(), mark.c_str()) == 0); }), 0);
+    ASSERT_EQ(asUser(*user("nobody"), [&] { return errnoUnless(link(lock.c_str(), mark.c_str()) == 0); }), "");
     const Fingerprint crashed = withoutLockFiles(fingerprint(work.path()));
 
     const CommandResult run = runOn({}, work.path(), {"later.yaml"}, runner);
@@ -257,16 +240,16 @@ TEST(InterruptedSets, ARecordThatIsASecondNameOfAFileOfTheRunnersIsRefusedAndNoF
     ASSERT_EQ(asUser(*user("nobody"),
                      [&] {
                          if (link(lock.c_str(), record.c_str()) != 0)
-                             return errno;
+                             return "cannot link the lock file: " + errnoUnless(false);
                          const int fd = open(record.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
                          if (fd < 0)
-                             return errno;
-                         const bool whole = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-                         const int error = errorOf(whole);
+                             return "cannot open the record: " + errnoUnless(false);
+                         const std::string error =
+                             errnoUnless(write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()));
                          close(fd);
                          return error;
                      }),
-              0);
+              "");
     const Fingerprint crashed = outputsIn(fingerprint(work.path()));
 
     const CommandResult run = runOn({}, work.path(), {"later.yaml"}, runner);

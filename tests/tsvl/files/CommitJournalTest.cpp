@@ -3,6 +3,7 @@
 #include "support/Command.h"
 #include "support/Errors.h"
 #include "support/Files.h"
+#include "support/Users.h"
 #include "tsvl/files/CommitRecord.h"
 #include "tsvl/files/FileError.h"
 #include "tsvl/files/FilePlaces.h"
@@ -19,12 +20,10 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
-#include <grp.h>
 #include <map>
 #include <pwd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tsvl::utils {
@@ -283,37 +282,6 @@ TEST(CommitJournal, TellsAnEarlierContentThatTheRunCouldNotReadByItsTimeAlsoInAC
     }
 }
 
-/// Does `act` in a process of the user `who`, and gives what it returns, or why it threw.
-std::string asUser(const struct passwd& who, const std::function<std::string()>& act) {
-    int ends[2] = {};
-    if (pipe(ends) != 0)
-        return "no pipe";
-    const pid_t child = fork();
-    if (child == 0) {
-        ::close(ends[0]);
-        std::string told;
-        if (setgroups(0, nullptr) != 0 || setgid(who.pw_gid) != 0 || setuid(who.pw_uid) != 0)
-            told = "cannot act as " + std::string(who.pw_name);
-        else
-            try {
-                told = act();
-            } catch (const std::exception& error) {
-                told = std::string("thrown: ") + error.what();
-            }
-        (void)!write(ends[1], told.data(), told.size());
-        _exit(0);
-    }
-    ::close(ends[1]);
-    std::string told;
-    char buffer[4096];
-    for (ssize_t count = 0; (count = read(ends[0], buffer, sizeof buffer)) > 0;)
-        told.append(buffer, size_t(count));
-    ::close(ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return told;
-}
-
 TEST(CommitJournal, PutsBackAnEarlierContentThatNobodyMayReadWhereItsTimeTellsItAndElseKeepsItNamingWhere) {
     const struct passwd* other = getpwnam("nobody");
     if (geteuid() != 0 || !other)
@@ -383,7 +351,7 @@ TEST(CommitJournal, PutsBackAnEarlierContentThatNobodyMayReadWhereItsTimeTellsIt
         for (const fs::path& path : {place, temporary})
             ASSERT_EQ(chmod(path.c_str(), 0200), 0) << path;
 
-        const std::string told = asUser(runner, [&] {
+        const std::string told = test::asUser({runner.pw_uid, runner.pw_gid}, [&] {
             auto journal = CommitJournal::find(names, folder);
             if (!journal)
                 return std::string("no record");
