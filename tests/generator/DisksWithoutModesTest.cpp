@@ -42,15 +42,6 @@ Leaves leavesAfter(const Kill& kill) {
     return kill.committed ? Leaves::LATER : Leaves::EARLIER;
 }
 
-/// The step of a later run in `work` on `behaviours` that makes the mark.
-unsigned stepOfTheMark(const fs::path& work, const std::string& behaviours) {
-    const CommandResult run = runOn({behaviours + ",log-steps"}, work, {"later.yaml"});
-    EXPECT_TRUE(succeeded(run)) << run.err;
-    const std::vector<Step> steps = stepsIn(run.err, work);
-    const auto mark = std::ranges::find_if(steps, isOfTheMark);
-    return mark == steps.end() ? 0 : mark->number;
-}
-
 /// Kills the later run in `work`, on `behaviours` and through `through`, as `kill` tells; `markStep` is the step of its
 /// mark.
 void killThere(const fs::path& work, const Kill& kill, const std::string& behaviours, unsigned markStep,
@@ -85,7 +76,7 @@ TEST(DisksWithoutModes, ASetKilledAmongItsRenamesOrJustAfterItsMarkIsDealtWithBy
             if (kill.committed) {
                 const TempDir probe;
                 copyInto(work.path(), probe.path());
-                markStep = stepOfTheMark(probe.path(), disk);
+                markStep = stepMakingTheMark(stepsOfARun(probe.path(), "later.yaml", disk));
                 ASSERT_GT(markStep, 0u);
             }
             ASSERT_NO_FATAL_FAILURE(killThere(work.path(), kill, disk, markStep));
@@ -117,7 +108,7 @@ TEST(DisksWithoutModes, WhereModesHoldARecordOrAMarkThatOthersMayWriteIsStillRef
         if (test.kill.committed) {
             const TempDir probe;
             copyInto(work.path(), probe.path());
-            markStep = stepOfTheMark(probe.path(), "");
+            markStep = stepMakingTheMark(stepsOfARun(probe.path()));
         }
         ASSERT_NO_FATAL_FAILURE(killThere(work.path(), test.kill, "", markStep));
         const fs::path opened = test.opened(work.path());
@@ -183,7 +174,7 @@ TEST(DisksWithoutModes, OnExfatThroughFuseARunDealsWithTheSetsThatItsUserLeftAnd
         const Sets sets = setsOf(work);
         unsigned markStep = 0;
         if (kill.committed) {
-            markStep = stepOfTheMark(work, "");
+            markStep = stepMakingTheMark(stepsOfARun(work));
             disk.mount("");
         }
         struct stat status {};

@@ -336,29 +336,45 @@ TEST(InterruptedSets, ARecordOfAnotherUserActsOnlyInTheFoldersThatHoldARecordOfI
 unsigned stepOfTheMark(const fs::path& earlier) {
     const TempDir probe;
     copyInto(earlier, probe.path());
-    const std::vector<Step> steps = stepsOfARun(probe.path());
-    const auto made = std::ranges::find_if(steps, isOfTheMark);
-    return made == steps.end() ? 0U : made->number;
+    return stepMakingTheMark(stepsOfARun(probe.path()));
 }
+
+/// An earlier set, and copies of it in which the later run is killed among its renames, or right after its mark and
+/// before anything of the completion: every folder of the set then holds a record.
+class KilledCopies {
+public:
+    KilledCopies() : m_mark(stepOfTheMark(m_earlier.path())), m_sets(setsOf(m_earlier.path())) {}
+
+    [[nodiscard]] const fs::path& earlier() const { return m_earlier.path(); }
+    [[nodiscard]] unsigned mark() const { return m_mark; }
+    [[nodiscard]] const Sets& sets() const { return m_sets; }
+    /// Makes `work` a copy of the earlier set, and kills the later run there: right after its mark where `committed`.
+    void killIn(const fs::path& work, bool committed) const {
+        copyInto(m_earlier.path(), work);
+        if (committed)
+            ASSERT_TRUE(endedBy(runOn({.behaviours = "kill-at-step", .at = m_mark}, work, {"later.yaml"}), SIGKILL));
+        else
+            killAtTheMiddleRename(work);
+    }
+
+private:
+    EarlierRun m_earlier;
+    unsigned m_mark;
+    Sets m_sets;
+};
 
 TEST(InterruptedSets, AFolderOfTheSetSwappedForAnEmptyOneIsNotTakenForItAndTheSetIsWholeOnceItIsBack) {
     // Killed among the renames, or right after the mark and before anything of the completion: every folder then
     // holds a record, whether it is the first, the last or another in the order of the locks.
-    const EarlierRun earlier;
-    const unsigned mark = stepOfTheMark(earlier.path());
-    ASSERT_GT(mark, 0U);
-    const Sets sets = setsOf(earlier.path());
-    const std::vector<std::string> folders = foldersOfTheSet(earlier.path());
+    const KilledCopies copies;
+    ASSERT_GT(copies.mark(), 0U);
+    const Sets& sets = copies.sets();
+    const std::vector<std::string> folders = foldersOfTheSet(copies.earlier());
     ASSERT_GT(folders.size(), 2u);
     for (const bool committed : {false, true})
         for (const std::string& relative : folders) {
             const TempDir work;
-            copyInto(earlier.path(), work.path());
-            if (committed)
-                ASSERT_TRUE(
-                    endedBy(runOn({.behaviours = "kill-at-step", .at = mark}, work.path(), {"later.yaml"}), SIGKILL));
-            else
-                killAtTheMiddleRename(work.path());
+            ASSERT_NO_FATAL_FAILURE(copies.killIn(work.path(), committed));
             const fs::path folder = folderOfTheSet(work.path(), relative);
             const std::string name =
                 std::string(committed ? "committed" : "among the renames") + ", '" + folder.string() + "' swapped";
@@ -441,23 +457,16 @@ std::string faultsAfterALoss(const fs::path& work, const Sets& sets, const fs::p
 
 TEST(InterruptedSets, AFolderOfTheSetRemovedByHandAfterAKillIsToldGoneAndMadeAgainAndTheOthersHoldOneWholeSet) {
     // Killed among the renames, or right after the mark: then each folder of the set, with what it holds, is removed.
-    const EarlierRun earlier;
-    const unsigned mark = stepOfTheMark(earlier.path());
-    ASSERT_GT(mark, 0U);
-    const Sets sets = setsOf(earlier.path());
-    const std::vector<fs::path> folders = relativeFoldersOfTheSet(earlier.path());
+    const KilledCopies copies;
+    ASSERT_GT(copies.mark(), 0U);
+    const std::vector<fs::path> folders = relativeFoldersOfTheSet(copies.earlier());
     ASSERT_GT(folders.size(), 2u);
     for (const bool committed : {false, true})
         for (const fs::path& folder : folders) {
             const TempDir work;
-            copyInto(earlier.path(), work.path());
-            if (committed)
-                ASSERT_TRUE(
-                    endedBy(runOn({.behaviours = "kill-at-step", .at = mark}, work.path(), {"later.yaml"}), SIGKILL));
-            else
-                killAtTheMiddleRename(work.path());
+            ASSERT_NO_FATAL_FAILURE(copies.killIn(work.path(), committed));
             fs::remove_all(work / folder);
-            EXPECT_EQ(faultsAfterALoss(work.path(), sets, folder, committed), "")
+            EXPECT_EQ(faultsAfterALoss(work.path(), copies.sets(), folder, committed), "")
                 << (committed ? "committed, '" : "among the renames, '") << folder.string() << "' removed";
         }
 }
@@ -584,16 +593,15 @@ TEST(InterruptedSets, AFolderOnATmpfsMountedAgainEmptyAfterAKillIsToldGoneAndThe
     const TempDir probe(scratch());
     const Tmpfs probed(probe / "waveforms");
     layEarlierRun(probe.path());
-    const std::vector<Step> steps = stepsOfARun(probe.path());
-    const auto mark = std::ranges::find_if(steps, isOfTheMark);
-    ASSERT_NE(mark, steps.end());
+    const unsigned mark = stepMakingTheMark(stepsOfARun(probe.path()));
+    ASSERT_GT(mark, 0U);
     for (const bool committed : {false, true}) {
         const TempDir work(scratch());
         Tmpfs waveforms(work / "waveforms");
         layEarlierRun(work.path());
         const Sets sets = setsOf(work.path());
         if (committed)
-            ASSERT_TRUE(endedBy(runOn({.behaviours = "kill-at-step", .at = mark->number}, work.path(), {"later.yaml"}),
+            ASSERT_TRUE(endedBy(runOn({.behaviours = "kill-at-step", .at = mark}, work.path(), {"later.yaml"}),
                                 SIGKILL));
         else
             killAtTheMiddleRename(work.path());

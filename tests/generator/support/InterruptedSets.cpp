@@ -52,8 +52,8 @@ std::vector<Step> stepsIn(const std::string& errors, const fs::path& work) {
     return steps;
 }
 
-std::vector<Step> stepsOfARun(const fs::path& work, const std::string& configuration) {
-    const CommandResult run = runOn({"log-steps"}, work, {configuration});
+std::vector<Step> stepsOfARun(const fs::path& work, const std::string& configuration, const std::string& behaviours) {
+    const CommandResult run = runOn({behaviours.empty() ? "log-steps" : behaviours + ",log-steps"}, work, {configuration});
     EXPECT_TRUE(succeeded(run)) << run.err;
     return stepsIn(run.err, work);
 }

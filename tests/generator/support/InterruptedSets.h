@@ -19,9 +19,10 @@ struct Step {
 
 /// The steps that the stand-in told of in `errors`, of a run in `work`.
 [[nodiscard]] std::vector<Step> stepsIn(const std::string& errors, const std::filesystem::path& work);
-/// The steps of a plain run of `configuration` in `work`, which must succeed.
+/// The steps of a run of `configuration` in `work` on the stand-in's `behaviours`, which must succeed.
 [[nodiscard]] std::vector<Step> stepsOfARun(const std::filesystem::path& work,
-                                            const std::string& configuration = "later.yaml");
+                                            const std::string& configuration = "later.yaml",
+                                            const std::string& behaviours = "");
 /// "step 7 (renameat2 'FROM' 'TO')".
 [[nodiscard]] std::string describe(const Step& step);
 
