@@ -1232,9 +1232,8 @@ private:
 
 /// What goes wrong when a later run on a copy of `prepared` loses power right after its step `at`: what reached the
 /// disk's device by then is all that is left of it, checked as at boot and mounted again. The next run must leave the
-/// later set where `committed`, the earlier where not, and either where that is not told. Empty if nothing goes wrong.
-std::string faultsAfterACutOfTheDevice(const PreparedUnjournaled& prepared, unsigned at,
-                                       std::optional<bool> committed) {
+/// set that `leaves` names. Empty if nothing goes wrong.
+std::string faultsAfterACutOfTheDevice(const PreparedUnjournaled& prepared, unsigned at, Leaves leaves) {
     const fs::path image = prepared / "try.img";
     const fs::path left = prepared / "left.img";
     copyImage(prepared.image(), image);
@@ -1264,43 +1263,43 @@ std::string faultsAfterACutOfTheDevice(const PreparedUnjournaled& prepared, unsi
     if (checked.exitCode > 1)
         return " e2fsck ended " + std::to_string(checked.exitCode) + ": " + checked.output();
     LoopDevice(left).mountAt(prepared.mountPoint(), prepared.type());
-    fault = committed ? faultsAfterTheNextRun(prepared.work(), prepared.sets(), *committed)
-                      : faultsAfterInterruption(prepared.work(), prepared.sets());
+    fault = faultsAfterInterruption(prepared.work(), prepared.sets(), leaves);
     unmount(prepared.mountPoint());
     fs::remove(left);
     return fault;
 }
 
 /// On a file system that keeps no order of its own, where a sync of a folder makes its names last but not the files
-/// that they name, the run loses power after a step from the making of its mark to the end of its completion: only
-/// what reached the device is left, and the check of the disk at boot clears a name whose file it finds unused. From
-/// the sync of the mark's folder on, the later set is whole after the next run; before, either set.
+/// that they name, the run loses power after the step before the making of its mark, or after a step from that making
+/// to the end of its completion: only what reached the device is left, and the check of the disk at boot clears a name
+/// whose file it finds unused. Before the mark, the earlier set is whole after the next run; from the sync of the
+/// mark's folder on, the later; in between, either.
 class AnUnjournaledDiskCut : public TestWithParam<std::tuple<size_t, unsigned>> {};
 
-TEST_P(AnUnjournaledDiskCut, AfterAStepFromTheMarkOnLeavesTheLaterSetWhole) {
+TEST_P(AnUnjournaledDiskCut, AfterTheStepBeforeTheMarkOrOneFromItOnLeavesTheSetThatTheStepHadCommitted) {
     const auto& [kind, part] = GetParam();
     if (const auto why = whyNoDisks(UNJOURNALED[kind].type))
         GTEST_SKIP() << "no power cut can be made on " << UNJOURNALED[kind].name << " here: " << *why;
     const PreparedUnjournaled prepared(UNJOURNALED[kind]);
-    const std::vector<Step> chosen = stepsFromTheMark(prepared.steps());
+    const std::vector<Step>& steps = prepared.steps();
+    std::vector<Step> chosen = stepsFromTheMark(steps);
     ASSERT_GT(chosen.size(), 50u);
     ASSERT_TRUE(isRemovalOfTheMark(chosen.back())) << "the mark stays";
-    const std::string markFolder = fs::path(chosen.front().paths[0]).parent_path().string();
-    const auto moment = std::ranges::find_if(chosen, [&](const Step& step) {
-        return step.call.find("sync") != std::string::npos && step.paths[0] == markFolder;
-    });
-    ASSERT_NE(moment, chosen.end()) << "the mark's folder is not synced";
+    ASSERT_GT(chosen.front().number, 1u);
+    // Every folder holds its record by then, and every file is in place: only the mark is missing.
+    chosen.insert(chosen.begin(), steps.at(chosen.front().number - 2));
+    ASSERT_EQ(leftByAPowerCutAfter(steps, chosen.front().number), Leaves::EARLIER);
+    ASSERT_EQ(leftByAPowerCutAfter(steps, chosen[1].number), Leaves::EITHER) << describe(chosen[1]);
+    ASSERT_EQ(leftByAPowerCutAfter(steps, chosen.back().number), Leaves::LATER) << "the mark's folder is not synced";
     std::vector<std::string> faults;
     size_t tries = 0;
     for (size_t i = part; i < chosen.size(); i += TWO_KINDS_PARTS * CUT_STRIDE, ++tries) {
-        // Between the making of the mark and the sync of its folder, the mark may last or not.
         const unsigned at = chosen[i].number;
-        const std::string fault =
-            faultsAfterACutOfTheDevice(prepared, at, at >= moment->number ? std::optional(true) : std::nullopt);
+        const std::string fault = faultsAfterACutOfTheDevice(prepared, at, leftByAPowerCutAfter(steps, at));
         if (!fault.empty())
             faults.push_back("cut off after " + describe(chosen[i]) + ":" + fault);
     }
-    expectNoFaults(faults, tries, "of the " + std::to_string(chosen.size()) + " steps from the mark on");
+    expectNoFaults(faults, tries, "of the " + std::to_string(chosen.size()) + " steps from the one before the mark on");
 }
 
 INSTANTIATE_TEST_SUITE_P(OnLoopImages, AnUnjournaledDiskCut, Combine(Values(0u, 1u), Range(0u, TWO_KINDS_PARTS)),
