@@ -601,8 +601,8 @@ TEST(InterruptedSets, AFolderOnATmpfsMountedAgainEmptyAfterAKillIsToldGoneAndThe
         layEarlierRun(work.path());
         const Sets sets = setsOf(work.path());
         if (committed)
-            ASSERT_TRUE(endedBy(runOn({.behaviours = "kill-at-step", .at = mark}, work.path(), {"later.yaml"}),
-                                SIGKILL));
+            ASSERT_TRUE(
+                endedBy(runOn({.behaviours = "kill-at-step", .at = mark}, work.path(), {"later.yaml"}), SIGKILL));
         else
             killAtTheMiddleRename(work.path());
         ASSERT_TRUE(fs::exists(recordIn(work / "waveforms")));

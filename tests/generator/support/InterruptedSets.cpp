@@ -53,7 +53,8 @@ std::vector<Step> stepsIn(const std::string& errors, const fs::path& work) {
 }
 
 std::vector<Step> stepsOfARun(const fs::path& work, const std::string& configuration, const std::string& behaviours) {
-    const CommandResult run = runOn({behaviours.empty() ? "log-steps" : behaviours + ",log-steps"}, work, {configuration});
+    const CommandResult run =
+        runOn({behaviours.empty() ? "log-steps" : behaviours + ",log-steps"}, work, {configuration});
     EXPECT_TRUE(succeeded(run)) << run.err;
     return stepsIn(run.err, work);
 }
