@@ -401,12 +401,21 @@ Fingerprint outside(Fingerprint entries, const fs::path& folder) {
     return entries;
 }
 
+/// The folders of the set of the later run killed among its renames in `work`, relative to it, in the order of its
+/// records: that of the folders' inodes, which differ from one copy of a set to another.
+std::vector<fs::path> relativeFoldersIn(const fs::path& work) {
+    std::vector<fs::path> folders;
+    for (const std::string& relative : recordAndFirstFolder(work).first.folders)
+        folders.push_back(fs::relative(folderOfTheSet(work, relative), work));
+    return folders;
+}
+
 /// The folders of the set of a later run in a copy of `earlier`, relative to it.
 std::vector<fs::path> relativeFoldersOfTheSet(const fs::path& earlier) {
-    std::vector<fs::path> folders;
-    for (const std::string& relative : foldersOfTheSet(earlier))
-        folders.push_back(fs::relative(folderOfTheSet(earlier, relative), earlier));
-    return folders;
+    const TempDir probe;
+    copyInto(earlier, probe.path());
+    killAtTheMiddleRename(probe.path());
+    return relativeFoldersIn(probe.path());
 }
 
 /// Empty if `work` holds the later set, where the folder `gone` holds only what a later run writes there, and not the
@@ -475,14 +484,16 @@ TEST(InterruptedSets, AFolderOfTheSetMadeAgainEmptyByHandIsRefusedSayingHowToGoO
     // An empty folder made by hand cannot be told from one put in the place of the set's while that is elsewhere.
     const EarlierRun earlier;
     const Sets sets = setsOf(earlier.path());
-    const std::vector<fs::path> folders = relativeFoldersOfTheSet(earlier.path());
-    ASSERT_GT(folders.size(), 2u);
     for (const bool givenUp : {false, true})
-        for (const fs::path& folder : {folders.front(), folders.back()}) {
-            const std::string name = folder.string() + (givenUp ? ", the set given up" : ", the empty folder removed");
+        for (const bool first : {true, false}) {
             const TempDir work;
             copyInto(earlier.path(), work.path());
             killAtTheMiddleRename(work.path());
+            // The first or the last in the order of this copy's records.
+            const std::vector<fs::path> folders = relativeFoldersIn(work.path());
+            ASSERT_GT(folders.size(), 2u);
+            const fs::path folder = first ? folders.front() : folders.back();
+            const std::string name = folder.string() + (givenUp ? ", the set given up" : ", the empty folder removed");
             fs::remove_all(work / folder);
             fs::create_directory(work / folder);
             const Fingerprint crashed = withoutLockFiles(fingerprint(work.path()));
