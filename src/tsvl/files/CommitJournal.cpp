@@ -108,8 +108,9 @@ Likeness likenessOf(const ContentIdentity& seen, const ContentIdentity& identity
 
 /// One step of an undo or a completion, decided before the first is taken.
 struct Act {
-    enum class Kind { GIVE_BACK, REMOVE_NEW, REMOVE_HOLDER } kind;
+    enum class Kind { GIVE_BACK, REMOVE_NEW, REMOVE_HOLDER, KEEP } kind;
     fs::path from;
+    /// Where it goes; for a holder that is kept, the place whose earlier content it may hold.
     fs::path to;
     /// Whether it replaces what the commit wrote there.
     bool replacing = false;
@@ -126,6 +127,18 @@ FileError unlasting(std::string_view what, const NameOrder::Failure& failure) {
     return FileError(failure.folder,
                      "cannot make " + std::string(what) + " '" + printable(failure.folder.string()) + "' last",
                      systemReason(failure.error));
+}
+
+/// Where an undo keeps `holder`, a name of a commit's. Once no record names it, that is a stale temporary that a
+/// clean-up removes: what may hold the only copy of an earlier content takes a name of its own before the records go.
+fs::path keptAs(const fs::path& holder) {
+    return holder.parent_path() / TemporaryNames::keptName(holder.filename().string());
+}
+
+/// Whether an undo of the commit kept `holder`, which it does only to a commit that it did not find committed.
+bool wasKept(const fs::path& holder) {
+    struct stat status {};
+    return lstat(keptAs(holder).c_str(), &status) == 0;
 }
 
 } // namespace
@@ -646,6 +659,9 @@ bool CommitJournal::completionBegun() const {
     const auto earlierGone = [](const StepHolds& holds) {
         return !holds.place.earlier && holds.holders[0].nothing && holds.holders[1].nothing;
     };
+    const auto kept = [](const Folder& folder, const CommitStep& step) {
+        return wasKept(folder.path / step.temporary) || wasKept(folder.path / step.aside);
+    };
     bool gone = false;
     for (const Folder& folder : m_folders) {
         if (!folder.recorded)
@@ -653,8 +669,13 @@ bool CommitJournal::completionBegun() const {
         const std::vector<StepHolds>& holds = holdsOf(folder);
         if (!std::ranges::all_of(holds, isNew))
             return false;
-        for (size_t i = 0; i < holds.size(); ++i)
-            gone = gone || (folder.record.steps[i].replaces && earlierGone(holds[i]));
+        for (size_t i = 0; i < holds.size(); ++i) {
+            const CommitStep& step = folder.record.steps[i];
+            // What may be its earlier content was kept by an undo, which a set whose completion had begun never has.
+            if (step.replaces && kept(folder, step))
+                return false;
+            gone = gone || (step.replaces && earlierGone(holds[i]));
+        }
     }
     return gone;
 }
@@ -783,9 +804,9 @@ std::string CommitJournal::undo() {
     };
     std::vector<std::pair<const Folder*, int>> unreachable;
     m_kept.clear();
-    const auto keep = [&](const fs::path& holder, const fs::path& place) {
+    const auto tellKept = [&](const fs::path& kept, const fs::path& place) {
         m_kept += m_kept.empty() ? "" : "; ";
-        m_kept += "'" + printable(holder.string()) + "' is kept, as it may hold the earlier content of '" +
+        m_kept += "'" + printable(kept.string()) + "' is kept, as it may hold the earlier content of '" +
                   printable(place.string()) + "', which neither its bytes nor its time tell";
     };
     // Decided for every folder before the first file moves.
@@ -816,13 +837,17 @@ std::string CommitJournal::undo() {
             // there. Where that cannot be, what may hold it stays, and the run says where.
             bool kept = false;
             if (step.replaces && !placed.earlier && !earlier) {
-                const auto unsure = std::ranges::count_if(held, &Holds::unsure);
+                // Also one that an undo which ended before its records went had kept already.
+                const auto keptBefore = [&](size_t i) { return held[i].nothing && wasKept(holders[i]); };
+                const auto unsure = std::ranges::count_if(held, &Holds::unsure) + keptBefore(0) + keptBefore(1);
                 const bool vacant = placed.nothing || placed.written;
                 for (size_t i = 0; i < 2; ++i)
                     if (held[i].unsure && vacant && unsure == 1)
                         earlier = &holders[i];
                     else if (held[i].unsure)
-                        keep(holders[i], place);
+                        acts.push_back({Act::Kind::KEEP, holders[i], place});
+                    else if (keptBefore(i))
+                        tellKept(keptAs(holders[i]), place);
                 kept = unsure > 0;
             }
             if (step.replaces && !placed.earlier && !earlier) {
@@ -865,7 +890,8 @@ std::string CommitJournal::undo() {
     m_givenBack.clear();
     for (const Act& act : acts)
         if (const fs::path folder = (act.kind == Act::Kind::GIVE_BACK ? act.to : act.from).parent_path();
-            act.kind != Act::Kind::REMOVE_HOLDER && std::ranges::find(m_givenBack, folder) == m_givenBack.end())
+            act.kind != Act::Kind::REMOVE_HOLDER && act.kind != Act::Kind::KEEP &&
+            std::ranges::find(m_givenBack, folder) == m_givenBack.end())
             m_givenBack.push_back(folder);
     const auto notGiven = [&](const fs::path& folder, const std::string& what) {
         if (notGivenBack.empty())
@@ -890,6 +916,17 @@ std::string CommitJournal::undo() {
                                                      systemReason(errno) + ")");
             break;
         case Act::Kind::REMOVE_HOLDER: (void)unlink(act.from.c_str()); break;
+        case Act::Kind::KEEP: {
+            const fs::path kept = keptAs(act.from);
+            if (const int error = renameNoReplace(act.from, kept); error != 0)
+                notGiven(act.from.parent_path(),
+                         ", and '" + printable(act.from.string()) + "', which may hold the earlier content of '" +
+                             printable(act.to.string()) + "', cannot be kept as '" + printable(kept.string()) + "' (" +
+                             systemReason(error) + "), so it stays with its record");
+            else
+                tellKept(kept, act.to);
+            break;
+        }
         }
     }
     for (const auto& [folder, error] : unreachable)

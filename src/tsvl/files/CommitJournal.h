@@ -138,7 +138,8 @@ public:
     /// What the last `undo`, once every earlier file was back, could not remove or make last, or nothing: the records
     /// from there on stay, and the next run finds nothing to give back.
     [[nodiscard]] const std::string& leftOver() const { return m_leftOver; }
-    /// What the last `undo` kept, as it may hold an earlier content that it could not tell, and where, or nothing.
+    /// What the last `undo` kept, as it may hold an earlier content that it could not tell, under the name of its own
+    /// that TemporaryNames::keptName gives it, and where, or nothing.
     [[nodiscard]] const std::string& kept() const { return m_kept; }
     /// Removes the names beside each file that hold its earlier or its new content, in every folder, and makes that
     /// last, then the records, then the mark. Throws a FileError naming what cannot be looked at, removed or made to

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view TEMPORARY_END = ".tmp";
+constexpr std::string_view KEPT_END = ".kept";
 /// The length of a run's token. An older version put its process's number there, which has fewer digits.
 constexpr int TOKEN_DIGITS = 16;
 /// Runs that collide on a name try another this often.
@@ -77,6 +78,12 @@ std::optional<uintmax_t> TemporaryNames::olderProcess(std::string_view name) con
     if (std::from_chars(token->data(), token->data() + token->size(), process).ec != std::errc())
         return UINTMAX_MAX;
     return process;
+}
+
+std::string TemporaryNames::keptName(std::string_view temporary) {
+    temporary.remove_prefix(1);
+    temporary.remove_suffix(TEMPORARY_END.size());
+    return std::string(temporary) + std::string(KEPT_END);
 }
 
 size_t longestName(const fs::path& folder) {

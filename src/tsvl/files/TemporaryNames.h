@@ -26,6 +26,11 @@ public:
     /// The number of the process that made `name`, if an older version of the program made it: those named their
     /// temporaries by their process, and held no lock on them. A number too long to read comes back as the largest.
     [[nodiscard]] std::optional<uintmax_t> olderProcess(std::string_view name) const;
+    /// The name under which `temporary`, a name that `matches`, is kept for the user where it may hold the only copy of
+    /// a content: shown in its folder, and ending so that no clean-up of temporaries takes it. Of the temporary's
+    /// length, so that it fits where that did, and the same for the same temporary, so that a run that finds it gone
+    /// finds where.
+    [[nodiscard]] static std::string keptName(std::string_view temporary);
 
 private:
     [[nodiscard]] std::optional<std::string_view> tokenOf(std::string_view name) const;

@@ -365,12 +365,83 @@ TEST(CommitJournal, PutsBackAnEarlierContentThatNobodyMayReadWhereItsTimeTellsIt
             EXPECT_FALSE(fs::exists(temporary)) << test.name;
             continue;
         }
-        // Either may be either: both stay as they are, and what may hold the earlier content is named.
-        EXPECT_EQ(told, "'" + temporary.string() + "' is kept, as it may hold the earlier content of '" +
-                            place.string() + "', which neither its bytes nor its time tell")
+        // Either may be either: both stay, what may hold the earlier content under a name of its own, which is named.
+        const fs::path kept = folder / TemporaryNames::keptName(temporary.filename().string());
+        EXPECT_EQ(told, "'" + kept.string() + "' is kept, as it may hold the earlier content of '" + place.string() +
+                            "', which neither its bytes nor its time tell")
             << test.name;
         EXPECT_EQ(test::readFile(place), "new x") << test.name;
-        EXPECT_EQ(test::readFile(temporary), "old x") << test.name;
+        EXPECT_EQ(test::readFile(kept), "old x") << test.name;
+        EXPECT_FALSE(fs::exists(temporary)) << test.name;
+    }
+}
+
+TEST(CommitJournal, WhatAnUndoKeepsOutlivesTheCleanUpsOfLaterRunsAlsoWhereThatUndoEndedBeforeItsRecordsWent) {
+    // The run could not read the earlier "x", and a copy kept no time: a name of the earlier content's size may hold
+    // it. It is kept beside another content in the place, and so is each where both names may hold it.
+    struct Case {
+        const char* name;
+        std::string place;
+        std::vector<std::string> holders;
+    };
+    const Case cases[] = {
+        {"beside another content in its place", "the user's x", {"old x"}},
+        {"both names of the earlier content's size", "new x", {"old x", "old X"}},
+    };
+    for (const Case& test : cases) {
+        const test::TempDir work;
+        const fs::path folder = work / "f";
+        fs::create_directory(folder);
+        writeFile(folder / "x", test.place);
+        const std::string holders[] = {BegunCommit::temporaryOf("x"), BegunCommit::asideOf("x")};
+        std::string told;
+        for (size_t i = 0; i < test.holders.size(); ++i) {
+            writeFile(folder / holders[i], test.holders[i]);
+            told += std::string(i == 0 ? "" : "; ") + "'" + (folder / TemporaryNames::keptName(holders[i])).string() +
+                    "' is kept, as it may hold the earlier content of '" + (folder / "x").string() +
+                    "', which neither its bytes nor its time tell";
+        }
+        TemporaryNames temporaries{"vigil-gen"};
+        RemovalList removals;
+        {
+            const CommitStep step{"x",
+                                  holders[0],
+                                  holders[1],
+                                  true,
+                                  {5, 1'700'000'007, 0, checksumOf("new x")},
+                                  {5, 1'700'000'000, 0, 0}};
+            CommitJournal journal({RECORD, ".vigil-gen.lock", &temporaries}, {folder}, {{step}}, MARK, removals);
+            journal.writeRecords(temporaries);
+            SyncBatch batch;
+            journal.syncRecords(batch);
+            ASSERT_EQ(batch.finish(), 0);
+            journal.placeRecords();
+        }
+        const std::string record = test::readFile(folder / RECORD);
+        // Each run writes another file there, and removes the stale temporaries that it finds.
+        const auto run = [&] {
+            std::string kept;
+            OutputSet outputs("vigil-gen");
+            OutputSet::Events events;
+            events.onKept = [&](const std::string& what) { kept += what; };
+            outputs.setEvents(events);
+            outputs.add(folder / "z", {"vhdl/path", "f/"});
+            outputs.check();
+            writeFile(outputs, folder / "z", "z");
+            outputs.commit();
+            return kept;
+        };
+        EXPECT_EQ(run(), told) << test.name;
+        EXPECT_EQ(run(), "") << test.name;
+        // As if that undo had ended once it had kept them, before its records went: the next run finds where.
+        writeFile(folder / RECORD, record);
+        EXPECT_EQ(run(), told) << test.name << ", the records left";
+        EXPECT_EQ(run(), "") << test.name << ", the records left";
+        EXPECT_EQ(test::readFile(folder / "x"), test.place) << test.name;
+        for (size_t i = 0; i < test.holders.size(); ++i)
+            EXPECT_EQ(test::readFile(folder / TemporaryNames::keptName(holders[i])), test.holders[i]) << test.name;
+        for (const auto& [name, content] : test::fingerprint(folder))
+            EXPECT_FALSE(temporaries.matches(name) || name == RECORD) << test.name << ": " << name << " stays";
     }
 }
 
