@@ -679,7 +679,7 @@ TEST(InterruptedSets, AnEarlierFileThatCannotBeGivenBackIsToldUnderItsOwnFolder)
     EXPECT_GT(folders, 1u);
 }
 
-TEST(InterruptedSets, AnUndoThatCannotRemoveARecordWarnsNamingItAndTheNextRunPutsTheSetBack) {
+TEST(InterruptedSets, AnUndoThatCannotRemoveARecordStopsTheRunNamingItAndTheNextRunGoesOnOnceItCanBeRemoved) {
     if (const auto refused = whyNoAttribute("i"))
         GTEST_SKIP() << "the file system of the test folders keeps no attribute such as immutable: " << *refused;
     const EarlierRun earlier;
@@ -689,13 +689,28 @@ TEST(InterruptedSets, AnUndoThatCannotRemoveARecordWarnsNamingItAndTheNextRunPut
     killAtTheMiddleRename(work.path());
     // The first folder's record goes last, once every earlier file is back.
     const fs::path first = recordAndFirstFolder(work.path()).second;
-    CommandResult run;
     {
         const Attribute immutable(recordIn(first), "i");
         ASSERT_TRUE(immutable.held()) << first;
-        run = runOn({}, work.path(), {"later.yaml"});
+        // The earlier files are back, the record stays, and the run writes nothing while it does, every time.
+        for (const char* time : {"first", "again"}) {
+            const Fingerprint before = fingerprint(work.path());
+            const CommandResult run = runOn({}, work.path(), {"later.yaml"});
+            EXPECT_EQ(run.exitCode, 1) << time << '\n' << run.err;
+            EXPECT_EQ(errorLineOf(run),
+                      "error: cannot remove the record '" + recordIn(first).string() +
+                          "' of a commit: Operation not permitted; the earlier files of the interrupted run that wrote "
+                          "it were given back, but this run writes none of its own while the record stands: mend what "
+                          "stops its removal (the record may be immutable, or on a disk mounted read-only), and run "
+                          "again, which removes it (in the output of vhdl/path 'vhdl/')")
+                << time;
+            EXPECT_THAT(run.err, Not(HasSubstr("warning:"))) << time;
+            EXPECT_EQ(mixIn(fingerprint(work.path()), {sets.earlier, sets.earlier}), "") << time;
+            if (std::string(time) == "again") {
+                EXPECT_THAT(differences(before, fingerprint(work.path())), IsEmpty());
+            }
+        }
     }
-    EXPECT_THAT(run.err, HasSubstr("warning: cannot remove the record '" + recordIn(first).string() + "' of a commit"));
     EXPECT_EQ(faultsAfterInterruption(work.path(), sets, Leaves::EARLIER), "");
 }
 

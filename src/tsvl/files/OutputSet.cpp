@@ -41,6 +41,14 @@ std::string reasonOf(const std::exception& error, const fs::path& file, const fs
     return path == file || path == place || path == place.parent_path() ? fileError->reason() : error.what();
 }
 
+/// What a run that gave back the earlier files of an interrupted set, but could not remove a record of it, says after
+/// why: it wrote nothing of its own, and what to do.
+std::string leftInTheWay() {
+    return "; the earlier files of the interrupted run that wrote it were given back, but this run writes none of its "
+           "own while the record stands: mend what stops its removal (the record may be immutable, or on a disk "
+           "mounted read-only), and run again, which removes it";
+}
+
 } // namespace
 
 OutputSet::OutputSet(std::string tag, Placement placement)
@@ -413,6 +421,19 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
                             notGivenBack.substr(std::string_view(", and ").size()));
         } else {
             kept = journal->givenBack();
+            // A record that is left would stand in the way of this run's own in its folder: the run stops before it
+            // writes anything, with the one message of what to do.
+            const std::vector<fs::path> recorded = journal->recordedFolders();
+            if (!journal->leftOver().empty() && std::ranges::any_of(recorded, [&](const fs::path& folder) {
+                    return std::ranges::any_of(m_entries, [&](const auto& entry) {
+                        return !entry->heldStream &&
+                               m_places.fileIdentity(entry->place.parent_path()) == m_places.fileIdentity(folder);
+                    });
+                })) {
+                if (!journal->kept().empty() && m_events.onKept)
+                    m_events.onKept(journal->kept());
+                throw FileError(recorded.front(), journal->leftOver() + leftInTheWay(), "");
+            }
         }
         tellLeftOver(*journal);
         addOnce(told, kept);
