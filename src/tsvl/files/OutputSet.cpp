@@ -422,7 +422,8 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
         } else {
             kept = journal->givenBack();
             // A record that is left would stand in the way of this run's own in its folder: the run stops before it
-            // writes anything, with the one message of what to do.
+            // writes anything, with the one message of what to do, naming the folder of the last record that stands,
+            // which could not be removed.
             const std::vector<fs::path> recorded = journal->recordedFolders();
             if (!journal->leftOver().empty() && std::ranges::any_of(recorded, [&](const fs::path& folder) {
                     return std::ranges::any_of(m_entries, [&](const auto& entry) {
@@ -432,7 +433,7 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
                 })) {
                 if (!journal->kept().empty() && m_events.onKept)
                     m_events.onKept(journal->kept());
-                throw FileError(recorded.front(), journal->leftOver() + leftInTheWay(), "");
+                throw FileError(recorded.back(), journal->leftOver() + leftInTheWay(), "");
             }
         }
         tellLeftOver(*journal);
