@@ -291,8 +291,7 @@ void OutputSet::takeFolders(const fs::path& folder) {
     // here one of whose folders is held is left whole for the lock at the commit, which waits for it.
     HeldFolders held;
     for (const fs::path& each : folders)
-        if (auto lock = tryLock(each))
-            held.try_emplace(identityOfPlace(each), HeldFolder{each, std::move(lock)});
+        (void)tryTake(held, identityOfPlace(each), each);
     // Never before the records are obeyed: the stale temporaries of a dead run hold the earlier files that they list.
     // None of a set that is left: every folder of it keeps what it holds, in whatever order this met them.
     std::set<std::string> left;
@@ -313,15 +312,29 @@ void OutputSet::takeFolders(const fs::path& folder) {
     }
 }
 
-std::unique_ptr<FolderLock> OutputSet::tryLock(const fs::path& folder) {
+bool OutputSet::tryTake(HeldFolders& held, const std::string& identity, const fs::path& folder) {
     try {
         auto lock = std::make_unique<FolderLock>(folder, m_lockName, lockEvents(/*waiting=*/false), /*wait=*/false,
                                                  &m_removals);
-        if (lock->held())
-            return lock;
+        if (lock->held()) {
+            held.try_emplace(identity, HeldFolder{folder, std::move(lock)});
+            return true;
+        }
     } catch (const FileError&) {
     }
-    return nullptr;
+    return false;
+}
+
+std::vector<std::pair<std::string, fs::path>>
+OutputSet::otherFoldersOf(const CommitJournal& journal, const std::function<bool(const std::string&)>& taken) {
+    std::vector<std::pair<std::string, fs::path>> others;
+    for (const fs::path& folder : journal.folders())
+        if (std::string identity = m_places.fileIdentity(folder);
+            !taken(identity) &&
+            std::ranges::find(others, identity, &decltype(others)::value_type::first) == others.end() &&
+            journal.mayHoldPartIn(folder))
+            others.emplace_back(std::move(identity), folder);
+    return others;
 }
 
 OutputSet::HeldFolders OutputSet::lockFolders(const std::map<std::string, fs::path>& own) {
@@ -349,10 +362,9 @@ OutputSet::HeldFolders OutputSet::lockFolders(const std::map<std::string, fs::pa
         for (const auto& [identity, folder] : folders)
             if (const auto journal = CommitJournal::find(journalNames(), folder)) {
                 recorded = true;
-                for (const fs::path& other : journal->folders())
-                    if (const std::string otherIdentity = m_places.fileIdentity(other);
-                        !folders.contains(otherIdentity) && journal->mayHoldPartIn(other))
-                        more.try_emplace(otherIdentity, other);
+                for (auto& [otherIdentity, other] :
+                     otherFoldersOf(*journal, [&](const std::string& each) { return folders.contains(each); }))
+                    more.try_emplace(std::move(otherIdentity), std::move(other));
             }
         if (more.empty()) {
             // Under the locks no record comes between the two looks: where none stood, nothing is to be put back.
@@ -389,20 +401,14 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
         // Every folder that holds a part of its set, or none of them: one that another run holds is left for the lock
         // at the commit, with every folder of the set.
         bool whole = true;
+        for (const auto& [identity, folder] :
+             otherFoldersOf(*journal, [&](const std::string& each) { return held.contains(each); }))
+            whole = tryTake(held, identity, folder) && whole;
         bool locksKept = true;
         std::vector<std::string> identities;
-        for (const fs::path& folder : journal->folders()) {
-            const std::string& identity = identities.emplace_back(m_places.fileIdentity(folder));
-            auto lock = held.find(identity);
-            if (lock == held.end() && !journal->mayHoldPartIn(folder))
-                continue;
-            if (lock == held.end())
-                if (auto taken = tryLock(folder))
-                    lock = held.try_emplace(identity, HeldFolder{folder, std::move(taken)}).first;
-            whole = whole && lock != held.end();
-            if (lock != held.end())
+        for (const fs::path& folder : journal->folders())
+            if (const auto lock = held.find(identities.emplace_back(m_places.fileIdentity(folder))); lock != held.end())
                 locksKept = locksKept && lock->second.lock->keepsOut();
-        }
         if (!whole) {
             left.insert(identities.begin(), identities.end());
             continue;

@@ -191,8 +191,13 @@ private:
         std::unique_ptr<FolderLock> lock;
     };
     using HeldFolders = std::map<std::string, HeldFolder>;
-    /// The lock of `folder` if nobody holds it, without waiting.
-    [[nodiscard]] std::unique_ptr<FolderLock> tryLock(const std::filesystem::path& folder);
+    /// Takes the lock of `folder`, whose identity is `identity`, into `held` if nobody holds it, without waiting, and
+    /// tells whether it did.
+    [[nodiscard]] bool tryTake(HeldFolders& held, const std::string& identity, const std::filesystem::path& folder);
+    /// The folders of the set of `journal` whose identities `taken` does not hold and that may hold a part of it: those
+    /// whose locks must be taken before it is touched. Each once, with its identity, in the order of the set.
+    [[nodiscard]] std::vector<std::pair<std::string, std::filesystem::path>>
+    otherFoldersOf(const CommitJournal& journal, const std::function<bool(const std::string&)>& taken);
     /// Takes the locks of the folders `own` in the order in which every run takes them, waiting for each, and those of
     /// the other folders of any interrupted commit found there; then puts back or completes those commits.
     [[nodiscard]] HeldFolders lockFolders(const std::map<std::string, std::filesystem::path>& own);
