@@ -443,8 +443,10 @@ std::string faultsAfterALoss(const fs::path& work, const Sets& sets, const fs::p
     const CommandResult next = runOn({"commit-fails"}, work, {"later.yaml"});
     if (!static_cast<bool>(failedWith(next, {"cannot be put in place", "Input/output error"})))
         faults += " the next run did not end at its first rename, but with \"" + errorLineOf(next) + "\";";
+    // The folder, or those of the set below it.
     if (const std::string told = lineWith(next.err, " were gone");
-        told.find("'" + (work / gone).string() + "'") == std::string::npos)
+        told.find("'" + (work / gone).string() + "'") == std::string::npos &&
+        told.find("'" + (work / gone).string() + "/") == std::string::npos)
         faults += " the next run did not tell that the files of '" + gone.string() + "' were gone: \"" + told + "\";";
     const Fingerprint recovered = outputsIn(outside(fingerprint(work), gone));
     if (const std::vector<std::string> other = committed
@@ -599,27 +601,30 @@ private:
 TEST(InterruptedSets, AFolderOnATmpfsMountedAgainEmptyAfterAKillIsToldGoneAndTheOthersHoldOneWholeSet) {
     if (const int refusal = privateMounts(); refusal != 0)
         GTEST_SKIP() << "this process cannot have mounts of its own: " << strerror(refusal);
-    // The waveforms on a tmpfs of their own, which a reboot empties; the steps of the later run are those of this
-    // layout, with a sync where a record follows one on the other file system.
-    const TempDir probe(scratch());
-    const Tmpfs probed(probe / "waveforms");
-    layEarlierRun(probe.path());
-    const unsigned mark = stepMakingTheMark(stepsOfARun(probe.path()));
-    ASSERT_GT(mark, 0U);
-    for (const bool committed : {false, true}) {
-        const TempDir work(scratch());
-        Tmpfs waveforms(work / "waveforms");
-        layEarlierRun(work.path());
-        const Sets sets = setsOf(work.path());
-        if (committed)
-            ASSERT_TRUE(
-                endedBy(runOn({.behaviours = "kill-at-step", .at = mark}, work.path(), {"later.yaml"}), SIGKILL));
-        else
-            killAtTheMiddleRename(work.path());
-        ASSERT_TRUE(fs::exists(recordIn(work / "waveforms")));
-        waveforms.mountAnew();
-        EXPECT_EQ(faultsAfterALoss(work.path(), sets, "waveforms", committed), "")
-            << (committed ? "committed" : "among the renames");
+    // The waveforms on a tmpfs of their own, which a reboot empties, or the folders of the assets on one mounted
+    // above them; the steps of the later run are those of each layout, with a sync where a record follows one on the
+    // other file system.
+    for (const fs::path mounted : {"waveforms", "doc/extern/assets"}) {
+        const TempDir probe(scratch());
+        const Tmpfs probed(probe / mounted);
+        layEarlierRun(probe.path());
+        const unsigned mark = stepMakingTheMark(stepsOfARun(probe.path()));
+        ASSERT_GT(mark, 0U) << mounted;
+        for (const bool committed : {false, true}) {
+            const TempDir work(scratch());
+            Tmpfs tmpfs(work / mounted);
+            layEarlierRun(work.path());
+            const Sets sets = setsOf(work.path());
+            if (committed)
+                ASSERT_TRUE(
+                    endedBy(runOn({.behaviours = "kill-at-step", .at = mark}, work.path(), {"later.yaml"}), SIGKILL));
+            else
+                killAtTheMiddleRename(work.path());
+            ASSERT_FALSE(fs::is_empty(work / mounted)) << mounted;
+            tmpfs.mountAnew();
+            EXPECT_EQ(faultsAfterALoss(work.path(), sets, mounted, committed), "")
+                << mounted << (committed ? ", committed" : ", among the renames");
+        }
     }
 
     // Where no tmpfs is mounted there, one may be mounted elsewhere still, until the machine starts again.

@@ -436,19 +436,20 @@ std::optional<std::pair<fs::path, struct stat>> standingAbove(fs::path folder,
 bool CommitJournal::isGone(size_t i, const std::function<bool(const fs::path&)>& made) const {
     const fs::path& path = m_folders[i].path;
     const CommitRecord& record = m_folders[m_found].record;
-    // A tmpfs keeps nothing across a boot, nor once it is unmounted: one mounted anew there has another identity.
-    // Where none is mounted there, it may be mounted elsewhere still, and come back.
-    if (!record.disks.empty() && record.disks[i].type == TMPFS) {
-        if (record.run.boot != currentRun().boot)
-            return true;
-        if (const auto now = diskOf(path);
-            now && now->type == TMPFS && !now->sameDisk(record.disks[i]) && isMountRoot(path))
-            return true;
-    }
     // Removed, and perhaps made again by the caller since: the folder above that stands is on the disk that the
     // folder was on. One that stood on a disk of its own may come back with it, as may one whose folder above is gone
     // too where that was on a disk of its own, as a removable disk's mount point goes.
     const auto above = standingAbove(path, made);
+    // A tmpfs keeps nothing across a boot, nor once it is unmounted: one mounted anew there, or at the folder above
+    // that stands, which the folder was on, has another identity. Where none is mounted there, it may be mounted
+    // elsewhere still, and come back.
+    if (!record.disks.empty() && record.disks[i].type == TMPFS) {
+        if (record.run.boot != currentRun().boot)
+            return true;
+        if (const auto now = above ? diskOf(above->first) : std::nullopt;
+            now && now->type == TMPFS && !now->sameDisk(record.disks[i]) && isMountRoot(above->first))
+            return true;
+    }
     if (!above || above->first == path)
         return false;
     if (!record.disks.empty()) {
