@@ -187,6 +187,11 @@ int generatorMainImpl(int argc, const char* const argv[],
             [](const std::string& what) {
                 std::cerr << "warning: " << utils::printable(what) << "; where it does, move it there by hand\n";
             },
+        .onKeptOther =
+            [](const std::string& what) {
+                std::cerr << "warning: " << utils::printable(what)
+                          << "; where it is yours, move it where you want it\n";
+            },
         .onNotKept =
             [](const std::string& lost) {
                 std::cerr << "warning: the files put in place could not keep " << lost << '\n';

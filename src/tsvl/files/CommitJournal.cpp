@@ -114,6 +114,9 @@ struct Act {
     fs::path to;
     /// Whether it replaces what the commit wrote there.
     bool replacing = false;
+    /// Of a holder that is kept: whether it holds a file that is neither of the step's contents, rather than one that
+    /// may be the earlier.
+    bool other = false;
 };
 
 /// That `path`, the `what` of a commit, cannot be removed, for `error`.
@@ -135,10 +138,31 @@ fs::path keptAs(const fs::path& holder) {
     return holder.parent_path() / TemporaryNames::keptName(holder.filename().string());
 }
 
-/// Whether an undo of the commit kept `holder`, which it does only to a commit that it did not find committed.
+/// Whether an undo or a completion of the commit kept `holder`.
 bool wasKept(const fs::path& holder) {
     struct stat status {};
     return lstat(keptAs(holder).c_str(), &status) == 0;
+}
+
+/// Gives `holder` the name that it is kept under, replacing nothing. Returns 0 or the error. A name there that is the
+/// same file is what a rename through a link left where it ended between the two: only the holder's name goes then.
+int keep(const fs::path& holder) {
+    const fs::path kept = keptAs(holder);
+    const int error = renameNoReplace(holder, kept);
+    struct stat named {};
+    struct stat own {};
+    if (error == EEXIST && lstat(holder.c_str(), &own) == 0 && lstat(kept.c_str(), &named) == 0 &&
+        isSameInode(own, named))
+        return unlink(holder.c_str()) == 0 ? 0 : errno;
+    return error;
+}
+
+/// What a holder that is kept, beside `place`, holds, as the messages of its keeping say it: "may hold the earlier
+/// content of 'place'", or, with `other`, that it holds another.
+std::string whatKeptHolds(const fs::path& place, bool other) {
+    return (other ? "holds a file that is neither the earlier nor the new content of '"
+                  : "may hold the earlier content of '") +
+           printable(place.string()) + "'";
 }
 
 } // namespace
@@ -168,6 +192,18 @@ CommitJournal::Holds CommitJournal::whatHolds(const fs::path& path, const Commit
         (seen.checksum == 0 || step.earlier.checksum == 0))
         holds.unsure = true;
     return holds;
+}
+
+bool CommitJournal::keptAsAnother(const fs::path& holder, const CommitStep& step) {
+    const Holds kept = whatHolds(keptAs(holder), step);
+    return kept.other() && kept.error == 0;
+}
+
+void CommitJournal::tellKept(const fs::path& kept, const fs::path& place, bool other) {
+    std::string& told = other ? m_keptOther : m_kept;
+    told += told.empty() ? "" : "; ";
+    told += "'" + printable(kept.string()) + "' is kept, as it " + whatKeptHolds(place, other) +
+            (other ? "" : ", which neither its bytes nor its time tell");
 }
 
 const std::vector<CommitJournal::StepHolds>& CommitJournal::holdsOf(const Folder& folder) {
@@ -232,7 +268,8 @@ CommitJournal::CommitJournal(CommitJournal&& other) noexcept
     : m_names(std::move(other.m_names)), m_folders(std::move(other.m_folders)), m_unplaced(std::move(other.m_unplaced)),
       m_removals(other.m_removals), m_found(other.m_found), m_state(other.m_state), m_gone(std::move(other.m_gone)),
       m_givenBack(std::move(other.m_givenBack)), m_notGivenBackIn(std::move(other.m_notGivenBackIn)),
-      m_leftOver(std::move(other.m_leftOver)), m_kept(std::move(other.m_kept)) {
+      m_leftOver(std::move(other.m_leftOver)), m_kept(std::move(other.m_kept)),
+      m_keptOther(std::move(other.m_keptOther)) {
     other.m_folders.clear();
     other.m_unplaced.clear();
 }
@@ -660,8 +697,11 @@ bool CommitJournal::completionBegun() const {
     const auto earlierGone = [](const StepHolds& holds) {
         return !holds.place.earlier && holds.holders[0].nothing && holds.holders[1].nothing;
     };
+    // A file of another content is kept by a completion as by an undo: only one that may be the earlier content tells.
     const auto kept = [](const Folder& folder, const CommitStep& step) {
-        return wasKept(folder.path / step.temporary) || wasKept(folder.path / step.aside);
+        return std::ranges::any_of(
+            std::array{folder.path / step.temporary, folder.path / step.aside},
+            [&](const fs::path& holder) { return wasKept(holder) && !keptAsAnother(holder, step); });
     };
     bool gone = false;
     for (const Folder& folder : m_folders) {
@@ -805,11 +845,7 @@ std::string CommitJournal::undo() {
     };
     std::vector<std::pair<const Folder*, int>> unreachable;
     m_kept.clear();
-    const auto tellKept = [&](const fs::path& kept, const fs::path& place) {
-        m_kept += m_kept.empty() ? "" : "; ";
-        m_kept += "'" + printable(kept.string()) + "' is kept, as it may hold the earlier content of '" +
-                  printable(place.string()) + "', which neither its bytes nor its time tell";
-    };
+    m_keptOther.clear();
     // Decided for every folder before the first file moves.
     std::vector<Act> acts;
     for (const Folder& folder : m_folders) {
@@ -838,8 +874,10 @@ std::string CommitJournal::undo() {
             // there. Where that cannot be, what may hold it stays, and the run says where.
             bool kept = false;
             if (step.replaces && !placed.earlier && !earlier) {
-                // Also one that an undo which ended before its records went had kept already.
-                const auto keptBefore = [&](size_t i) { return held[i].nothing && wasKept(holders[i]); };
+                // Also one that an undo which ended before its records went had kept already, as it may be that.
+                const auto keptBefore = [&](size_t i) {
+                    return held[i].nothing && wasKept(holders[i]) && !keptAsAnother(holders[i], step);
+                };
                 const auto unsure = std::ranges::count_if(held, &Holds::unsure) + keptBefore(0) + keptBefore(1);
                 const bool vacant = placed.nothing || placed.written;
                 for (size_t i = 0; i < 2; ++i)
@@ -848,7 +886,7 @@ std::string CommitJournal::undo() {
                     else if (held[i].unsure)
                         acts.push_back({Act::Kind::KEEP, holders[i], place});
                     else if (keptBefore(i))
-                        tellKept(keptAs(holders[i]), place);
+                        tellKept(keptAs(holders[i]), place, /*other=*/false);
                 kept = unsure > 0;
             }
             if (step.replaces && !placed.earlier && !earlier) {
@@ -880,9 +918,15 @@ std::string CommitJournal::undo() {
             } else if (!step.replaces && placed.written) {
                 acts.push_back({Act::Kind::REMOVE_NEW, place, {}});
             }
+            // A name that holds anything else is somebody's, which the earlier content, in the place or the other
+            // name, has no need of: once the records that name it go, a clean-up would take it for a stale temporary.
             for (size_t i = 0; i < 2; ++i)
                 if (held[i].written && &holders[i] != earlier)
                     acts.push_back({Act::Kind::REMOVE_HOLDER, holders[i], {}});
+                else if (held[i].other())
+                    acts.push_back({Act::Kind::KEEP, holders[i], place, false, /*other=*/true});
+                else if (held[i].nothing && keptAsAnother(holders[i], step))
+                    tellKept(keptAs(holders[i]), place, /*other=*/true);
         }
     }
 
@@ -919,13 +963,13 @@ std::string CommitJournal::undo() {
         case Act::Kind::REMOVE_HOLDER: (void)unlink(act.from.c_str()); break;
         case Act::Kind::KEEP: {
             const fs::path kept = keptAs(act.from);
-            if (const int error = renameNoReplace(act.from, kept); error != 0)
-                notGiven(act.from.parent_path(),
-                         ", and '" + printable(act.from.string()) + "', which may hold the earlier content of '" +
-                             printable(act.to.string()) + "', cannot be kept as '" + printable(kept.string()) + "' (" +
-                             systemReason(error) + "), so it stays with its record");
+            if (const int error = keep(act.from); error != 0)
+                notGiven(act.from.parent_path(), ", and '" + printable(act.from.string()) + "', which " +
+                                                     whatKeptHolds(act.to, act.other) + ", cannot be kept as '" +
+                                                     printable(kept.string()) + "' (" + systemReason(error) +
+                                                     "), so it stays with its record");
             else
-                tellKept(kept, act.to);
+                tellKept(kept, act.to, act.other);
             break;
         }
         }
@@ -969,15 +1013,20 @@ std::optional<FileError> CommitJournal::removeRecords(NameOrder& order, std::str
 void CommitJournal::complete() {
     const fs::path mark = markPath();
     const auto unsynced = [](const NameOrder::Failure& failure) { return unlasting("the completion in", failure); };
+    m_kept.clear();
+    m_keptOther.clear();
     // What holds the earlier or the new content goes in every folder before the first record, through the order that
     // the file system keeps or a sync, so that a record that a run finds with such a name beside it tells that none
-    // had gone. A name that holds anything else is somebody else's; one that cannot be looked at or removed stops the
-    // completion there, with every record.
+    // had gone. A name that holds anything else is somebody's: once no record names it, a clean-up would take it for a
+    // stale temporary, so it is kept under a name of its own before the records go, and before the names beside it,
+    // so that a set whose mark is lost, and whose completion had begun, tells that by its files. One that cannot be
+    // looked at, kept or removed stops the completion there, with every record.
     NameOrder order;
     for (const Folder& folder : m_folders) {
         if (!folder.recorded)
             continue;
-        bool ordered = false;
+        std::vector<std::pair<fs::path, fs::path>> kept;
+        std::vector<fs::path> removed;
         for (size_t i = 0; i < folder.record.steps.size(); ++i) {
             const CommitStep& step = folder.record.steps[i];
             for (size_t j = 0; j < 2; ++j) {
@@ -986,15 +1035,34 @@ void CommitJournal::complete() {
                 const Holds held = folder.holds ? (*folder.holds)[i].holders[j] : whatHolds(path, step);
                 if (held.error != 0)
                     throw unremoved("temporary", path, held.error);
-                if (!held.written && !held.earlier && !held.either)
-                    continue;
-                if (!ordered)
-                    if (const auto failure = order.before(folder.path))
-                        throw unsynced(*failure);
-                ordered = true;
-                if (unlink(path.c_str()) != 0 && errno != ENOENT)
-                    throw unremoved("temporary", path, errno);
+                if (held.written || held.earlier || held.either)
+                    removed.push_back(path);
+                else if (held.other())
+                    kept.emplace_back(path, folder.path / step.place);
+                // Kept by a completion that ended before its records went.
+                else if (held.nothing && keptAsAnother(path, step))
+                    tellKept(keptAs(path), folder.path / step.place, /*other=*/true);
             }
+        }
+        // Where the file system keeps no order of its own, the folder is synced between the two.
+        if (!kept.empty())
+            if (const auto failure = order.before(folder.path))
+                throw unsynced(*failure);
+        for (const auto& [holder, place] : kept) {
+            if (const int error = keep(holder); error != 0)
+                throw FileError(recordOf(folder),
+                                "cannot remove the record '" + printable(recordOf(folder).string()) + "' of a commit",
+                                "'" + printable(holder.string()) + "', which " + whatKeptHolds(place, true) +
+                                    ", cannot be kept as '" + printable(keptAs(holder).string()) + "' (" +
+                                    systemReason(error) + ")");
+            tellKept(keptAs(holder), place, /*other=*/true);
+        }
+        if (!removed.empty())
+            if (const auto failure = order.before(folder.path))
+                throw unsynced(*failure);
+        for (const fs::path& path : removed) {
+            if (unlink(path.c_str()) != 0 && errno != ENOENT)
+                throw unremoved("temporary", path, errno);
         }
     }
     // The first folder's record and the mark go last, and each removal lasts before the next, likewise: what a power

@@ -141,9 +141,14 @@ public:
     /// What the last `undo` kept, as it may hold an earlier content that it could not tell, under the name of its own
     /// that TemporaryNames::keptName gives it, and where, or nothing.
     [[nodiscard]] const std::string& kept() const { return m_kept; }
-    /// Removes the names beside each file that hold its earlier or its new content, in every folder, and makes that
-    /// last, then the records, then the mark. Throws a FileError naming what cannot be looked at, removed or made to
-    /// last; the next run completes the set then.
+    /// What the last `undo` or `complete` kept under that name, as it holds a file that is neither the earlier nor the
+    /// new content of its file, which may be somebody's, and where, or nothing: where no record names it, a clean-up
+    /// would take it for a stale temporary.
+    [[nodiscard]] const std::string& keptOther() const { return m_keptOther; }
+    /// Removes the names beside each file that hold its earlier or its new content, in every folder, and keeps one
+    /// that holds anything else under a name of its own, as `keptOther` tells, and makes that last, then removes the
+    /// records, then the mark. Throws a FileError naming what cannot be looked at, kept, removed or made to last; the
+    /// next run completes the set then.
     void complete();
 
 private:
@@ -202,6 +207,12 @@ private:
     [[nodiscard]] static Holds whatHolds(const std::filesystem::path& path, const CommitStep& step);
     /// What the names of each step of `folder` hold, each read once for a recovery, however often it looks.
     [[nodiscard]] static const std::vector<StepHolds>& holdsOf(const Folder& folder);
+    /// Whether an undo or a completion of the commit kept `holder`, a name of `step`, as it held a file that is neither
+    /// of the step's contents, rather than as it may hold the earlier one.
+    [[nodiscard]] static bool keptAsAnother(const std::filesystem::path& holder, const CommitStep& step);
+    /// Tells that `holder` is now `kept`, beside `place`: as it holds another content, with `other`, or else as it may
+    /// hold the earlier one.
+    void tellKept(const std::filesystem::path& kept, const std::filesystem::path& place, bool other);
 
     [[nodiscard]] std::filesystem::path recordOf(const Folder& folder) const { return folder.path / m_names.record; }
     [[nodiscard]] std::filesystem::path markPath() const;
@@ -279,6 +290,7 @@ private:
     std::filesystem::path m_notGivenBackIn;
     std::string m_leftOver;
     std::string m_kept;
+    std::string m_keptOther;
 };
 
 } // namespace tsvl::utils

@@ -421,8 +421,15 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
         std::vector<fs::path>& told = committed ? completed : restored;
         std::vector<fs::path>& toldGone = committed ? goneOfCompleted : goneOfRestored;
         if (committed) {
-            journal->complete();
+            try {
+                journal->complete();
+            } catch (const FileError&) {
+                // What it kept before it stopped is under its new name already.
+                tellKept(*journal);
+                throw;
+            }
         } else if (const std::string notGivenBack = journal->undo(); !notGivenBack.empty()) {
+            tellKept(*journal);
             throw FileError(journal->notGivenBackIn(), cannotPutBack(journal->notGivenBackIn()),
                             notGivenBack.substr(std::string_view(", and ").size()));
         } else {
@@ -437,8 +444,7 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
                                m_places.fileIdentity(entry->place.parent_path()) == m_places.fileIdentity(folder);
                     });
                 })) {
-                if (!journal->kept().empty() && m_events.onKept)
-                    m_events.onKept(journal->kept());
+                tellKept(*journal);
                 throw FileError(recorded.back(), journal->leftOver() + leftInTheWay(), "");
             }
         }
@@ -705,6 +711,7 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
         if (m_events.onLeftOver)
             m_events.onLeftOver(error.what());
     }
+    tellKept(journal);
     for (Entry* entry : chosen) {
         entry->temporary.reset();
         entry->placed = true;
@@ -720,8 +727,14 @@ void OutputSet::place(const std::function<bool(const Entry&)>& select, bool hold
 void OutputSet::tellLeftOver(const CommitJournal& journal) const {
     if (!journal.leftOver().empty() && m_events.onLeftOver)
         m_events.onLeftOver(journal.leftOver());
+    tellKept(journal);
+}
+
+void OutputSet::tellKept(const CommitJournal& journal) const {
     if (!journal.kept().empty() && m_events.onKept)
         m_events.onKept(journal.kept());
+    if (!journal.keptOther().empty() && m_events.onKeptOther)
+        m_events.onKeptOther(journal.keptOther());
 }
 
 void OutputSet::tellLostAttributes() {

@@ -108,6 +108,9 @@ public:
         /// What a commit that gave back its earlier files kept under a name of its own, as it may hold an earlier
         /// content that nothing tells, and where.
         std::function<void(const std::string& what)> onKept;
+        /// What a commit kept under a name of its own, as a name of its held a file that is neither the earlier nor the
+        /// new content of its file, which may be somebody's, and where.
+        std::function<void(const std::string& what)> onKeptOther;
         /// Once its files, with the early outputs, are in place: what they could not keep of the files that they
         /// replaced, as LostAttributes describes it.
         std::function<void(const std::string& lost)> onNotKept;
@@ -229,8 +232,10 @@ private:
     /// Puts the entries for which `select` holds in place, under the locks of their folders: all or none. With
     /// `holdToEnd`, the signals stay held from the first rename until the early outputs are in place too.
     void place(const std::function<bool(const Entry&)>& select, bool holdToEnd);
-    /// Tells what the last undo of `journal` left for the next run, if anything.
+    /// Tells what the last undo of `journal` left for the next run, if anything, and what it kept.
     void tellLeftOver(const CommitJournal& journal) const;
+    /// Tells what the last undo or completion of `journal` kept under a name of its own, if anything.
+    void tellKept(const CommitJournal& journal) const;
     /// Tells what the files put in place since it last told could not keep.
     void tellLostAttributes();
 

@@ -445,6 +445,127 @@ TEST(CommitJournal, WhatAnUndoKeepsOutlivesTheCleanUpsOfLaterRunsAlsoWhereThatUn
     }
 }
 
+TEST(CommitJournal, AFileOfAnotherUnderANameOfTheCommitIsKeptWhereTheEarlierContentIsSafeAndOutlivesLaterRuns) {
+    // Somebody's file under the temporary or the aside name of "x": the undo has the earlier content in the place or
+    // under the other name, and the completion has no need of it. Each is kept where the run meets it, and where a run
+    // that kept it ended before its records went, as a kill or a power cut leaves it.
+    const std::string theirs = "their own file";
+    struct Case {
+        const char* name;
+        bool marked;
+        std::string place;
+        std::string holders[2];
+        /// The name that holds their file.
+        size_t at;
+        std::string after;
+        /// Met only as a run that kept it left it.
+        bool onlyKept = false;
+    };
+    const Case cases[] = {
+        {"an undo, in the temporary", false, "old x", {"theirs", ""}, 0, "old x"},
+        {"an undo, in the aside name", false, "new x", {"old x", "theirs"}, 1, "old x"},
+        {"a completion, in the temporary", true, "new x", {"theirs", "old x"}, 0, "new x"},
+        {"a completion, in the aside name", true, "new x", {"old x", "theirs"}, 1, "new x"},
+        // Only the files tell that this completion had begun: what it kept counts as nothing an undo kept.
+        {"a completion whose mark was lost once the earlier content went",
+         false,
+         "new x",
+         {"theirs", ""},
+         0,
+         "new x",
+         true},
+    };
+    for (const Case& test : cases) {
+        for (const bool keptBefore : {false, true}) {
+            if (test.onlyKept && !keptBefore)
+                continue;
+            const std::string name = test.name + std::string(keptBefore ? ", kept before" : "");
+            const test::TempDir work;
+            const fs::path folder = work / "f";
+            fs::create_directory(folder);
+            writeFile(folder / "x", test.place);
+            const std::string holders[] = {BegunCommit::temporaryOf("x"), BegunCommit::asideOf("x")};
+            const fs::path kept = folder / TemporaryNames::keptName(holders[test.at]);
+            for (size_t i = 0; i < 2; ++i)
+                if (!test.holders[i].empty())
+                    writeFile(folder / holders[i], test.holders[i] == "theirs" ? theirs : test.holders[i]);
+            TemporaryNames temporaries{"vigil-gen"};
+            RemovalList removals;
+            {
+                const CommitStep step{"x",
+                                      holders[0],
+                                      holders[1],
+                                      true,
+                                      {5, 1'700'000'007, 0, checksumOf("new x")},
+                                      {5, 1'700'000'000, 0, checksumOf("old x")}};
+                CommitJournal journal({RECORD, ".vigil-gen.lock", &temporaries}, {folder}, {{step}}, MARK, removals);
+                journal.writeRecords(temporaries);
+                SyncBatch batch;
+                journal.syncRecords(batch);
+                ASSERT_EQ(batch.finish(), 0);
+                journal.placeRecords();
+            }
+            if (test.marked)
+                writeFile(folder / MARK, "");
+            if (keptBefore) {
+                ASSERT_EQ(rename((folder / holders[test.at]).c_str(), kept.c_str()), 0);
+            }
+            // Each run writes another file there, and removes the stale temporaries that it finds.
+            const auto run = [&] {
+                std::string told;
+                OutputSet outputs("vigil-gen");
+                OutputSet::Events events;
+                events.onKept = [&](const std::string& what) { told += "may hold: " + what; };
+                events.onKeptOther = [&](const std::string& what) { told += what; };
+                outputs.setEvents(events);
+                outputs.add(folder / "z", {"vhdl/path", "f/"});
+                outputs.check();
+                writeFile(outputs, folder / "z", "z");
+                outputs.commit();
+                return told;
+            };
+            EXPECT_EQ(run(), "'" + kept.string() +
+                                 "' is kept, as it holds a file that is neither the earlier nor the new content of '" +
+                                 (folder / "x").string() + "'")
+                << name;
+            EXPECT_EQ(run(), "") << name;
+            EXPECT_EQ(fs::exists(kept) ? test::readFile(kept) : "gone", theirs) << name;
+            EXPECT_EQ(test::readFile(folder / "x"), test.after) << name;
+            for (const auto& [file, content] : test::fingerprint(folder))
+                EXPECT_FALSE(temporaries.matches(file) || file == RECORD) << name << ": " << file << " stays";
+        }
+    }
+}
+
+TEST(CommitJournal, ACompletionThatCannotKeepAFileOfAnotherStopsWithItsRecordsAndTheNextRunKeepsIt) {
+    const BegunCommit commit;
+    commit.renameAll();
+    commit.commit();
+    const fs::path theirs = commit / "b" / BegunCommit::asideOf("x");
+    const fs::path kept = commit / "b" / TemporaryNames::keptName(BegunCommit::asideOf("x"));
+    writeFile(theirs, "theirs");
+    fs::create_directory(kept);
+    auto journal = CommitJournal::find(commit.names(), commit / "a");
+    ASSERT_TRUE(journal);
+    journal->readOthers(/*locksKept=*/true);
+    ASSERT_TRUE(journal->committed());
+    EXPECT_ERROR(FileError,
+                 "cannot remove the record '" + (commit / "b" / RECORD).string() + "' of a commit: '" +
+                     theirs.string() + "', which holds a file that is neither the earlier nor the new content of '" +
+                     (commit / "b" / "x").string() + "', cannot be kept as '" + kept.string() + "' (File exists)",
+                 journal->complete());
+    for (const char* folder : {"a", "b"})
+        EXPECT_TRUE(fs::exists(commit / folder / RECORD)) << folder;
+    EXPECT_TRUE(fs::exists(commit / "a" / MARK));
+    EXPECT_EQ(test::readFile(theirs), "theirs");
+
+    fs::remove(kept);
+    EXPECT_TRUE(commit.recover("a"));
+    EXPECT_FALSE(fs::exists(commit / "a" / MARK));
+    EXPECT_FALSE(fs::exists(theirs));
+    EXPECT_EQ(fs::is_regular_file(kept) ? test::readFile(kept) : "gone", "theirs");
+}
+
 TEST(CommitJournal, AnUndoKeepsAHolderOfAnotherContentWhereNoOtherFileHoldsTheEarlierContent) {
     // Killed once "b/x" was set aside, and the file that holds it changed since into one that is neither of its
     // contents: it may be the only copy of what the user had there.
@@ -953,8 +1074,11 @@ TEST(CommitJournal, ACompletionThatStopsKeepsTheFirstFoldersRecordAndWhatIsNotTh
         EXPECT_EQ(test::readFile(commit / folder / "x"), std::string("new x in ") + folder);
     EXPECT_EQ(test::readFile(commit / "b" / "y"), "new y");
     EXPECT_FALSE(fs::exists(commit / "a" / MARK));
-    ASSERT_TRUE(fs::exists(theirs));
-    EXPECT_EQ(test::readFile(theirs), "theirs");
+    // Under a name of its own, which no clean-up takes once the records are gone.
+    const fs::path kept = commit / "b" / TemporaryNames::keptName(BegunCommit::asideOf("x"));
+    EXPECT_FALSE(fs::exists(theirs));
+    ASSERT_TRUE(fs::exists(kept));
+    EXPECT_EQ(test::readFile(kept), "theirs");
 }
 
 } // namespace
