@@ -448,7 +448,8 @@ TEST(CommitJournal, WhatAnUndoKeepsOutlivesTheCleanUpsOfLaterRunsAlsoWhereThatUn
 TEST(CommitJournal, AFileOfAnotherUnderANameOfTheCommitIsKeptWhereTheEarlierContentIsSafeAndOutlivesLaterRuns) {
     // Somebody's file under the temporary or the aside name of "x": the undo has the earlier content in the place or
     // under the other name, and the completion has no need of it. Each is kept where the run meets it, and where a run
-    // that kept it ended before its records went, as a kill or a power cut leaves it.
+    // that kept it ended before its records went, as a kill or a power cut leaves it: renamed, or, through a link,
+    // under both names.
     const std::string theirs = "their own file";
     struct Case {
         const char* name;
@@ -458,7 +459,7 @@ TEST(CommitJournal, AFileOfAnotherUnderANameOfTheCommitIsKeptWhereTheEarlierCont
         /// The name that holds their file.
         size_t at;
         std::string after;
-        /// Met only as a run that kept it left it.
+        /// Met only as a completion leaves it once it kept the file, and then removed the earlier content.
         bool onlyKept = false;
     };
     const Case cases[] = {
@@ -476,10 +477,10 @@ TEST(CommitJournal, AFileOfAnotherUnderANameOfTheCommitIsKeptWhereTheEarlierCont
          true},
     };
     for (const Case& test : cases) {
-        for (const bool keptBefore : {false, true}) {
-            if (test.onlyKept && !keptBefore)
+        for (const std::string left : {"", ", kept before", ", linked as kept"}) {
+            if (test.onlyKept && left != ", kept before")
                 continue;
-            const std::string name = test.name + std::string(keptBefore ? ", kept before" : "");
+            const std::string name = test.name + left;
             const test::TempDir work;
             const fs::path folder = work / "f";
             fs::create_directory(folder);
@@ -507,8 +508,10 @@ TEST(CommitJournal, AFileOfAnotherUnderANameOfTheCommitIsKeptWhereTheEarlierCont
             }
             if (test.marked)
                 writeFile(folder / MARK, "");
-            if (keptBefore) {
-                ASSERT_EQ(rename((folder / holders[test.at]).c_str(), kept.c_str()), 0);
+            if (!left.empty()) {
+                ASSERT_EQ(link((folder / holders[test.at]).c_str(), kept.c_str()), 0);
+                if (left == ", kept before")
+                    fs::remove(folder / holders[test.at]);
             }
             // Each run writes another file there, and removes the stale temporaries that it finds.
             const auto run = [&] {
