@@ -124,12 +124,14 @@ public:
 
     /// Whether the set is committed: whether the mark was made, or, of a commit found, as `readOthers` found it.
     [[nodiscard]] bool committed() const { return m_state == CommitState::COMMITTED; }
-    /// Gives every folder of the set its earlier files, makes that last, and removes the records. Every step is decided
-    /// before the first is taken: if one cannot be, it throws a FileError naming the record and the file, and changes
-    /// nothing. The undo of a commit being written, some of whose files may be in place, passes over a folder whose
-    /// names cannot be looked at instead, as on a disk that failed, and returns it as not given back. Returns what
-    /// could not be given back, as the end of a sentence (", and 'a' could not be given back its earlier content (…),
-    /// which is kept in '…' for the next run to put back"), or nothing; every record then stays.
+    /// Gives every folder of the set its earlier files, keeps a name beside a file that holds neither of its contents,
+    /// where the earlier one is safe, under a name of its own, as `keptOther` tells, makes that last, and removes the
+    /// records. Every step is decided before the first is taken: if one cannot be, it throws a FileError naming the
+    /// record and the file, and changes nothing. The undo of a commit being written, some of whose files may be in
+    /// place, passes over a folder whose names cannot be looked at instead, as on a disk that failed, and returns it as
+    /// not given back. Returns what could not be given back, as the end of a sentence (", and 'a' could not be given
+    /// back its earlier content (…), which is kept in '…' for the next run to put back"), or nothing; every record then
+    /// stays.
     [[nodiscard]] std::string undo();
     /// The folders where the last `undo` gave a file its earlier content back, or removed a new one.
     [[nodiscard]] const std::vector<std::filesystem::path>& givenBack() const { return m_givenBack; }
