@@ -376,6 +376,29 @@ TEST(CommitJournal, PutsBackAnEarlierContentThatNobodyMayReadWhereItsTimeTellsIt
     }
 }
 
+/// Places in `folder` the record of a commit of `step` alone, as a run does before its first rename, and leaves it
+/// there, as a kill does.
+void recordCommitOf(const fs::path& folder, const CommitStep& step, TemporaryNames& temporaries,
+                    RemovalList& removals) {
+    CommitJournal journal({RECORD, ".vigil-gen.lock", &temporaries}, {folder}, {{step}}, MARK, removals);
+    journal.writeRecords(temporaries);
+    SyncBatch batch;
+    journal.syncRecords(batch);
+    ASSERT_EQ(batch.finish(), 0);
+    journal.placeRecords();
+}
+
+/// A run that writes another file into `folder`, telling through `events`: it deals with the commit that it finds
+/// there, and removes the stale temporaries.
+void runInto(const fs::path& folder, const OutputSet::Events& events) {
+    OutputSet outputs("vigil-gen");
+    outputs.setEvents(events);
+    outputs.add(folder / "z", {"vhdl/path", "f/"});
+    outputs.check();
+    writeFile(outputs, folder / "z", "z");
+    outputs.commit();
+}
+
 TEST(CommitJournal, WhatAnUndoKeepsOutlivesTheCleanUpsOfLaterRunsAlsoWhereThatUndoEndedBeforeItsRecordsWent) {
     // The run could not read the earlier "x", and a copy kept no time: a name of the earlier content's size may hold
     // it. It is kept beside another content in the place, and so is each where both names may hold it.
@@ -403,32 +426,17 @@ TEST(CommitJournal, WhatAnUndoKeepsOutlivesTheCleanUpsOfLaterRunsAlsoWhereThatUn
         }
         TemporaryNames temporaries{"vigil-gen"};
         RemovalList removals;
-        {
-            const CommitStep step{"x",
-                                  holders[0],
-                                  holders[1],
-                                  true,
-                                  {5, 1'700'000'007, 0, checksumOf("new x")},
-                                  {5, 1'700'000'000, 0, 0}};
-            CommitJournal journal({RECORD, ".vigil-gen.lock", &temporaries}, {folder}, {{step}}, MARK, removals);
-            journal.writeRecords(temporaries);
-            SyncBatch batch;
-            journal.syncRecords(batch);
-            ASSERT_EQ(batch.finish(), 0);
-            journal.placeRecords();
-        }
+        recordCommitOf(
+            folder,
+            {"x", holders[0], holders[1], true, {5, 1'700'000'007, 0, checksumOf("new x")}, {5, 1'700'000'000, 0, 0}},
+            temporaries, removals);
         const std::string record = test::readFile(folder / RECORD);
         // Each run writes another file there, and removes the stale temporaries that it finds.
         const auto run = [&] {
             std::string kept;
-            OutputSet outputs("vigil-gen");
             OutputSet::Events events;
             events.onKept = [&](const std::string& what) { kept += what; };
-            outputs.setEvents(events);
-            outputs.add(folder / "z", {"vhdl/path", "f/"});
-            outputs.check();
-            writeFile(outputs, folder / "z", "z");
-            outputs.commit();
+            runInto(folder, events);
             return kept;
         };
         EXPECT_EQ(run(), told) << test.name;
@@ -492,20 +500,14 @@ TEST(CommitJournal, AFileOfAnotherUnderANameOfTheCommitIsKeptWhereTheEarlierCont
                     writeFile(folder / holders[i], test.holders[i] == "theirs" ? theirs : test.holders[i]);
             TemporaryNames temporaries{"vigil-gen"};
             RemovalList removals;
-            {
-                const CommitStep step{"x",
-                                      holders[0],
-                                      holders[1],
-                                      true,
-                                      {5, 1'700'000'007, 0, checksumOf("new x")},
-                                      {5, 1'700'000'000, 0, checksumOf("old x")}};
-                CommitJournal journal({RECORD, ".vigil-gen.lock", &temporaries}, {folder}, {{step}}, MARK, removals);
-                journal.writeRecords(temporaries);
-                SyncBatch batch;
-                journal.syncRecords(batch);
-                ASSERT_EQ(batch.finish(), 0);
-                journal.placeRecords();
-            }
+            recordCommitOf(folder,
+                           {"x",
+                            holders[0],
+                            holders[1],
+                            true,
+                            {5, 1'700'000'007, 0, checksumOf("new x")},
+                            {5, 1'700'000'000, 0, checksumOf("old x")}},
+                           temporaries, removals);
             if (test.marked)
                 writeFile(folder / MARK, "");
             if (!left.empty()) {
@@ -516,15 +518,10 @@ TEST(CommitJournal, AFileOfAnotherUnderANameOfTheCommitIsKeptWhereTheEarlierCont
             // Each run writes another file there, and removes the stale temporaries that it finds.
             const auto run = [&] {
                 std::string told;
-                OutputSet outputs("vigil-gen");
                 OutputSet::Events events;
                 events.onKept = [&](const std::string& what) { told += "may hold: " + what; };
                 events.onKeptOther = [&](const std::string& what) { told += what; };
-                outputs.setEvents(events);
-                outputs.add(folder / "z", {"vhdl/path", "f/"});
-                outputs.check();
-                writeFile(outputs, folder / "z", "z");
-                outputs.commit();
+                runInto(folder, events);
                 return told;
             };
             EXPECT_EQ(run(), "'" + kept.string() +
