@@ -438,11 +438,12 @@ std::set<std::string> OutputSet::recoverInterrupted(HeldFolders& held) {
             // writes anything, with the one message of what to do, naming the folder of the last record that stands,
             // which could not be removed.
             const std::vector<fs::path> recorded = journal->recordedFolders();
-            if (!journal->leftOver().empty() && std::ranges::any_of(recorded, [&](const fs::path& folder) {
-                    return std::ranges::any_of(m_entries, [&](const auto& entry) {
-                        return !entry->heldStream &&
-                               m_places.fileIdentity(entry->place.parent_path()) == m_places.fileIdentity(folder);
-                    });
+            std::set<std::string> standing;
+            if (!journal->leftOver().empty())
+                for (const fs::path& folder : recorded)
+                    standing.insert(m_places.fileIdentity(folder));
+            if (!standing.empty() && std::ranges::any_of(m_entries, [&](const auto& entry) {
+                    return !entry->heldStream && standing.contains(m_places.fileIdentity(entry->place.parent_path()));
                 })) {
                 tellKept(*journal);
                 throw FileError(recorded.back(), journal->leftOver() + leftInTheWay(), "");
