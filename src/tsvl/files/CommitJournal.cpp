@@ -1039,8 +1039,9 @@ void CommitJournal::complete() {
                     removed.push_back(path);
                 else if (held.other())
                     kept.emplace_back(path, folder.path / step.place);
-                // Kept by a completion that ended before its records went.
-                else if (held.nothing && keptAsAnother(path, step))
+                // Kept by a completion that ended before its records went: only of a commit found, not of one that
+                // this run writes, which has records of its own to place.
+                else if (m_unplaced.empty() && held.nothing && keptAsAnother(path, step))
                     tellKept(keptAs(path), folder.path / step.place, /*other=*/true);
             }
         }
