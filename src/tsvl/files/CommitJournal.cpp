@@ -435,10 +435,12 @@ bool CommitJournal::mayHoldPartIn(const fs::path& folder) const {
     const auto at = std::ranges::find_if(m_folders, [&](const Folder& each) { return each.path == folder; });
     if (at == m_folders.end())
         return false;
+    if (at->recorded)
+        return true;
     struct stat status {};
-    if (!at->recorded && lstat(folder.c_str(), &status) != 0 && errno == ENOENT)
-        return false;
-    if (at->recorded || lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+    if (lstat(folder.c_str(), &status) != 0)
+        return errno != ENOENT;
+    if (!S_ISDIR(status.st_mode))
         return true;
     if (at == m_folders.begin() && lstat(markPath().c_str(), &status) == 0 &&
         !whyMarkDoesNotCount(status, /*locked=*/false))
@@ -1040,8 +1042,8 @@ void CommitJournal::complete() {
                 else if (held.other())
                     kept.emplace_back(path, folder.path / step.place);
                 // Kept by a completion that ended before its records went: only of a commit found, not of one that
-                // this run writes, which has records of its own to place.
-                else if (m_unplaced.empty() && held.nothing && keptAsAnother(path, step))
+                // this run writes, which holds the list of what it removes.
+                else if (m_removals == nullptr && held.nothing && keptAsAnother(path, step))
                     tellKept(keptAs(path), folder.path / step.place, /*other=*/true);
             }
         }
