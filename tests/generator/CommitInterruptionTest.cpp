@@ -1244,8 +1244,7 @@ std::string faultsAfterACutOfTheDevice(const PreparedUnjournaled& prepared, unsi
         const TempDir logs(scratch());
         const pid_t child = start({.behaviours = "kill-at-step", .signal = SIGSTOP, .at = at}, prepared.work(),
                                   {"later.yaml"}, logs.path());
-        int status = 0;
-        const bool stopped = waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
+        const bool stopped = stops(child);
         if (stopped)
             copyImage(image, left);
         else

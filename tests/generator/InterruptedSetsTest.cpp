@@ -412,10 +412,10 @@ std::vector<fs::path> relativeFoldersIn(const fs::path& work) {
 
 /// The folders of the set of a later run in a copy of `earlier`, relative to it.
 std::vector<fs::path> relativeFoldersOfTheSet(const fs::path& earlier) {
-    const TempDir probe;
-    copyInto(earlier, probe.path());
-    killAtTheMiddleRename(probe.path());
-    return relativeFoldersIn(probe.path());
+    std::vector<fs::path> folders;
+    for (const std::string& relative : foldersOfTheSet(earlier))
+        folders.push_back(folderOfTheSet("/", relative).relative_path());
+    return folders;
 }
 
 /// Empty if `work` holds the later set, where the folder `gone` holds only what a later run writes there, and not the
